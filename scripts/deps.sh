@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the game and the tests need, when any is missing.
+# Runs apt-get as root, through sudo otherwise.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config ccache
+  libbullet-dev libsdl2-dev libsdl2-mixer-dev libepoxy-dev libgl1-mesa-dri
+  libsqlite3-dev libssl-dev libcurl4-openssl-dev
+  nlohmann-json3-dev libfreetype-dev libglm-dev libspdlog-dev libfmt-dev libcli11-dev
+  libcpp-httplib-dev libpng-dev libstb-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libmcrypt-dev
+  fonts-noto-core fonts-noto-cjk
+  xvfb xauth
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "deps: installing ${#missing[@]} Debian packages: ${missing[*]}"
+SUDO=()
+if [[ $(id -u) -ne 0 ]]; then
+  command -v sudo >/dev/null || { echo "deps: not root and no sudo; install these by hand: ${missing[*]}" >&2; exit 1; }
+  SUDO=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${SUDO[@]}" apt-get update -qq
+"${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
