@@ -1,0 +1,69 @@
+#pragma once
+// The owner of every game object of an engine: the id registry, the object and behaviour
+// lists in creation order, deferred waking (while a scene or template is being built) and
+// deferred destruction at the end of the frame.
+#include "engine/core/GameObject.h"
+
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class World {
+ public:
+  World() = default;
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  GameObject* CreateObject(std::string name);
+  const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+  // Behaviours in creation order; entries may be null until the next compaction.
+  const std::vector<Component*>& behaviours() const { return behaviours_; }
+
+  // While a batch is open, Awake and OnEnable of new components wait until it closes, so a
+  // builder can wire fields before any component wakes. Batches nest.
+  void BeginAwakeBatch() { ++batchDepth_; }
+  void EndAwakeBatch();
+  bool batching() const { return batchDepth_ > 0; }
+
+  // Frame hooks.
+  void RunPendingStarts(uint64_t serial);
+  void CallFixedUpdate();
+  void CallUpdate();
+  void CallLateUpdate();
+
+  void RequestDestroy(Object* o);
+  // Calls OnDisable/OnDestroy and frees what was destroyed this frame.
+  void FlushDestroyed();
+  // Destroys everything (engine shutdown).
+  void DestroyAll();
+
+  // Registry used by Object.
+  static ObjectId Register(Object* o);
+  static void Unregister(Object* o);
+  static Object* Lookup(ObjectId id);
+
+  // Component lifecycle helpers used by GameObject.
+  void OnComponentAttached(Component* c);
+  void Wake(Component* c);
+  // Wakes now, or at the end of the open batch.
+  void QueueOrWake(Component* c);
+
+  uint64_t serial() const { return serial_; }
+  void SetSerial(uint64_t s) { serial_ = s; }
+
+ private:
+  void FreeObject(GameObject* g);
+  void TearDown(GameObject* g);
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Component*> behaviours_;
+  std::vector<Ref<Component>> pendingWake_;
+  std::vector<Object*> pendingDestroy_;
+  int batchDepth_ = 0;
+  uint64_t serial_ = 0;
+  bool compactNeeded_ = false;
+};
+
+}  // namespace engine
