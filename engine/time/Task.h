@@ -15,7 +15,8 @@
 //   }
 //
 // Tasks are started through Component::StartCoroutine (or TaskRunner::Start) and run at once
-// until their first wait.
+// until their first wait. A coroutine lambda's captures live in the lambda object, not in the
+// task: keep a capturing lambda alive as long as its task (or use a member function).
 #include "engine/core/Object.h"
 #include "engine/time/TaskTypes.h"
 

@@ -94,10 +94,11 @@ TEST(TaskTest, EndOfFrameResumesAfterRender) {
   std::vector<std::string> log;
   e.AddSubsystem<R>()->log = &log;
   auto* host = GameObject::Create("h")->AddComponent<Host>();
-  host->StartCoroutine([&]() -> Task {
+  auto flow = [&]() -> Task {
     co_await EndOfFrame();
     log.push_back("eof");
-  }());
+  };
+  host->StartCoroutine(flow());
   e.Step(1.0f / 60.0f);
   EXPECT_EQ(log, (std::vector<std::string>{"render", "eof"}));
 }
