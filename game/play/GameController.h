@@ -1,0 +1,208 @@
+#pragma once
+// GameController: the one controller of the "Game" scene. It prepares the hole (world scene,
+// course, ball, cameras, header texts), runs the hole's GameState machine, counts strokes,
+// records where the ball and the movable obstacles were before each shot (for out-of-bounds
+// returns and redo), switches the physics step for accuracy, and on cup-in works out the
+// stars, progress, mission and bonus points before handing over to the result screens.
+// It lives exactly as long as its scene: every hole, retry and next hole reloads "Game".
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
+#include "engine/core/Signal.h"
+#include "engine/time/TaskTypes.h"
+#include "game/play/HoleRules.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Rigidbody;
+class Scene;
+class Task;
+}  // namespace engine
+
+namespace kelvo {
+
+class BallBase;
+class CourseBuilder;
+class GameCamera;
+class TextLabel;
+
+// What a hole reports to whoever watches it from outside (the simulator, bots, tests).
+// Nothing in the game depends on these; they only observe.
+struct HoleEvents {
+  engine::Signal<int, float, float> shot;      // stroke, ball-camera yaw (degrees), power
+  engine::Signal<glm::vec3> rest;              // ball at rest, its position
+  engine::Signal<> outOfBounds;
+  engine::Signal<> cupIn;
+  engine::Signal<> gameOver;                   // the game-over screen opened
+  engine::Signal<int, bool, int> clear;        // stars, best flag, bonus points (clear screen)
+  engine::Signal<const std::string&> sound;    // every sound effect the controller plays
+};
+
+// The mission being played on this hole (the fields hole play reads).
+struct HoleMission {
+  int32_t mid = 0;
+  int32_t lv = 0;
+  int32_t strks = 0;
+  int32_t ball = 0;
+  int32_t reward = 0;
+  bool isCleared = false;
+};
+
+class GameController : public engine::Component {
+ public:
+  GameController();
+  ~GameController() override;
+
+  // The controller of the loaded game scene, or nullptr.
+  static GameController* Current();
+
+  // ---- state of one hole (declaration order of the design) ----
+  float adjustYforOneMoreShot = 0.4f;
+  uint32_t layerMovableObj = 0;  // layer mask of the movable obstacles
+  GameState gameState = GameState::BallStopped;
+  engine::Ref<engine::GameObject> objBallStartPoint;
+  engine::Ref<engine::GameObject> objHoleNumber;
+  engine::Ref<GameCamera> courseCamera;
+  engine::Ref<BallBase> ball;
+  engine::Ref<engine::GameObject> treasureBox;
+  glm::vec3 lastBallPosition{0.0f};
+  glm::quat lastBallRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 lastCameraAngle{0.0f};
+  bool isCameraRotating = false;
+  float cameraRotateValue = 0.0f;
+  float cameraRotateSpeed = 0.0f;
+  bool isCourseCamera = false;
+  int32_t currentStrokes = 0;
+  int32_t redoCntThisGame = 0;
+  StrokeThresholds stars{0, 0, 0, 0};
+  std::map<uint64_t, glm::vec3> dicMobableObjLastPositions;  // by rigid-body object id
+  std::map<uint64_t, glm::vec3> dicMobableObjLastAngles;
+  std::optional<HoleMission> missionData;
+  bool thisGameNoTicket1SR = false;
+  bool thisGameShotSupport = false;
+  int32_t bonusGagePlusValue = 0;
+  engine::Ref<engine::GameObject> currentHoleInfo;  // course mode
+  std::string sceneOfCourse;                        // course mode
+  bool isLevelsGame = false;
+  bool isHitInste = false;
+  std::string loadedWorldName;
+  int32_t cntOBSeq = 0;
+  bool isShowLv100ClearMsg = false;
+
+  // ---- scene references (set by the scene builder) ----
+  std::vector<std::string> ballTemplates;  // template paths, index = ball number - 1
+  std::vector<engine::Ref<engine::GameObject>> effectBlast;
+  engine::Ref<GameCamera> ballCamera;
+  engine::Ref<CourseBuilder> courseBuilder;
+  engine::Ref<engine::GameObject> uiShotCtrl;  // the shot input; shown = active
+  // Header and counters.
+  engine::Ref<TextLabel> textLevel;
+  engine::Ref<TextLabel> textTournament;
+  engine::Ref<TextLabel> textStrokes;
+  engine::Ref<TextLabel> textMissionInfo;
+  std::vector<engine::Ref<TextLabel>> textTargets;  // the four thresholds
+  engine::Ref<TextLabel> textTmLimit;
+  engine::Ref<TextLabel> textPastTmLimit;
+  engine::Ref<TextLabel> textMissionTarget;
+  engine::Ref<TextLabel> textMissionLimit;
+  engine::Ref<engine::GameObject> objTargetArea;
+  engine::Ref<engine::GameObject> objTargetAreaTm;
+  engine::Ref<engine::GameObject> objTargetAreaPastTm;
+  engine::Ref<engine::GameObject> objTargetAreaMission;
+  engine::Ref<engine::GameObject> objBallSelectButton;
+  engine::Ref<engine::GameObject> objShotSupport;
+  engine::Ref<engine::GameObject> objShotAdjustDispButton;
+  engine::Ref<engine::GameObject> objShotSupportAdjust;
+  // Groups hidden when the scene starts (ball reward, pause, game over, clear, ...).
+  engine::Ref<engine::GameObject> canvGpBallGet;
+  engine::Ref<engine::GameObject> canvGpPause;
+  engine::Ref<engine::GameObject> canvGpGameOver;
+  engine::Ref<engine::GameObject> canvGpClear;
+  engine::Ref<engine::GameObject> rectRedoArea;
+  engine::Ref<engine::GameObject> canvGpConfirm;
+  engine::Ref<engine::GameObject> canvGp100LvClearMsg;
+  std::vector<engine::Ref<engine::GameObject>> objsHiddenAtStart;
+  float posXInitRedoArea = 0.0f;
+
+  HoleEvents events;
+
+  // ---- operations other parts call ----
+  void Shot(float shotPower);
+  void ReadyToShot();
+  void OutOfCourse();
+  void CupIn();
+  bool IsBallStoppedStatus() const { return gameState == GameState::BallStopped; }
+  int GetEarnStars() const;
+  void ChangeFixedDeltaTimeForAccuratePhysics();
+  void InitHoleInfo();
+  void SpawnBall();
+  void DeleteBalls();
+
+  // Shot input (placing, showing, hiding).
+  void InitShotUI(engine::GameObject* objBallPoint);
+  void ShowOrHideShotUI(bool isOn);
+  bool IsShotInputShown() const;
+  // True when a stroke would be accepted now: ball stopped, ball camera, input shown.
+  bool IsAcceptingShot() const;
+  // Cameras.
+  void ChangeCamera(bool toCourse);
+  // Obstacles.
+  void RecordMovableObjects();
+  void RestoreMovableObjects();
+  // Returning the ball after out of bounds (and for redo).
+  void ReturnBall();
+  // Result hand-over.
+  void ShowGameOver();
+  void ShowClearUI(int earnStars, bool isBestStrokes);
+  bool IsGameOverShown() const;
+
+  // The ball camera's local Y angle in degrees: the aim of the next stroke.
+  float BallCameraYaw() const;
+  void SetBallCameraYaw(float degrees);
+
+  // Values the cup-in worked out, kept for the result screens and for observers.
+  int earnStars = 0;
+  int prevStrokes = 0;
+  bool isBestTm = false;
+  bool isBestStrokesResult = false;
+
+  // Component hooks.
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  void HideAtSceneStart();
+  void SetHeader();
+  void SetupShotSupport();
+  void ChooseWorldScene();
+  engine::Task CourseWaitTask();
+  void ReadyForGame();
+  void ShowCupInEffect(int stars);
+  void CupInLevelProgress(int maxOpenHoleNumber);
+  void CupInReports();
+  void LogShot(float shotPower);
+  void PlaySE(const std::string& name);
+  void RedrawStrokes();
+  engine::GameObject* CourseRoot() const;
+  engine::Transform* BallParent() const;
+  void PlaceBall(const glm::vec3& position, const glm::quat& rotation);
+
+  bool holeNumberSet_ = false;
+  bool gameOverShown_ = false;
+  bool clearShown_ = false;
+  engine::TimerHandle idDelayGameOverSE_;
+  engine::TimerHandle idDelayRedoArea_;
+  engine::TimerHandle idShowShotUI_;
+  engine::TimerHandle idClearUI_;
+};
+
+}  // namespace kelvo
