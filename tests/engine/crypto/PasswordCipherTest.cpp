@@ -98,4 +98,20 @@ TEST(PasswordCipher, EncryptWithChecksSaltAndIvSizes) {
   EXPECT_FALSE(engine::PasswordEncryptWith(kPassword, Pseudo(32, 1), Pseudo(16, 1), Bytes("x")));
 }
 
+// Arbitrary bytes of every length never read out of bounds (run under AddressSanitizer); the
+// rare blob that happens to end in valid padding decodes to at most its cipher text.
+TEST(PasswordCipher, ArbitraryBlobsNeverMisbehave) {
+  for (size_t len = 0; len <= 200; ++len) {
+    const auto blob = Pseudo(len, static_cast<uint32_t>(len * 31));
+    auto r = engine::PasswordDecrypt(kPassword, blob);
+    if (r) {
+      EXPECT_LT(r->size(), len - 64) << len;
+    }
+    auto text = engine::PasswordDecryptFromBase64(kPassword, std::string(blob.begin(), blob.end()));
+    if (text) {
+      EXPECT_LT(text->size(), len) << len;
+    }
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/store/PreferenceStore.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -247,6 +248,67 @@ TEST_F(PreferenceStoreTest, DamagedFilesAreKeptAsideAndTheStoreStartsEmpty) {
     EXPECT_EQ(ReadFile(aside[0]), c.bytes);  // kept byte for byte
     s->SetInt("fresh", 1);
     EXPECT_EQ(Open()->GetInt("fresh"), 1);   // and the new store works
+  }
+}
+
+// Enciphers `plain` as a store file under `key` ("KVPS", version 1, nonce, cipher text, tag;
+// the first five bytes authenticated), so the contents parser can be fed anything.
+std::vector<uint8_t> ForgeStoreFile(const PreferenceStore::Key& key, const std::vector<uint8_t>& plain) {
+  std::vector<uint8_t> out = {'K', 'V', 'P', 'S', 1};
+  const std::vector<uint8_t> nonce(12, 0x5a);
+  out.insert(out.end(), nonce.begin(), nonce.end());
+  std::vector<uint8_t> ct(plain.size() + 16);
+  EVP_CIPHER_CTX* c = EVP_CIPHER_CTX_new();
+  int len = 0;
+  EXPECT_EQ(EVP_EncryptInit_ex(c, EVP_aes_256_gcm(), nullptr, key.data(), nonce.data()), 1);
+  EXPECT_EQ(EVP_EncryptUpdate(c, nullptr, &len, out.data(), 5), 1);
+  if (!plain.empty()) {
+    EXPECT_EQ(EVP_EncryptUpdate(c, ct.data(), &len, plain.data(), static_cast<int>(plain.size())), 1);
+  }
+  EXPECT_EQ(EVP_EncryptFinal_ex(c, ct.data() + plain.size(), &len), 1);
+  EXPECT_EQ(EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_GCM_GET_TAG, 16, ct.data() + plain.size()), 1);
+  EVP_CIPHER_CTX_free(c);
+  out.insert(out.end(), ct.begin(), ct.end());
+  return out;
+}
+
+TEST_F(PreferenceStoreTest, ContentsAreCheckedAfterDeciphering) {
+  // count, then type, key length, key, value — little-endian.
+  const std::vector<uint8_t> oneInt = {1, 0, 0, 0, 1, 1, 0, 0, 0, 'a', 7, 0, 0, 0};
+  WriteFile(file_, ForgeStoreFile(key_, oneInt));
+  EXPECT_EQ(Open()->GetInt("a"), 7);  // the forged layout is the real one
+  ASSERT_TRUE(AsideFiles(dir_).empty());
+
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> plain;
+  };
+  auto with = [&](std::initializer_list<std::pair<size_t, uint8_t>> edits, size_t cut = 0) {
+    auto v = oneInt;
+    for (auto [at, b] : edits) v[at] = b;
+    v.resize(v.size() - cut);
+    return v;
+  };
+  const Case cases[] = {
+      {"no count", {}},
+      {"count larger than entries", with({{0, 2}})},
+      {"huge count", with({{3, 0xff}})},
+      {"unknown type", with({{4, 9}})},
+      {"key longer than the data", with({{5, 0xff}})},
+      {"key length near 4 GiB", with({{8, 0xff}})},
+      {"value cut short", with({}, 2)},
+      {"extra bytes", [&] { auto v = oneInt; v.push_back(0); return v; }()},
+      {"repeated key", {2, 0, 0, 0, 1, 1, 0, 0, 0, 'a', 7, 0, 0, 0, 1, 1, 0, 0, 0, 'a', 8, 0, 0, 0}},
+      {"string longer than the data", {1, 0, 0, 0, 3, 1, 0, 0, 0, 's', 9, 0, 0, 0, 'x'}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& p : AsideFiles(dir_)) fs::remove(p);
+    WriteFile(file_, ForgeStoreFile(key_, c.plain));
+    auto s = Open();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->size(), 0u);
+    EXPECT_EQ(AsideFiles(dir_).size(), 1u);
   }
 }
 
