@@ -1,0 +1,769 @@
+// The OpenGL 3.3 core renderer (libepoxy) in an SDL2 window.
+//
+// A frame: one shadow-map pass from the directional light (when shadows are on), then for each
+// camera by depth: clear (sky gradient or colour), opaque meshes, blended meshes back to
+// front, then the see-through silhouettes of marked objects where they are hidden; then the
+// overlay. Everything draws into an off-screen (multisampled) framebuffer that is resolved and
+// copied to the window, so the picture can be read back for screenshots.
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Input.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Overlay.h"
+#include "engine/render/RenderEnvironment.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
+#include "engine/render/Shaders.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+bool gContextAlive = false;
+unsigned gContextGen = 0;  // names from an older context are not valid in a newer one
+
+struct GpuMesh : GpuResource {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei count = 0;
+  unsigned ctx = gContextGen;
+  ~GpuMesh() override {
+    if (!gContextAlive || ctx != gContextGen) return;
+    glDeleteBuffers(1, &vbo);
+    glDeleteBuffers(1, &ibo);
+    glDeleteVertexArrays(1, &vao);
+  }
+};
+
+struct GpuTexture : GpuResource {
+  GLuint tex = 0;
+  unsigned ctx = gContextGen;
+  ~GpuTexture() override {
+    if (gContextAlive && ctx == gContextGen) glDeleteTextures(1, &tex);
+  }
+};
+
+GLuint Compile(GLenum type, const char* body, std::string& err) {
+  const std::string src = std::string("#version 330 core\n") + body;
+  GLuint s = glCreateShader(type);
+  const char* p = src.c_str();
+  glShaderSource(s, 1, &p, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    err += log;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+struct Program {
+  GLuint id = 0;
+  bool Build(const char* vs, const char* fs, std::string& err) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, err), f = Compile(GL_FRAGMENT_SHADER, fs, err);
+    if (!v || !f) return false;
+    id = glCreateProgram();
+    glAttachShader(id, v);
+    glAttachShader(id, f);
+    glLinkProgram(id);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      char log[2048];
+      glGetProgramInfoLog(id, sizeof log, nullptr, log);
+      err += log;
+      return false;
+    }
+    return true;
+  }
+  GLint U(const char* name) const { return glGetUniformLocation(id, name); }
+};
+
+struct LitUniforms {
+  GLint model, viewProj, normalMat, lightVP, uvst, color, tex, shadow, useShadow, unlit, toLight,
+      lightColor, ambient, skyTint, groundTint, camPos, shadowStrength, shadowBias, shadowTexel,
+      specular, fogColor, fog;
+};
+
+glm::mat4 ModelMatrix(const Transform* t) { return t->localToWorldMatrix(); }
+
+struct DrawItem {
+  MeshRenderer* r;
+  const Material* m;
+  glm::mat4 model;
+  float distance;
+  int queue;
+};
+
+}  // namespace
+
+struct Renderer::GL {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  Program lit, depth, solid, sky, ui;
+  LitUniforms lu{};
+  GLuint skyVao = 0, skyVbo = 0;
+  GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
+  // Off-screen targets.
+  int fbW = 0, fbH = 0, fbSamples = -1;
+  GLuint msFbo = 0, msColor = 0, msDepth = 0;
+  GLuint resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
+  // Shadow map.
+  GLuint shadowFbo = 0, shadowTex = 0;
+  int shadowSize = 0;
+  std::shared_ptr<Texture> white = Texture::White();
+  OverlayDrawList overlay;
+  bool drewFrame = false;
+  float windowScaleX = 1, windowScaleY = 1;
+
+  void EnsureTargets(int w, int h, int samples) {
+    if (w == fbW && h == fbH && samples == fbSamples) return;
+    if (msFbo) glDeleteFramebuffers(1, &msFbo), msFbo = 0;
+    if (msColor) glDeleteRenderbuffers(1, &msColor), msColor = 0;
+    if (msDepth) glDeleteRenderbuffers(1, &msDepth), msDepth = 0;
+    if (resolveFbo) glDeleteFramebuffers(1, &resolveFbo);
+    if (resolveColor) glDeleteTextures(1, &resolveColor);
+    if (resolveDepth) glDeleteRenderbuffers(1, &resolveDepth);
+    fbW = w, fbH = h, fbSamples = samples;
+    glGenFramebuffers(1, &resolveFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+    glGenTextures(1, &resolveColor);
+    glBindTexture(GL_TEXTURE_2D, resolveColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveColor, 0);
+    glGenRenderbuffers(1, &resolveDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, resolveDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              resolveDepth);
+    if (samples > 0) {
+      GLint maxSamples = 0;
+      glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+      const int s = std::min(samples, int(maxSamples));
+      if (s > 0) {
+        glGenFramebuffers(1, &msFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
+        glGenRenderbuffers(1, &msColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, msColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
+        glGenRenderbuffers(1, &msDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH24_STENCIL8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  msDepth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+          KLOG_WARN("render", "multisampled target incomplete; drawing without MSAA");
+          glDeleteFramebuffers(1, &msFbo);
+          msFbo = 0;
+        }
+      }
+    }
+  }
+
+  GLuint drawFbo() const { return msFbo ? msFbo : resolveFbo; }
+
+  void EnsureShadowMap(int size) {
+    if (size == shadowSize) return;
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    if (shadowTex) glDeleteTextures(1, &shadowTex);
+    shadowSize = size;
+    glGenTextures(1, &shadowTex);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glDrawBuffers(0, nullptr);
+    glReadBuffer(GL_NONE);
+  }
+
+  GpuMesh* Upload(const Mesh& m) {
+    auto* g = dynamic_cast<GpuMesh*>(m.gpu.get());
+    if (g && g->ctx != gContextGen) m.gpu.reset(), g = nullptr;
+    if (g && g->version == m.version()) return g;
+    if (!g) {
+      auto ng = std::make_unique<GpuMesh>();
+      glGenVertexArrays(1, &ng->vao);
+      glGenBuffers(1, &ng->vbo);
+      glGenBuffers(1, &ng->ibo);
+      g = ng.get();
+      m.gpu = std::move(ng);
+    }
+    glBindVertexArray(g->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g->vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(Vertex)), m.vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * 4), m.indices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, position));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, normal));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
+    g->count = GLsizei(m.indices.size());
+    g->version = m.version();
+    return g;
+  }
+
+  GLuint TextureName(const Texture* t) {
+    if (!t || t->image().empty()) t = white.get();
+    auto* g = dynamic_cast<GpuTexture*>(t->gpu.get());
+    if (g && g->ctx != gContextGen) t->gpu.reset(), g = nullptr;
+    if (g && g->version == t->version()) return g->tex;
+    if (!g) {
+      auto ng = std::make_unique<GpuTexture>();
+      glGenTextures(1, &ng->tex);
+      g = ng.get();
+      t->gpu = std::move(ng);
+    }
+    glBindTexture(GL_TEXTURE_2D, g->tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 t->image().pixels.data());
+    const bool linear = t->filter == FilterMode::Bilinear;
+    if (t->mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    t->mipmaps ? GL_LINEAR_MIPMAP_LINEAR : linear ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+    const GLint wrap = t->wrap == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    g->version = t->version();
+    return g->tex;
+  }
+};
+
+bool Renderer::DisplayAvailable(std::string* why) {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (why) *why = SDL_GetError();
+    return false;
+  }
+  return true;
+}
+
+Renderer::Renderer(const WindowOptions& options) : gl_(std::make_unique<GL>()) {
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (!DisplayAvailable(&error_)) {
+    error_ = "no display: " + error_;
+    return;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  gl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                 SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+  if (!gl_->window) {
+    error_ = std::string("cannot open a window: ") + SDL_GetError();
+    return;
+  }
+  gl_->context = SDL_GL_CreateContext(gl_->window);
+  if (!gl_->context) {
+    error_ = std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError();
+    return;
+  }
+  SDL_GL_MakeCurrent(gl_->window, gl_->context);
+  SDL_GL_SetSwapInterval(0);  // the main loop paces frames itself
+  gContextAlive = true;
+  ++gContextGen;
+  std::string err;
+  GL& g = *gl_;
+  if (!g.lit.Build(shaders::kLitVS, shaders::kLitFS, err) ||
+      !g.depth.Build(shaders::kDepthVS, shaders::kDepthFS, err) ||
+      !g.solid.Build(shaders::kSolidVS, shaders::kSolidFS, err) ||
+      !g.sky.Build(shaders::kSkyVS, shaders::kSkyFS, err) ||
+      !g.ui.Build(shaders::kUiVS, shaders::kUiFS, err)) {
+    error_ = "shader build failed: " + err;
+    return;
+  }
+  const Program& L = g.lit;
+  g.lu = {L.U("uModel"), L.U("uViewProj"), L.U("uNormalMat"), L.U("uLightVP"), L.U("uUVST"),
+          L.U("uColor"), L.U("uTex"), L.U("uShadow"), L.U("uUseShadow"), L.U("uUnlit"),
+          L.U("uToLight"), L.U("uLightColor"), L.U("uAmbient"), L.U("uSkyTint"),
+          L.U("uGroundTint"), L.U("uCamPos"), L.U("uShadowStrength"), L.U("uShadowBias"),
+          L.U("uShadowTexel"), L.U("uSpecular"), L.U("uFogColor"), L.U("uFog")};
+  // Sky: one triangle over the screen.
+  const float tri[6] = {-1, -1, 3, -1, -1, 3};
+  glGenVertexArrays(1, &g.skyVao);
+  glBindVertexArray(g.skyVao);
+  glGenBuffers(1, &g.skyVbo);
+  glBindBuffer(GL_ARRAY_BUFFER, g.skyVbo);
+  glBufferData(GL_ARRAY_BUFFER, sizeof tri, tri, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glGenVertexArrays(1, &g.uiVao);
+  glBindVertexArray(g.uiVao);
+  glGenBuffers(1, &g.uiVbo);
+  glGenBuffers(1, &g.uiIbo);
+  glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.uiIbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex),
+                        (void*)offsetof(OverlayVertex, position));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), (void*)offsetof(OverlayVertex, uv));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(OverlayVertex),
+                        (void*)offsetof(OverlayVertex, color));
+  glBindVertexArray(0);
+
+  int dw = 0, dh = 0, ww = 0, wh = 0;
+  SDL_GL_GetDrawableSize(g.window, &dw, &dh);
+  SDL_GetWindowSize(g.window, &ww, &wh);
+  g.windowScaleX = ww > 0 ? float(dw) / float(ww) : 1;
+  g.windowScaleY = wh > 0 ? float(dh) / float(wh) : 1;
+  Screen::SetSize(dw, dh);
+  float ddpi = 0;
+  if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(g.window), &ddpi, nullptr, nullptr) == 0)
+    Screen::SetDpi(ddpi);
+  ok_ = true;
+  KLOG_INFO("render", "window {} x {}, {}", dw, dh, glInfo());
+}
+
+Renderer::~Renderer() {
+  if (!gl_) return;
+  // Meshes and textures that outlive the context drop their names without touching GL.
+  gContextAlive = false;
+  if (gl_->context) SDL_GL_DeleteContext(gl_->context);
+  if (gl_->window) SDL_DestroyWindow(gl_->window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::string Renderer::glInfo() const {
+  if (!gContextAlive) return "no GL context";
+  const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return std::string("OpenGL ") + (v ? v : "?") + " on " + (r ? r : "?");
+}
+
+void Renderer::SetWindowSize(int width, int height) {
+  if (!ok_) return;
+  SDL_SetWindowSize(gl_->window, width, height);
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(gl_->window, &dw, &dh);
+  Screen::SetSize(dw, dh);
+}
+
+static Key MapKey(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_ESCAPE: case SDLK_AC_BACK: return Key::Escape;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return Key::Enter;
+    case SDLK_BACKSPACE: return Key::Backspace;
+    case SDLK_DELETE: return Key::Delete;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_HOME: return Key::Home;
+    case SDLK_END: return Key::End;
+    case SDLK_TAB: return Key::Tab;
+    case SDLK_SPACE: return Key::Space;
+    default: return Key::Other;
+  }
+}
+
+void Renderer::OnInput() {
+  if (!ok_) {
+    Input::BeginFrame();
+    return;
+  }
+  GL& g = *gl_;
+  SDL_Event ev;
+  const float H = float(Screen::height());
+  auto toScreen = [&](int x, int y) {
+    return glm::vec2(float(x) * g.windowScaleX, H - float(y) * g.windowScaleY);
+  };
+  while (SDL_PollEvent(&ev)) {
+    switch (ev.type) {
+      case SDL_QUIT: Input::QueueQuit(); break;
+      case SDL_WINDOWEVENT:
+        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            ev.window.event == SDL_WINDOWEVENT_RESIZED) {
+          int dw = 0, dh = 0, ww = 0, wh = 0;
+          SDL_GL_GetDrawableSize(g.window, &dw, &dh);
+          SDL_GetWindowSize(g.window, &ww, &wh);
+          g.windowScaleX = ww > 0 ? float(dw) / float(ww) : 1;
+          g.windowScaleY = wh > 0 ? float(dh) / float(wh) : 1;
+          Screen::SetSize(dw, dh);
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
+          Input::QueuePointer(PointerEventType::Down, -1, toScreen(ev.button.x, ev.button.y));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
+          Input::QueuePointer(PointerEventType::Up, -1, toScreen(ev.button.x, ev.button.y));
+        break;
+      case SDL_MOUSEMOTION:
+        if (ev.motion.which != SDL_TOUCH_MOUSEID)
+          Input::QueuePointer(PointerEventType::Move, -1, toScreen(ev.motion.x, ev.motion.y));
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        const glm::vec2 p{ev.tfinger.x * float(Screen::width()), (1 - ev.tfinger.y) * H};
+        const int id = int(ev.tfinger.fingerId & 0x7fffffff);
+        const auto type = ev.type == SDL_FINGERDOWN ? PointerEventType::Down
+                          : ev.type == SDL_FINGERUP ? PointerEventType::Up
+                                                    : PointerEventType::Move;
+        Input::QueuePointer(type, id, p);
+        break;
+      }
+      case SDL_KEYDOWN:
+        if (!ev.key.repeat || MapKey(ev.key.keysym.sym) == Key::Backspace)
+          Input::QueueKey(MapKey(ev.key.keysym.sym), true);
+        if (ev.key.repeat && MapKey(ev.key.keysym.sym) == Key::Backspace)
+          Input::QueueKey(Key::Backspace, false);
+        break;
+      case SDL_KEYUP: Input::QueueKey(MapKey(ev.key.keysym.sym), false); break;
+      case SDL_TEXTINPUT: Input::QueueText(ev.text.text); break;
+      default: break;
+    }
+  }
+  Input::BeginFrame();
+  if (Input::quitRequested()) Engine::Current().quitRequested = true;
+}
+
+bool Renderer::ReadScreen(Image& out) {
+  if (!ok_ || !gl_->drewFrame) return false;
+  GL& g = *gl_;
+  out.Resize(g.fbW, g.fbH);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, g.resolveFbo);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, g.fbW, g.fbH, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());
+  out.FlipVertically();
+  for (size_t i = 3; i < out.pixels.size(); i += 4) out.pixels[i] = 255;
+  return true;
+}
+
+void Renderer::OnRender() {
+  if (!ok_) return;
+  GL& g = *gl_;
+  stats_ = {};
+  const int W = Screen::width(), H = Screen::height();
+  g.EnsureTargets(W, H, QualitySettings::antiAliasing());
+  const EnvironmentSettings env = RenderEnvironment::Current();
+  Light* light = Light::main();
+  std::vector<Camera*> cameras = Camera::allCameras();
+
+  // Renderers to draw this frame.
+  std::vector<MeshRenderer*> renderers;
+  for (MeshRenderer* r : MeshRenderer::All())
+    if (!r->IsDestroyed() && r->isActiveAndEnabled() && r->mesh && r->mesh->valid())
+      renderers.push_back(r);
+
+  // ---- shadow pass
+  glm::mat4 lightVP(1);
+  const bool shadows = light && light->shadows != LightShadows::None && QualitySettings::shadows();
+  if (shadows && !cameras.empty()) {
+    g.EnsureShadowMap(QualitySettings::shadowResolution());
+    // Fit the light's box to the casters near what the first camera looks at.
+    const Camera* cam = Camera::main() ? Camera::main() : cameras.front();
+    const glm::vec3 focus = cam->transform()->position() + cam->transform()->forward() * 12.0f;
+    const float reach = 40.0f;
+    Bounds box;
+    bool any = false;
+    for (MeshRenderer* r : renderers) {
+      if (!r->castShadows) continue;
+      Bounds b = r->worldBounds();
+      b.min = glm::max(b.min, focus - reach);
+      b.max = glm::min(b.max, focus + reach);
+      if (glm::any(glm::greaterThan(b.min, b.max))) continue;
+      if (!any) box = b, any = true;
+      else box.Encapsulate(b.min), box.Encapsulate(b.max);
+    }
+    if (any) {
+      const glm::vec3 dir = light->direction();
+      const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+      const glm::vec3 c = box.center();
+      const glm::mat4 view = glm::lookAt(c - dir * 100.0f, c, up);
+      Bounds ls = box.Transformed(view);
+      const float pad = 0.5f;
+      const glm::mat4 proj = glm::ortho(ls.min.x - pad, ls.max.x + pad, ls.min.y - pad,
+                                        ls.max.y + pad, -ls.max.z - 50.0f, -ls.min.z + pad);
+      lightVP = proj * view;
+      glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+      glViewport(0, 0, g.shadowSize, g.shadowSize);
+      glDisable(GL_SCISSOR_TEST);
+      glEnable(GL_DEPTH_TEST);
+      glDepthMask(GL_TRUE);
+      glDepthFunc(GL_LESS);
+      glDisable(GL_BLEND);
+      glDisable(GL_CULL_FACE);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(1.5f, 2.0f);
+      glUseProgram(g.depth.id);
+      const GLint mvp = g.depth.U("uMVP");
+      for (MeshRenderer* r : renderers) {
+        if (!r->castShadows) continue;
+        bool visible = false;
+        for (auto& m : r->materials) visible |= m.color.a > 0.5f;
+        if (!visible) continue;
+        GpuMesh* gm = g.Upload(*r->mesh);
+        const glm::mat4 m = lightVP * ModelMatrix(r->transform());
+        glUniformMatrix4fv(mvp, 1, GL_FALSE, glm::value_ptr(m));
+        glBindVertexArray(gm->vao);
+        glDrawElements(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr);
+        ++stats_.drawCalls;
+      }
+      glDisable(GL_POLYGON_OFFSET_FILL);
+      stats_.shadowPass = true;
+    }
+  }
+
+  // ---- cameras
+  glBindFramebuffer(GL_FRAMEBUFFER, g.drawFbo());
+  glViewport(0, 0, W, H);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 1);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glFrontFace(GL_CW);
+
+  const LitUniforms& u = g.lu;
+  for (Camera* cam : cameras) {
+    const glm::vec4 pr = cam->pixelRect();
+    const int vx = int(std::lround(pr.x)), vy = int(std::lround(pr.y));
+    const int vw = int(std::lround(pr.z)), vh = int(std::lround(pr.w));
+    if (vw <= 0 || vh <= 0) continue;
+    ++stats_.camerasDrawn;
+    glViewport(vx, vy, vw, vh);
+    glScissor(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    const glm::mat4 view = cam->worldToCameraMatrix(), proj = cam->projectionMatrix();
+    const glm::mat4 vp = proj * view;
+    switch (cam->clearFlags) {
+      case CameraClearFlags::Skybox:
+      case CameraClearFlags::SolidColor: {
+        const glm::vec4 c = cam->clearFlags == CameraClearFlags::Skybox ? env.horizonColor
+                                                                        : cam->backgroundColor;
+        glClearColor(c.r, c.g, c.b, 1);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (cam->clearFlags == CameraClearFlags::Skybox) {
+          glDisable(GL_DEPTH_TEST);
+          glDisable(GL_BLEND);
+          glDisable(GL_CULL_FACE);
+          glUseProgram(g.sky.id);
+          const glm::mat4 inv = glm::inverse(vp);
+          glUniformMatrix4fv(g.sky.U("uInvVP"), 1, GL_FALSE, glm::value_ptr(inv));
+          glUniform4fv(g.sky.U("uSky"), 1, glm::value_ptr(env.skyColor));
+          glUniform4fv(g.sky.U("uHorizon"), 1, glm::value_ptr(env.horizonColor));
+          glUniform4fv(g.sky.U("uGround"), 1, glm::value_ptr(env.groundColor));
+          glBindVertexArray(g.skyVao);
+          glDrawArrays(GL_TRIANGLES, 0, 3);
+        }
+        break;
+      }
+      case CameraClearFlags::Depth:
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        break;
+      case CameraClearFlags::Nothing: break;
+    }
+
+    // Collect what this camera sees.
+    const glm::vec3 camPos = cam->transform()->position();
+    std::vector<DrawItem> opaque, blended;
+    std::vector<MeshRenderer*> seeThrough;
+    const glm::mat4 vpT = glm::transpose(vp);
+    const glm::vec4 planes[6] = {vpT[3] + vpT[0], vpT[3] - vpT[0], vpT[3] + vpT[1],
+                                 vpT[3] - vpT[1], vpT[3] + vpT[2], vpT[3] - vpT[2]};
+    for (MeshRenderer* r : renderers) {
+      if (!(cam->cullingMask & (1u << (r->gameObject()->layer & 31)))) continue;
+      const Bounds b = r->worldBounds();
+      const glm::vec3 c = b.center(), e = b.extents();
+      bool inside = true;
+      for (const glm::vec4& p : planes) {
+        const float d = glm::dot(glm::vec3(p), c) + p.w;
+        const float rad = glm::dot(glm::abs(glm::vec3(p)), e);
+        if (d + rad < 0) {
+          inside = false;
+          break;
+        }
+      }
+      if (!inside) continue;
+      const glm::mat4 model = ModelMatrix(r->transform());
+      const float dist = glm::length(c - camPos);
+      for (const Material& m : r->materials) {
+        if (m.color.a <= 0.001f) continue;
+        DrawItem it{r, &m, model, dist, m.queue()};
+        (m.blends() || it.queue >= 2500 ? blended : opaque).push_back(it);
+      }
+      if (r->seeThrough) seeThrough.push_back(r);
+    }
+    std::stable_sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+      return a.queue != b.queue ? a.queue < b.queue : a.distance < b.distance;
+    });
+    std::stable_sort(blended.begin(), blended.end(), [](const DrawItem& a, const DrawItem& b) {
+      return a.queue != b.queue ? a.queue < b.queue : a.distance > b.distance;
+    });
+
+    glUseProgram(g.lit.id);
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
+    glUniformMatrix4fv(u.lightVP, 1, GL_FALSE, glm::value_ptr(lightVP));
+    glUniform3fv(u.camPos, 1, glm::value_ptr(camPos));
+    const glm::vec3 toLight = light ? -light->direction() : glm::vec3(0, 1, 0);
+    const glm::vec3 lc = light ? glm::vec3(light->color) * light->intensity : glm::vec3(0);
+    glUniform3fv(u.toLight, 1, glm::value_ptr(toLight));
+    glUniform3fv(u.lightColor, 1, glm::value_ptr(lc));
+    glUniform3fv(u.ambient, 1, glm::value_ptr(glm::vec3(env.ambientColor)));
+    const glm::vec3 skyTint = glm::mix(glm::vec3(1), glm::vec3(env.skyColor) * 1.2f, 0.35f);
+    const glm::vec3 groundTint = glm::mix(glm::vec3(1), glm::vec3(env.groundColor), 0.4f) * 0.75f;
+    glUniform3fv(u.skyTint, 1, glm::value_ptr(skyTint));
+    glUniform3fv(u.groundTint, 1, glm::value_ptr(groundTint));
+    glUniform1f(u.shadowStrength, light ? light->shadowStrength : 0);
+    glUniform1f(u.shadowBias, light ? light->shadowBias : 0);
+    const float texel = light && light->shadows == LightShadows::Soft && g.shadowSize > 0
+                            ? 1.0f / float(g.shadowSize)
+                            : 0.0f;
+    glUniform2f(u.shadowTexel, texel, texel);
+    glUniform4fv(u.fogColor, 1, glm::value_ptr(env.fogColor));
+    glUniform3f(u.fog, env.fog ? (env.fogMode == FogMode::Linear ? 1.0f : 2.0f) : 0.0f,
+                env.fogMode == FogMode::Linear ? env.fogStart : env.fogDensity, env.fogEnd);
+    glUniform1i(u.tex, 0);
+    glUniform1i(u.shadow, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, stats_.shadowPass ? g.shadowTex : 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    auto draw = [&](const DrawItem& it) {
+      const Material& m = *it.m;
+      GpuMesh* gm = g.Upload(*it.r->mesh);
+      glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(it.model));
+      const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
+      glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
+      glUniform4f(u.uvst, m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
+      glUniform4fv(u.color, 1, glm::value_ptr(m.color));
+      glUniform1i(u.unlit, m.unlit ? 1 : 0);
+      glUniform1i(u.useShadow, stats_.shadowPass && it.r->receiveShadows ? 1 : 0);
+      glUniform1f(u.specular, m.specular);
+      glBindTexture(GL_TEXTURE_2D, g.TextureName(m.texture.get()));
+      if (m.doubleSided) glDisable(GL_CULL_FACE);
+      else glEnable(GL_CULL_FACE);
+      glBindVertexArray(gm->vao);
+      glDrawElements(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr);
+      ++stats_.drawCalls;
+      stats_.triangles += gm->count / 3;
+    };
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glCullFace(GL_BACK);
+    for (const DrawItem& it : opaque) draw(it);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const DrawItem& it : blended) draw(it);
+
+    // Silhouettes where the object is behind something already drawn.
+    if (!seeThrough.empty()) {
+      glUseProgram(g.solid.id);
+      glDepthFunc(GL_GREATER);
+      glEnable(GL_CULL_FACE);
+      const GLint mvpU = g.solid.U("uMVP"), nvU = g.solid.U("uNormalView"), colU = g.solid.U("uColor");
+      for (MeshRenderer* r : seeThrough) {
+        GpuMesh* gm = g.Upload(*r->mesh);
+        const glm::mat4 model = ModelMatrix(r->transform());
+        const glm::mat4 mvp = vp * model;
+        const glm::mat3 nv = glm::mat3(view) * glm::transpose(glm::inverse(glm::mat3(model)));
+        glUniformMatrix4fv(mvpU, 1, GL_FALSE, glm::value_ptr(mvp));
+        glUniformMatrix3fv(nvU, 1, GL_FALSE, glm::value_ptr(nv));
+        glUniform4fv(colU, 1, glm::value_ptr(r->seeThroughColor));
+        glBindVertexArray(gm->vao);
+        glDrawElements(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr);
+        ++stats_.drawCalls;
+      }
+      glDepthFunc(GL_LEQUAL);
+    }
+    glDepthMask(GL_TRUE);
+  }
+
+  // ---- overlay
+  g.overlay.Clear();
+  for (OverlaySource* s : std::vector<OverlaySource*>(OverlaySources())) s->BuildOverlay(g.overlay);
+  if (!g.overlay.indices.empty()) {
+    glViewport(0, 0, W, H);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(g.ui.id);
+    glUniform2f(g.ui.U("uScreen"), float(W), float(H));
+    glUniform1i(g.ui.U("uTex"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(g.uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.overlay.vertices.size() * sizeof(OverlayVertex)),
+                 g.overlay.vertices.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.uiIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g.overlay.indices.size() * 4),
+                 g.overlay.indices.data(), GL_STREAM_DRAW);
+    for (const OverlayCommand& c : g.overlay.commands) {
+      if (c.indexCount == 0) continue;
+      if (c.clip) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(int(std::floor(c.clipRect.x)), int(std::floor(c.clipRect.y)),
+                  std::max(0, int(std::ceil(c.clipRect.width))),
+                  std::max(0, int(std::ceil(c.clipRect.height))));
+      } else {
+        glDisable(GL_SCISSOR_TEST);
+      }
+      glBindTexture(GL_TEXTURE_2D, g.TextureName(c.texture));
+      glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
+                     (void*)(uintptr_t(c.firstIndex) * 4));
+      ++stats_.drawCalls;
+    }
+    glDisable(GL_SCISSOR_TEST);
+  }
+
+  // ---- resolve and present
+  glDisable(GL_SCISSOR_TEST);
+  if (g.msFbo) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.msFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.resolveFbo);
+    glBlitFramebuffer(0, 0, W, H, 0, 0, W, H, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, g.resolveFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, W, H, 0, 0, W, H, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  SDL_GL_SwapWindow(g.window);
+  g.drewFrame = true;
+}
+
+}  // namespace engine

@@ -1,0 +1,88 @@
+#pragma once
+// The drawing subsystems. `Renderer` opens an SDL2 window with an OpenGL 3.3 core context,
+// turns window events into engine::Input and draws every enabled camera's view in depth order,
+// then the 2D overlay (the UI). `NullRenderer` keeps the same scene graph and input path with
+// no window (headless runs, tests, tools). Both can write what the screen shows to a PNG.
+#include "engine/core/Engine.h"
+#include "engine/render/Image.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct WindowOptions {
+  int width = 540;   // portrait by default
+  int height = 960;
+  std::string title = "Kelvoshot";
+  bool resizable = true;
+  bool hidden = false;  // tests and screenshots may draw without showing the window
+};
+
+struct RenderStats {
+  int drawCalls = 0;
+  int triangles = 0;
+  int camerasDrawn = 0;
+  bool shadowPass = false;
+};
+
+class RendererBase : public Subsystem {
+ public:
+  virtual bool headless() const = 0;
+  // Copies the last drawn frame (RGBA8, first row at the top). False when nothing is drawn.
+  virtual bool ReadScreen(Image& out) = 0;
+  // Writes the screen to `path` as PNG at the end of the current (or next) frame, after it is
+  // drawn. `done` hears whether it worked.
+  void CaptureScreenshot(std::string path, std::function<void(bool)> done = {});
+  const RenderStats& stats() const { return stats_; }
+
+  void OnEndOfFrame() override;
+
+ protected:
+  RenderStats stats_;
+
+ private:
+  struct Capture {
+    std::string path;
+    std::function<void(bool)> done;
+  };
+  std::vector<Capture> captures_;
+};
+
+class NullRenderer : public RendererBase {
+ public:
+  explicit NullRenderer(int width = 540, int height = 960);
+  bool headless() const override { return true; }
+  bool ReadScreen(Image& out) override;
+  void OnInput() override;
+};
+
+class Renderer : public RendererBase {
+ public:
+  explicit Renderer(const WindowOptions& options = {});
+  ~Renderer() override;
+
+  // False when the window or the GL context could not be made; error() says why.
+  bool ok() const { return ok_; }
+  const std::string& error() const { return error_; }
+  // Whether a display can be opened (tries the video system); why not in `why`.
+  static bool DisplayAvailable(std::string* why = nullptr);
+
+  bool headless() const override { return false; }
+  bool ReadScreen(Image& out) override;
+  void SetWindowSize(int width, int height);
+  std::string glInfo() const;
+
+  void OnInput() override;
+  void OnRender() override;
+
+ private:
+  struct GL;
+  std::unique_ptr<GL> gl_;
+  bool ok_ = false;
+  std::string error_;
+};
+
+}  // namespace engine

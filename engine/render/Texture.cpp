@@ -1,0 +1,140 @@
+#include "engine/render/Texture.h"
+
+#include "engine/core/Log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace engine {
+
+std::shared_ptr<Texture> Texture::Load(const std::string& path) {
+  static std::map<std::string, std::weak_ptr<Texture>> cache;
+  if (auto it = cache.find(path); it != cache.end())
+    if (auto t = it->second.lock()) return t;
+  Image img;
+  if (!ReadPng(path, img)) return nullptr;
+  auto t = std::make_shared<Texture>(std::move(img));
+  t->name = path;
+  cache[path] = t;
+  return t;
+}
+
+std::shared_ptr<Texture> Texture::White() {
+  static std::shared_ptr<Texture> white = [] {
+    auto t = std::make_shared<Texture>(Image(1, 1, 0xffffffffu));
+    t->name = "white";
+    return t;
+  }();
+  return white;
+}
+
+std::shared_ptr<Sprite> Sprite::FromTexture(std::shared_ptr<Texture> t, glm::vec4 border) {
+  if (!t) return nullptr;
+  auto s = std::make_shared<Sprite>();
+  s->size = {float(t->width()), float(t->height())};
+  s->border = border;
+  s->name = t->name;
+  s->texture = std::move(t);
+  return s;
+}
+
+std::shared_ptr<Sprite> Sprite::Load(const std::string& path, glm::vec4 border) {
+  return FromTexture(Texture::Load(path), border);
+}
+
+namespace {
+// Coverage of a signed distance (negative inside) with a one-pixel soft edge.
+float Cover(float d) { return std::clamp(0.5f - d, 0.0f, 1.0f); }
+
+float RoundedBoxDist(float px, float py, float hw, float hh, float r) {
+  const float qx = std::abs(px) - (hw - r), qy = std::abs(py) - (hh - r);
+  const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+  return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
+}
+
+Image Shape(int n, float (*dist)(float, float, float)) {
+  Image img(n, n, 0xffffff00u);
+  const float h = n * 0.5f;
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const float a = Cover(dist(x + 0.5f - h, h - (y + 0.5f), h));
+      img.at(x, y)[3] = uint8_t(std::lround(a * 255));
+    }
+  return img;
+}
+
+float SegDist(float px, float py, float ax, float ay, float bx, float by) {
+  const float vx = bx - ax, vy = by - ay, wx = px - ax, wy = py - ay;
+  const float t = std::clamp((wx * vx + wy * vy) / (vx * vx + vy * vy), 0.0f, 1.0f);
+  const float dx = wx - t * vx, dy = wy - t * vy;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// Signed distance to a convex polygon given counter-clockwise.
+float PolyDist(float px, float py, const float* xs, const float* ys, int n) {
+  float d = 1e9f;
+  bool inside = true;
+  for (int i = 0; i < n; ++i) {
+    const int j = (i + 1) % n;
+    d = std::min(d, SegDist(px, py, xs[i], ys[i], xs[j], ys[j]));
+    const float cross = (xs[j] - xs[i]) * (py - ys[i]) - (ys[j] - ys[i]) * (px - xs[i]);
+    if (cross < 0) inside = false;
+  }
+  return inside ? -d : d;
+}
+}  // namespace
+
+std::shared_ptr<Sprite> Sprite::BuiltIn(const std::string& name) {
+  static std::map<std::string, std::shared_ptr<Sprite>> cache;
+  if (auto it = cache.find(name); it != cache.end()) return it->second;
+  Image img;
+  glm::vec4 border{0};
+  const int n = 128;
+  if (name == "white") {
+    img = Image(4, 4, 0xffffffffu);
+  } else if (name == "circle") {
+    img = Shape(n, [](float x, float y, float h) { return std::sqrt(x * x + y * y) - (h - 1); });
+  } else if (name == "ring") {
+    img = Shape(n, [](float x, float y, float h) {
+      return std::abs(std::sqrt(x * x + y * y) - (h - 8)) - 6;
+    });
+  } else if (name == "rounded" || name == "roundedOutline") {
+    const bool outline = name == "roundedOutline";
+    img = Image(64, 64, 0xffffff00u);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        float d = RoundedBoxDist(x + 0.5f - 32, 32 - (y + 0.5f), 31, 31, 24);
+        if (outline) d = std::abs(d + 3) - 3;
+        img.at(x, y)[3] = uint8_t(std::lround(Cover(d) * 255));
+      }
+    border = {28, 28, 28, 28};
+  } else if (name == "triangle") {
+    img = Shape(n, [](float x, float y, float h) {
+      const float xs[3] = {-h + 2, h - 2, 0}, ys[3] = {-h + 2, -h + 2, h - 2};
+      return PolyDist(x, y, xs, ys, 3);
+    });
+  } else if (name == "arrow") {
+    // Points up: a head on a shaft, drawn in a 1 x 2 box.
+    img = Image(64, 128, 0xffffff00u);
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const float px = x + 0.5f - 32, py = 64 - (y + 0.5f);
+        const float hx[3] = {-30, 30, 0}, hy[3] = {20, 20, 62};
+        const float head = PolyDist(px, py, hx, hy, 3);
+        const float shaft = RoundedBoxDist(px, py + 21, 12, 42, 4);
+        img.at(x, y)[3] = uint8_t(std::lround(Cover(std::min(head, shaft)) * 255));
+      }
+  } else {
+    KLOG_ERROR("render", "no built-in sprite named '{}'", name);
+    return nullptr;
+  }
+  auto t = std::make_shared<Texture>(std::move(img));
+  t->name = name;
+  auto s = FromTexture(t, border);
+  s->name = name;
+  cache[name] = s;
+  return s;
+}
+
+}  // namespace engine

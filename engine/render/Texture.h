@@ -1,0 +1,69 @@
+#pragma once
+// A picture for materials and the UI: CPU pixels that the renderer uploads when their version
+// changes; and sprites (a texture region with borders for nine-slice drawing).
+#include "engine/render/GpuResource.h"
+#include "engine/render/Image.h"
+
+#include <glm/glm.hpp>
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+enum class FilterMode { Point, Bilinear };
+enum class WrapMode { Clamp, Repeat };
+
+class Texture {
+ public:
+  Texture() = default;
+  explicit Texture(Image image) : image_(std::move(image)) {}
+
+  // nullptr (and an error in the log) when the file cannot be read. Cached by path.
+  static std::shared_ptr<Texture> Load(const std::string& path);
+  // A 1 x 1 white texture.
+  static std::shared_ptr<Texture> White();
+
+  int width() const { return image_.width; }
+  int height() const { return image_.height; }
+  const Image& image() const { return image_; }
+  // Changing the pixels: edit through mutableImage() and then call MarkChanged().
+  Image& mutableImage() { return image_; }
+  void MarkChanged() { ++version_; }
+  void SetImage(Image image) {
+    image_ = std::move(image);
+    ++version_;
+  }
+  unsigned version() const { return version_; }
+
+  FilterMode filter = FilterMode::Bilinear;
+  WrapMode wrap = WrapMode::Clamp;
+  bool mipmaps = false;
+  std::string name;
+
+  mutable std::unique_ptr<GpuResource> gpu;
+
+ private:
+  Image image_;
+  unsigned version_ = 1;
+};
+
+// A region of a texture. `border` (left, bottom, right, top, in texture pixels) marks the
+// parts kept unscaled when an image draws it sliced.
+struct Sprite {
+  std::shared_ptr<Texture> texture;
+  glm::vec4 uv{0, 0, 1, 1};      // u0, v0, u1, v1 (v0 at the top row)
+  glm::vec4 border{0, 0, 0, 0};  // left, bottom, right, top in pixels
+  glm::vec2 size{0, 0};          // pixel size of the region
+  float pixelsPerUnit = 100.0f;
+  std::string name;
+
+  static std::shared_ptr<Sprite> FromTexture(std::shared_ptr<Texture> t, glm::vec4 border = {});
+  // nullptr when the file cannot be read.
+  static std::shared_ptr<Sprite> Load(const std::string& path, glm::vec4 border = {});
+  // Shapes drawn in code, so screens look finished without picture files:
+  // "white", "circle", "ring", "rounded" (sliced), "roundedOutline" (sliced), "arrow", "triangle".
+  static std::shared_ptr<Sprite> BuiltIn(const std::string& name);
+};
+
+}  // namespace engine
