@@ -1,0 +1,101 @@
+#include "game/physics/CourseData.h"
+
+#include "engine/core/Log.h"
+#include "engine/net/HttpClient.h"
+#include "engine/platform/Folders.h"
+
+#include <chrono>
+#include <fstream>
+#include <optional>
+
+namespace kelvo {
+namespace {
+
+constexpr int kLinesPerFile = 100;
+
+// Line `index` (from 0) of `text`, or nothing.
+std::optional<std::string> LineOf(std::string_view text, int index) {
+  size_t pos = 0;
+  for (int line = 0; pos <= text.size(); ++line) {
+    if (pos == text.size()) return std::nullopt;  // no more lines
+    size_t end = text.find_first_of("\r\n", pos);
+    const size_t stop = end == std::string_view::npos ? text.size() : end;
+    if (line == index) return std::string(text.substr(pos, stop - pos));
+    if (end == std::string_view::npos) return std::nullopt;
+    pos = end + 1;
+    if (text[end] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> LineOfStream(std::istream& in, int index) {
+  std::string line;
+  int current = 0;
+  while (true) {
+    line.clear();
+    int c;
+    bool any = false;
+    while ((c = in.get()) != EOF) {
+      any = true;
+      if (c == '\n') break;
+      if (c == '\r') {
+        if (in.peek() == '\n') in.get();
+        break;
+      }
+      line.push_back(static_cast<char>(c));
+    }
+    if (!any) return std::nullopt;
+    if (current == index) return line;
+    ++current;
+  }
+}
+
+std::string FetchUrl(const std::string& url) {
+  engine::HttpClient& http = engine::HttpClient::Instance();
+  std::optional<engine::HttpResponse> reply;
+  http.Get(url, std::chrono::seconds(10), [&](const engine::HttpResponse& r) { reply = r; });
+  // The read is synchronous: the caller waits until the file has arrived or failed.
+  while (!reply) {
+    http.WaitForCompletion(std::chrono::milliseconds(100));
+    http.Poll();
+  }
+  if (!reply->ok()) {
+    KLOG_ERROR("course", "course data '{}' cannot be loaded: {} {}", url, reply->status, reply->error);
+    return {};
+  }
+  return std::move(reply->body);
+}
+
+}  // namespace
+
+std::string CourseDataFileName(int holeNumber) {
+  if (holeNumber < 1) return {};
+  return "course_" + std::to_string((holeNumber - 1) / kLinesPerFile) + ".txt";
+}
+
+std::string ReadCourseDataString(int holeNumber, std::string_view dataFolder) {
+  // Level numbers start at 1; 0 and below name no line (and would index line -1).
+  if (holeNumber < 1) return {};
+  const int index = (holeNumber - 1) % kLinesPerFile;
+  std::string path(dataFolder);
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += CourseDataFileName(holeNumber);
+  if (path.find("://") != std::string::npos) {
+    const std::string text = FetchUrl(path);
+    return LineOf(text, index).value_or("");
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  return LineOfStream(in, index).value_or("");
+}
+
+std::string GetCourseDataString(int holeNumber) {
+  return ReadCourseDataString(holeNumber, engine::Folders::Get().content.string());
+}
+
+int CourseWorldIndex(int holeNumber) {
+  if (holeNumber < 1) return 0;
+  return ((holeNumber - 1) / 20) % 10;
+}
+
+}  // namespace kelvo
