@@ -1,0 +1,331 @@
+// DataManager: the singleton, start-up, and the player record's load, save and reset.
+#include "game/data/DataManager.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Clock.h"
+#include "engine/store/PreferenceStore.h"
+#include "game/data/DatabaseStatements.h"
+#include "game/data/PlayerDataSerializer.h"
+#include "game/data/SqliteDatabase.h"
+
+namespace kelvo {
+namespace fs = std::filesystem;
+
+DataManager* DataManager::Instance = nullptr;
+std::function<std::string(std::string_view key)> DataManager::localize;
+
+DataManager::DataManager() = default;
+
+DataManager::~DataManager() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void DataManager::Configure(Options options) {
+  folders_ = std::move(options.folders);
+  store_ = options.store;
+  ownedStore_.reset();
+  DefaultAppSVURL = std::move(options.defaultAppSVURL);
+  configured_ = true;
+}
+
+std::string DataManager::RecordBackupFolder(const std::string& persistentFolder) {
+  return DataFolders::Join(persistentFolder, "record-backup");
+}
+
+void DataManager::Awake() {
+  if (Instance != nullptr && Instance != this) {
+    engine::Object::Destroy(gameObject());
+    return;
+  }
+  Instance = this;
+  // Survives every scene change: the root of this object moves to the persistent scene.
+  engine::Transform* root = transform();
+  while (root->parent()) root = root->parent();
+  engine::GameObject::DontDestroyOnLoad(root->gameObject());
+  LoadData();
+}
+
+void DataManager::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void DataManager::LoadData() {
+  if (!configured_) Configure({DataFolders::Get(), nullptr, {}});
+  if (!store_) OpenDefaultStore();
+  LoadSettingsBeforeRecord();
+  LoadPasswordOfRecord();
+  CreatePlayerTables();
+  LoadPlayerData();
+  UnlockLevel(500);
+  LoadSettingsAfterRecord();
+  CreateLogTables();
+}
+
+void DataManager::CreatePlayerTables() {
+  try {
+    SqliteDatabase db(sql::kPlayerDb, folders_.persistent, folders_.shipped);
+    db.ExecuteNonQuery(sql::kCreatePlayerTable);
+    db.ExecuteNonQuery(sql::kCreateTicketLogTable);
+  } catch (const SqliteException& e) {
+    KLOG_ERROR("data", "creating the tables of {}: {}", sql::kPlayerDb, e.what());
+  }
+}
+
+void DataManager::CreateLogTables() {
+  try {
+    SqliteDatabase db(sql::kLogDb, folders_.persistent, folders_.shipped);
+    db.ExecuteNonQuery(sql::kCreateGameLogTable);
+    db.ExecuteNonQuery(sql::kCreateShotLogTable);
+  } catch (const SqliteException& e) {
+    KLOG_ERROR("data", "creating the tables of {}: {}", sql::kLogDb, e.what());
+  }
+}
+
+void DataManager::LoadPlayerData() {
+  std::optional<std::string> stored;
+  try {
+    SqliteDatabase db(sql::kPlayerDb, folders_.persistent, folders_.shipped);
+    std::optional<DataTable> table = db.ExecuteQuery(sql::kSelectPlayer, {{":p_i", int32_t(0)}});
+    if (table && !table->Rows.empty()) {
+      // A row whose text is NULL or of another type is as unreadable as a damaged one.
+      stored = table->Rows.front().GetString("ldata").value_or(std::string());
+    }
+  } catch (const SqliteException& e) {
+    KLOG_ERROR("data", "reading the player record: {}", e.what());
+  }
+
+  if (stored) {
+    engine::Result<PlayerData> record = DecodePlayerData(*stored, PDataWP);
+    if (record) {
+      playerData = std::move(*record);
+      hasPlayerData = true;
+      playerData.CheckListNull();
+      if (gameObject() && engine::Engine::HasCurrent())
+        Invoke(0.1f, [this] { CheckAndSetInitialAchivementData(); });
+      const engine::DateTime now = engine::Clock::Now();
+      if (playerData.DtRwdWaitShotSupportTime.IsUnset())
+        playerData.DtRwdWaitShotSupportTime = now.AddMinutes(10);
+      if (playerData.DtRwdWaitUnlimited1SRTime.IsUnset())
+        playerData.DtRwdWaitUnlimited1SRTime = now.AddMinutes(10);
+      return;
+    }
+    KLOG_ERROR("data", "the stored player record cannot be read: {}", record.error());
+    // The new player below replaces the row: keep the old one where it can be recovered.
+    KeepUnreadableRecord(*stored, record.error());
+  }
+  NewPlayerData();
+}
+
+void DataManager::KeepUnreadableRecord(const std::string& text, const std::string& reason) {
+  const std::string folder = RecordBackupFolder(folders_.persistent);
+  const engine::DateTime now = engine::Clock::Now();
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  // The time stamp names the file; a second failure in the same millisecond gets a suffix.
+  std::string base = DataFolders::Join(folder, "T_PY-" + now.Format("yyyyMMdd-HHmmss-fff"));
+  std::string path = base + ".txt";
+  for (int n = 1; fs::exists(path, ec) && n < 100; ++n) path = base + "-" + std::to_string(n) + ".txt";
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << "# Unreadable player record (table T_PY, row i = 0) kept before a new player replaced it.\n"
+      << "# Reason: " << reason << "\n"
+      << "# The line below is the stored text; it deciphers with the KeyPDataWP that was set\n"
+      << "# when it was written.\n"
+      << text << "\n";
+  out.close();
+  if (!out) {
+    KLOG_ERROR("data", "could not keep the unreadable player record aside at {}", path);
+    return;
+  }
+  lastRecordBackupPath_ = path;
+  KLOG_ERROR("data", "the unreadable player record was kept at {}", path);
+}
+
+bool DataManager::SavePlayerData() {
+  try {
+    const std::string text = EncodePlayerData(playerData, PDataWP);
+    SqliteDatabase db(sql::kPlayerDb, folders_.persistent, folders_.shipped);
+    if (!db.CanExQuery) {
+      db.ExecuteNonQuery(sql::kReplacePlayer);  // logs why nothing can be written
+      return false;
+    }
+    // One statement, so SQLite's journal makes it all-or-nothing: a crash at any moment
+    // leaves either the previous row or the new one.
+    db.ExecuteNonQuery(sql::kReplacePlayer, {{":p_i", int32_t(0)}, {":p_ldata", text}});
+    return true;
+  } catch (const SqliteException& e) {
+    KLOG_ERROR("data", "saving the player record: {}", e.what());
+    return false;
+  }
+}
+
+void DataManager::NewPlayerData() {
+  playerData = PlayerData();
+  hasPlayerData = true;
+  playerData.AddOpenFlagAndStars(0, -1);
+  playerData.AddOpenFlagAndStars(500, -1);
+  playerData.AddNewBall(0);
+  playerData.selectedBallNumber = 1;
+  playerData.ticketsfree = 5;
+  const engine::DateTime now = engine::Clock::Now();
+  playerData.DtRwdWaitShotSupportTime = now.AddMinutes(5);
+  playerData.DtRwdWaitUnlimited1SRTime = now.AddMinutes(5);
+  playerData.DtLastLoginDate = engine::Clock::Today();
+  playerData.loginDays = 1;
+  playerData.SetStBundleExpireDtAndNextDt();
+  SavePlayerData();
+}
+
+void DataManager::InitializeData() {
+  // The request layer takes these once it exists; until then they are only logged.
+  KLOG_WARN("data", "not sent: delete of user {} from the second level ranking (no request layer)",
+            UserID);
+  KLOG_WARN("data", "not sent: delete of user {} from the course-mode ranking (no request layer)",
+            UserID);
+  playerData.InitializeData();
+  SavePlayerData();
+  DeleteAllLogs();
+  isNowEndInitializeData = true;
+}
+
+void DataManager::DeleteAllLogs() {
+  try {
+    SqliteDatabase db(sql::kLogDb, folders_.persistent, folders_.shipped);
+    db.ExecuteNonQuery(sql::kDeleteAllGameLogs);
+    db.ExecuteNonQuery(sql::kDeleteAllShotLogs);
+    db.ExecuteNonQuery(sql::kVacuum);
+  } catch (const SqliteException& e) {
+    KLOG_ERROR("data", "deleting the game and shot logs: {}", e.what());
+  }
+}
+
+void DataManager::GetPlayerDataForLoginLog(int32_t& ticket, int32_t& level, int32_t& stars) const {
+  ticket = playerData.ticketsfree + playerData.ticketsbuy;
+  level = static_cast<int32_t>(playerData.listOpenFlagAndStars.size());
+  stars = 0;
+  for (int32_t v : playerData.listOpenFlagAndStars)
+    if (v >= 0) stars += v;
+}
+
+namespace {
+// The reply's error code, or nothing for a missing or malformed reply.
+std::optional<int64_t> ErrorCode(const nlohmann::json* reply) {
+  if (!reply || !reply->is_object()) return std::nullopt;
+  auto it = reply->find("errcd");
+  if (it == reply->end()) return std::nullopt;
+  if (it->is_number_integer()) return it->get<int64_t>();
+  if (it->is_string()) {
+    try {
+      return std::stoll(it->get<std::string>());
+    } catch (...) {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+std::optional<int32_t> IntField(const nlohmann::json& reply, const char* name) {
+  auto it = reply.find(name);
+  if (it == reply.end()) return std::nullopt;
+  if (it->is_number_integer()) return static_cast<int32_t>(it->get<int64_t>());
+  if (it->is_string()) {
+    try {
+      return static_cast<int32_t>(std::stol(it->get<std::string>()));
+    } catch (...) {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+}  // namespace
+
+void DataManager::CallbackUpdateLBName(const nlohmann::json* reply) {
+  if (ErrorCode(reply) != 0) return;
+  auto it = reply->find("lbname");
+  if (it == reply->end() || !it->is_string()) return;
+  playerData.playerName = it->get<std::string>();
+  SavePlayerData();
+}
+
+void DataManager::CallbackSendScore(const nlohmann::json* reply) {
+  if (ErrorCode(reply) != 0) return;
+  auto score = IntField(*reply, "score");
+  if (!score) return;
+  playerData.sentScore = *score;
+  SavePlayerData();
+}
+
+void DataManager::CallbackSendScore4(const nlohmann::json* reply) {
+  if (ErrorCode(reply) != 0) return;
+  auto score = IntField(*reply, "score");
+  auto score4 = IntField(*reply, "score4");
+  if (!score || !score4) return;
+  playerData.sentScore = *score;
+  playerData.sentScore4 = *score4;
+  SavePlayerData();
+}
+
+void DataManager::CallbackSendScoreCS(const nlohmann::json* reply) {
+  if (ErrorCode(reply) != 0) return;
+  auto score = IntField(*reply, "score");
+  if (!score) return;
+  playerData.sentScoreCS = *score;
+  SavePlayerData();
+}
+
+int32_t DataManager::GetPTMStrokes(int32_t key) const {
+  auto it = playerData.dicPTMStrokes.find(key);
+  return it == playerData.dicPTMStrokes.end() ? 0 : it->second;
+}
+
+int32_t DataManager::SetPTMStrokes(int32_t key, int32_t strokes) {
+  auto [it, inserted] = playerData.dicPTMStrokes.try_emplace(key, strokes);
+  if (inserted) return 0;
+  const int32_t old = it->second;
+  if (strokes < old) it->second = strokes;
+  return old;
+}
+
+bool DataManager::SetMinRankSaveLocal(int32_t rank) {
+  if (playerData.minRank == 0 || rank < playerData.minRank) {
+    playerData.minRank = rank;
+    return true;
+  }
+  return false;
+}
+
+bool DataManager::SetMinRankCSSaveLocal(int32_t rank) {
+  if (playerData.minRankCS == 0 || rank < playerData.minRankCS) {
+    playerData.minRankCS = rank;
+    return true;
+  }
+  return false;
+}
+
+void DataManager::CheckAndSetInitialAchivementData() {
+  if (!playerData.DtLastLoginDate.IsUnset()) {
+    AddLoginDays();
+    return;
+  }
+  // Records from before login days were counted ask the server for their count.
+  KLOG_WARN("data", "not sent: login days request for user {} (no request layer)", UserID);
+}
+
+bool DataManager::AddLoginDays() {
+  const engine::DateTime today = engine::Clock::Today();
+  if (playerData.DtLastLoginDate.Date() < today) {
+    ++playerData.loginDays;
+    playerData.DtLastLoginDate = today;
+    SavePlayerData();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace kelvo

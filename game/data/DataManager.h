@@ -1,0 +1,342 @@
+#pragma once
+// DataManager: the data singleton of the base scene. It owns the player record, the stored
+// settings and counters (one key each in the encrypted preference store), the play selection
+// that screens set before a hole, and the fixed progress tables; it alone reads and writes
+// the local databases and the preference store.
+//
+// Definitions are spread by concern: DataManager.cpp (singleton, start-up, the record's load,
+// save and reset), DataManagerSettings.cpp (settings and counters), DataManagerProgress.cpp
+// (level, course, star and ball progress and the scores).
+//
+// The logic works without a scene: tests and tools construct a DataManager, give it folders
+// and a store with Configure(), and call LoadData() themselves.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/Component.h"
+#include "game/data/DataFolders.h"
+#include "game/data/PlayerData.h"
+
+namespace engine {
+class PreferenceStore;
+}
+
+namespace kelvo {
+
+// Display languages; -1 lets the device decide.
+enum : int32_t {
+  kLanguageEnglish = 0,
+  kLanguageJapanese = 1,
+  kLanguageFrench = 2,
+  kLanguageGerman = 3,
+  kLanguageSpanish = 4,
+  kLanguagePortuguese = 5,
+  kLanguageChineseSimplified = 6,
+  kLanguageChineseTraditional = 7,
+  kLanguageKorean = 8,
+};
+
+class DataManager : public engine::Component {
+ public:
+  static DataManager* Instance;
+
+  DataManager();
+  ~DataManager() override;
+
+  // Where the files are and which store to use (before Awake / LoadData). Without a store the
+  // preference file in the persistent folder is opened. `defaultAppSVURL` empty: the deploy
+  // settings' server address.
+  struct Options {
+    DataFolders folders;
+    engine::PreferenceStore* store = nullptr;  // not owned; nullptr: open the file
+    std::string defaultAppSVURL;
+  };
+  void Configure(Options options);
+  const DataFolders& folders() const { return folders_; }
+  engine::PreferenceStore* store() const { return store_; }
+
+  // The preference store's files in a persistent folder.
+  static std::string PreferenceFilePath(const std::string& persistentFolder);
+  static std::string PreferenceKeyFilePath(const std::string& persistentFolder);
+  // Folder where unreadable records are kept aside.
+  static std::string RecordBackupFolder(const std::string& persistentFolder);
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  // ---- the record --------------------------------------------------------------------------
+  PlayerData playerData;
+  bool hasPlayerData = false;  // a record was loaded or made
+
+  void LoadData();
+  void LoadPlayerData();
+  // Writes the record; false (and an error in the log) when it could not be written, in which
+  // case the stored row is unchanged and the next save tries again.
+  bool SavePlayerData();
+  void NewPlayerData();
+  void InitializeData();
+  bool GetNowEndInitializeData() const { return isNowEndInitializeData; }
+  void SetNowEndInitializeData(bool v) { isNowEndInitializeData = v; }
+  // Where the last unreadable record was kept aside (empty when none in this run).
+  const std::string& lastRecordBackupPath() const { return lastRecordBackupPath_; }
+
+  void CountUpGameCnt() { ++playerData.gameCnt; }
+  void GetPlayerDataForLoginLog(int32_t& ticket, int32_t& level, int32_t& stars) const;
+  std::string GetPlayerName() const { return playerData.playerName; }
+  void SetPlayerName(std::string name) { playerData.playerName = std::move(name); }
+  // Replies of the server (nullptr: no reply). Error code 0 stores and saves.
+  void CallbackUpdateLBName(const nlohmann::json* reply);
+  void CallbackSendScore(const nlohmann::json* reply);
+  void CallbackSendScore4(const nlohmann::json* reply);
+  void CallbackSendScoreCS(const nlohmann::json* reply);
+  TournamentPlayerData& GetTournamentPlayerData() { return playerData.tournamentPlayerData; }
+  int32_t GetBonusGaugeValue() const { return playerData.bonusGaugeValue; }
+  void SetBonusGaugeValue(int32_t v) { playerData.bonusGaugeValue = v; }
+  bool IsEndTutorial() const { return playerData.isEndTutorial; }
+  void SetEndTutorial() { playerData.isEndTutorial = true; }
+  int32_t GetCurrentPTMPage() const { return playerData.currentPTMPage; }
+  void AddCurrentPTMPage(int32_t delta) { playerData.currentPTMPage += delta; }
+  int32_t GetLastSelectedPTMKeyNumber() const { return playerData.lastSelectedPTMKeyNumber; }
+  void SetLastSelectedPTMKeyNumber(int32_t k) { playerData.lastSelectedPTMKeyNumber = k; }
+  int32_t GetPTMStrokes(int32_t key) const;
+  int32_t SetPTMStrokes(int32_t key, int32_t strokes);
+  bool SetMinRankSaveLocal(int32_t rank);
+  int32_t GetMinRank() const { return playerData.minRank; }
+  bool SetMinRankCSSaveLocal(int32_t rank);
+  int32_t GetMinRankCS() const { return playerData.minRankCS; }
+  int32_t GetSentScore() const { return playerData.sentScore; }
+  int32_t GetSentScore4() const { return playerData.sentScore4; }
+  int32_t GetSentScoreCS() const { return playerData.sentScoreCS; }
+
+  // Login days: counts today when the last counted day is earlier (and saves).
+  void CheckAndSetInitialAchivementData();
+  bool AddLoginDays();
+  int32_t GetLoginDays() const { return playerData.loginDays; }
+
+  // ---- settings and counters (stored one key each) ----------------------------------------
+  std::string AppSVURL;
+  std::string UserID;
+  int32_t PlayCnt = 0;
+  float SEVolume = 0.7f;
+  float BGMVolume = 0.7f;
+  bool AdsRewardOn = true;
+  int32_t BannerCount = 0;
+  int32_t InsteCount = 0;
+  bool HasVideoRwd = false;
+  int32_t CountAdBanner = 0;
+  int32_t CountAdRect = 0;
+  int32_t CountAdInste = 0;
+  int32_t CountAdReward = 0;
+  int32_t StoreReviewYMD = 0;
+  std::string PDataWP;
+  bool flagNoConfirmRedo = false;
+  bool flagRedoButtonHide = false;
+  bool flagBGLowQuality = true;
+  bool flagEnergySaving = false;
+  bool flagRec = false;
+  bool flagRecDisp = true;
+  bool onOffShotAdjust = false;
+  int32_t flagPowerRange = 0;
+  int32_t SkipRwdDayYYYYMMDD = 0;
+  bool NewMarkOfCourse = false;
+  int32_t FlagLanguage = -1;
+  int32_t NumRewardedAdsUsed = 0;
+  int32_t RwdPanelShotSupportYMD = 0;
+  int32_t RwdPanelUnlimited1SRYMD = 0;
+  int32_t RwdPanelSSNoThanksStep = 0;
+  int32_t RwdPanelULNoThanksStep = 0;
+  int32_t RwdFreeTicketTimesLeft = 0;
+  int32_t RwdFreeTicketResetYMD = 0;
+
+  void SetAppSVURL(std::string url);
+  void SetUserID(std::string id);
+  void AddPlayCnt();
+  void SetAndSaveSEVolume(float v);
+  void SetAndSaveBGMVolume(float v);
+  void SetAdsReward(bool on);
+  void CountUpBannerCount();
+  void CountUpInterstitialCount();
+  void SaveHasVideoRewardFlag();
+  void SetAndSaveCountAdBanner(int32_t n);
+  void SetAndSaveCountAdRect(int32_t n);
+  void SetAndSaveCountAdInste(int32_t n);
+  void SetAndSaveCountAdReward(int32_t n);
+  void SetAndSaveKeyStoreReview(int32_t day);
+  void SetAndSaveKeyNoConfirmRedo(bool on);
+  void SetAndSaveKeyRedoButtonHide(bool on);
+  void SetAndSaveKeyBGLowQuality(bool on);
+  void SetAndSaveKeyEnergySaving(bool on);
+  void SetAndSaveKeyRec(bool on);
+  void SetAndSaveKeyRecDisp(bool on);
+  void SetAndSaveKeyOnOffShotAdjust(bool on);
+  void SetAndSaveKeyFlagPowerRange(int32_t n);
+  void SetAndSaveKeyNewMarkOfCourse(bool on);
+  void SetAndSaveKeyLanguage(int32_t n);
+  void PlusAndSaveKeyNumRewardedAdsUsed();
+  // Reward-trial panels: reset (panel date = now + 12 h as YYMMDDHH, step 0) or a decline
+  // (next date by CalcNextTargetYMD(step), step + 1); both values are written.
+  void SetAndSaveRwdPanelShotSupportYMDandStep(bool reset);
+  void SetAndSaveRwdPanelUnlimited1SRYMDandStep(bool reset);
+  // Now plus 3 days, 7 days, 14 days, 1 month, 3 months, then 1 year, as YYMMDDHH.
+  static int32_t CalcNextTargetYMD(int32_t step);
+  // Free-ticket videos left today (refilled to 3 on a new day), and one used.
+  int32_t GetFreeTicketsTimesLeft();
+  void UsedRwdFreeTickets();
+
+  void SetAndSaveKeyRewardSkipDay() {}
+  bool IsRewardSkipDayOK() const { return true; }
+  void CountUpRetry(int32_t level);
+  int32_t GetRetryCount(int32_t level) const;
+  static std::string DummyUserName(int64_t id);
+  void SetFlagCannotPlayNextAction(int32_t n) { FlagCannotPlayNextAction = n; }
+  bool IsAdsOn() const;
+  bool IsAdsFree() const;
+
+  // The language number of a device language tag ("it" → 0, "ja" → 1, "zh-TW" → 7, ...).
+  static int32_t LanguageFromDeviceTag(std::string_view tag);
+
+  // Every key with its type, in the order LoadData reads them (the support tool prints them).
+  enum class KeyType { String, Int, Float, Bool };
+  struct KeyInfo {
+    const char* key;
+    KeyType type;
+  };
+  static std::span<const KeyInfo> AllKeys();
+
+  // ---- play selection (memory only) -----------------------------------------------------
+  int32_t currentHoleNumber = 0;
+  bool flagGoGame = false;
+  int32_t currentMissionID = 0;
+  bool isFirstGame = false;
+  bool isTournament = false;
+  std::string sTournamentHoleData;
+  int32_t worldIndexTournamentHole = 0;
+  int32_t tournamnetGameOverStrks = 0;
+  std::string sTmUsableBall;
+  bool isPastTM = false;
+  int32_t pastTMKeyNumber = 0;
+  int32_t pastTMNumber = 0;
+  std::string sPastTournamentHoleData;
+  int32_t worldIndexPastTournamentHole = 0;
+  int32_t pastTournamnetGameOverStrks = 0;
+  std::vector<int32_t> listPastTMKeyNumbers;
+  bool isCourse = false;
+  int32_t currentCourseNumber = 0;
+  int32_t currentCourseHoleNbr = 0;
+  int32_t selectedCourseNumber = 0;
+  bool isCoursesDialogInGame = false;
+  bool isRedoOrRetry = false;
+  bool isLBForCourse = false;
+  bool isOBOBCollision = false;
+  bool isShownTitle = false;
+  int32_t prevFlagLanguage = 0;
+  bool isDebugMode = false;
+  int32_t FlagCannotPlayNextAction = 0;
+  std::set<std::string> hashsetTmpDeleteCacheExceptionPaths;
+  std::map<int32_t, int32_t> dicCountRetryLevel;
+  int32_t dailyLoginDays = 0;
+  int32_t weekNumberForMission = -1;
+  bool isRequestMissionDataNoLimitWeek = false;
+  bool flagRequestedMissionData = false;
+  int32_t callCntForMission = 0;
+  std::set<int32_t> hashTodayMissionIDs;
+  bool IsLogPosRecording = false;
+  bool isNowEndInitializeData = false;
+
+  // ---- fixed tables and names ---------------------------------------------------------------
+  static constexpr int32_t finalLevel = 1000;
+  static constexpr int32_t pastTMGameOverStrks = 15;
+  static constexpr const char* pdataFilename = "pdata";
+  static constexpr const char* logDataFilename = "ldata";
+  static constexpr const char* CourseDataFileNameFormat = "course_{0}.txt";
+  std::string DefaultAppSVURL;
+
+  // Localised text of a key; the language layer installs the real lookup (default: the key).
+  static std::function<std::string(std::string_view key)> localize;
+
+  // ---- levels (index = level number − 1) ------------------------------------------------------
+  void UnlockLevel(int32_t index);
+  void ClearLevel(int32_t index, int32_t stars, int32_t strokes);
+  int32_t GetOpenFlagAndStars(int32_t index) const;
+  int32_t GetStrokes(int32_t index) const;
+  int32_t GetMaxOpenHoleNumber() const;
+  int32_t GetRandomLevelOpened() const;
+  int32_t GetCurrentLevelPage() const { return playerData.currentLevelPage; }
+  void AddCurrentLevelPage(int32_t delta) { playerData.currentLevelPage += delta; }
+  int32_t GetTotalStarsInPage(int32_t n) const;
+  int32_t GetTotalStrokesInPage(int32_t n) const;
+  void GetStarsStrokes(std::span<int32_t> limits) const;
+  int32_t GetNumOfClearedLevels() const;
+  int32_t TotalStars() const;
+  int32_t GetTotalStars() const { return TotalStars(); }
+  int32_t GetTotalScore() const;
+  int32_t GetTotalScore4() const;
+  int32_t GetTotalScoreCourseMode() const;
+
+  // ---- course mode --------------------------------------------------------------------------
+  static int32_t GetCourseKey(int32_t course, int32_t hole) { return PlayerData::GetCourseKey(course, hole); }
+  int32_t GetCurrentCourseKey() const { return GetCourseKey(currentCourseNumber, currentCourseHoleNbr); }
+  void UnlockCourseHole(int32_t course, int32_t hole);
+  void ClearCourseHole(int32_t course, int32_t hole, int32_t stars, int32_t strokes);
+  int32_t GetCourseOpenFlagAndStars(int32_t course, int32_t hole) const;
+  int32_t GetCourseStrokes(int32_t course, int32_t hole) const;
+  int32_t GetTotalStarsInCourse(int32_t course) const;
+  int32_t GetTotalStrokesInCourse(int32_t course) const;
+  int32_t GetMaxOpenHoleNumberInCourse(int32_t course) const;
+  static int32_t NumOfCourses();
+  static int32_t NumOfHolesInCourse(int32_t course);
+  static int32_t GetCourseDifficulty(int32_t course);
+  static std::string GetCourseName(int32_t course);
+  void GetStarsStrokesForCourse(std::span<int32_t> limits) const;
+
+  // ---- hole label and balls ----------------------------------------------------------------
+  std::string GetPoleHoleNumberString() const;
+  int32_t GetSelectedBallNumber() const;
+  bool IsLockedBallNumber(int32_t ball) const;
+  void SetBallNumber(int32_t ball) { playerData.selectedBallNumber = ball; }
+  void AddNewBall(int32_t ball);
+  int32_t GetNumOfBallsOpened() const;
+  static int32_t GetBallNumberTresureBox(int32_t level);
+  static int32_t GetBallNumberHoleInOne(int32_t level);
+  int32_t GetBallNumberStars(int32_t& border) const;
+  static std::string GetBallGetNote(int32_t ball);
+  int32_t SetBestStrokesForBonus(int32_t key, int32_t strokes);
+
+ private:
+  void LoadSettingsBeforeRecord();
+  void LoadPasswordOfRecord();
+  void LoadSettingsAfterRecord();
+  void CreatePlayerTables();
+  void CreateLogTables();
+  void DeleteAllLogs();
+  void KeepUnreadableRecord(const std::string& text, const std::string& reason);
+  void OpenDefaultStore();
+
+  // Store access: missing or wrongly typed keys read as the default.
+  int32_t ReadInt(const char* key, int32_t def) const;
+  float ReadFloat(const char* key, float def) const;
+  std::string ReadString(const char* key, const std::string& def) const;
+  bool ReadBool(const char* key, bool def) const;
+  void WriteInt(const char* key, int32_t v);
+  void WriteFloat(const char* key, float v);
+  void WriteString(const char* key, const std::string& v);
+  void WriteBool(const char* key, bool v) { WriteInt(key, v ? 1 : 0); }
+
+  DataFolders folders_;
+  bool configured_ = false;
+  std::unique_ptr<engine::PreferenceStore> ownedStore_;
+  engine::PreferenceStore* store_ = nullptr;
+  std::string lastRecordBackupPath_;
+};
+
+}  // namespace kelvo

@@ -1,0 +1,107 @@
+#pragma once
+// A thin wrapper over SQLite's C interface. One object serves one operation of the data
+// singleton: it provides the database file (copying the shipped template when the file is
+// missing), and every statement opens the connection, runs, and closes it again, so no
+// connection outlives one call. Errors are raised as SqliteException; callers catch them
+// and log the message.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+
+namespace kelvo {
+
+// The error raised by the wrapper; it carries a message only.
+class SqliteException : public std::runtime_error {
+ public:
+  explicit SqliteException(const std::string& message) : std::runtime_error(message) {}
+};
+
+// One column value of a result row. INTEGER columns are read as 32-bit integers (larger
+// stored values keep their low 32 bits), FLOAT as double, TEXT as string, BLOB as a copy
+// of its bytes. NULL has no value at all (the row does not hold the column).
+using DbValue = std::variant<int32_t, double, std::string, std::vector<uint8_t>>;
+
+// One result row: column name → value.
+class DataRow {
+ public:
+  // The value of a column, or nothing when the row does not hold that name.
+  std::optional<DbValue> Get(std::string_view column) const;
+  bool Has(std::string_view column) const;
+  void Set(std::string column, DbValue value) { values_[std::move(column)] = std::move(value); }
+  void Erase(std::string_view column);
+
+  // Typed reads: nothing when the column is absent or holds another type.
+  std::optional<int32_t> GetInt(std::string_view column) const;
+  std::optional<double> GetDouble(std::string_view column) const;
+  std::optional<std::string> GetString(std::string_view column) const;
+  std::optional<std::vector<uint8_t>> GetBlob(std::string_view column) const;
+
+  const std::map<std::string, DbValue, std::less<>>& values() const { return values_; }
+
+ private:
+  std::map<std::string, DbValue, std::less<>> values_;
+};
+
+// The result of a query: the column names in result order and the rows.
+class DataTable {
+ public:
+  std::vector<std::string> Columns;
+  std::vector<DataRow> Rows;
+
+  // Appends a row from one value per column (an absent value leaves the column out of the
+  // row, as NULL does). Raises SqliteException when the count does not match.
+  void AddRow(const std::vector<std::optional<DbValue>>& values);
+};
+
+// A parameter value: 32-bit integer, string or double.
+using DbParam = std::variant<int32_t, std::string, double>;
+// Parameter name (with its ":" prefix, e.g. ":p_gcnt") → value.
+using DbParams = std::map<std::string, DbParam>;
+
+class SqliteDatabase {
+ public:
+  // Database `name` in the persistent data folder; the template comes from the shipped
+  // database folder (both from DataFolders::Get()).
+  explicit SqliteDatabase(std::string_view name);
+  // The same with explicit folders. `shippedFolder` may be a location inside an application
+  // package ("scheme://..."), in which case no template is copied here.
+  SqliteDatabase(std::string_view name, const std::string& persistentFolder,
+                 const std::string& shippedFolder);
+  ~SqliteDatabase();
+  SqliteDatabase(const SqliteDatabase&) = delete;
+  SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+  // False when the database file was missing and no template could be copied; every
+  // statement then does nothing.
+  bool CanExQuery = true;
+  bool IsConnectionOpen = false;
+  std::string pathDB;
+
+  void Open();
+  void Close();
+
+  // Runs a statement that returns no rows, then closes.
+  void ExecuteNonQuery(std::string_view statement, const DbParams& params = {});
+  // Runs a query and returns all its rows, then closes. No table when CanExQuery is false.
+  std::optional<DataTable> ExecuteQuery(std::string_view statement, const DbParams& params = {});
+
+  // The persistent data folder joined with the file name, and whether that file exists.
+  static std::string GetFilePathForAndroid(std::string_view fileName);
+  static bool ExistsFileForAndroid(std::string_view fileName);
+
+ private:
+  void* Prepare(std::string_view statement);  // sqlite3_stmt*
+  void Bind(void* stmt, const DbParams& params);
+  void Finalize(void* stmt);
+
+  sqlite3* _connection = nullptr;
+};
+
+}  // namespace kelvo

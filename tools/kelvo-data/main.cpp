@@ -1,0 +1,177 @@
+// kelvo-data: support tool for a player's data folder.
+//
+//   kelvo-data path [--data-dir DIR] [--content-dir DIR]   where the files are
+//   kelvo-data dump [--data-dir DIR]                        the decoded player record and every
+//                                                           setting, as JSON
+//
+// The tool only reads: it never creates, copies or changes a file of the data folder.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <system_error>
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Folders.h"
+#include "engine/store/PreferenceStore.h"
+#include "game/data/DataFolders.h"
+#include "game/data/DataManager.h"
+#include "game/data/DatabaseStatements.h"
+#include "game/data/PlayerDataSerializer.h"
+#include "game/data/SqliteDatabase.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using kelvo::DataFolders;
+using kelvo::DataManager;
+
+bool Exists(const std::string& p) {
+  std::error_code ec;
+  return fs::exists(p, ec);
+}
+
+json FileEntry(const std::string& path) {
+  std::error_code ec;
+  json e = {{"path", path}, {"exists", fs::exists(path, ec)}};
+  if (e["exists"].get<bool>() && fs::is_regular_file(path, ec)) e["bytes"] = fs::file_size(path, ec);
+  return e;
+}
+
+int CmdPath(const DataFolders& f) {
+  json out;
+  out["persistentData"] = f.persistent;
+  out["shippedDatabases"] = f.shipped;
+  out["files"] = {
+      {"pdata", FileEntry(DataFolders::Join(f.persistent, kelvo::sql::kPlayerDb))},
+      {"ldata", FileEntry(DataFolders::Join(f.persistent, kelvo::sql::kLogDb))},
+      {"preferences", FileEntry(DataManager::PreferenceFilePath(f.persistent))},
+      {"preferenceKey", FileEntry(DataManager::PreferenceKeyFilePath(f.persistent))},
+      {"recordBackups", FileEntry(DataManager::RecordBackupFolder(f.persistent))},
+  };
+  std::cout << out.dump(2) << "\n";
+  return 0;
+}
+
+// Date-time fields show their tick count and the local wall-clock time it stands for.
+void ExplainDates(json& record) {
+  for (auto it = record.begin(); it != record.end(); ++it) {
+    const std::string& k = it.key();
+    if ((k.rfind("Dt", 0) == 0 || k.rfind("lastDt", 0) == 0) && it->is_number_integer()) {
+      const int64_t ticks = it->get<int64_t>();
+      *it = {{"ticks", ticks},
+             {"local", ticks == 0 ? std::string("unset") : engine::DateTime(ticks).ToString()}};
+    }
+  }
+}
+
+int CmdDump(const DataFolders& f) {
+  json out;
+  out["persistentData"] = f.persistent;
+  int rc = 0;
+
+  // Settings. The store is opened only when both its files exist: opening would create them.
+  std::unique_ptr<engine::PreferenceStore> store;
+  const std::string prefs = DataManager::PreferenceFilePath(f.persistent);
+  const std::string keyFile = DataManager::PreferenceKeyFilePath(f.persistent);
+  if (Exists(prefs) && Exists(keyFile)) {
+    auto key = engine::PreferenceStore::LoadOrCreateKeyFile(keyFile);
+    if (key) {
+      auto opened = engine::PreferenceStore::Open(prefs, *key);
+      if (opened) {
+        store = std::move(*opened);
+        store->SetAutoSave(false);
+      } else {
+        out["settingsError"] = opened.error();
+        rc = 2;
+      }
+    } else {
+      out["settingsError"] = key.error();
+      rc = 2;
+    }
+  } else {
+    out["settingsError"] = "no preference store in this folder";
+  }
+  json settings = json::object();
+  std::string password;
+  for (const DataManager::KeyInfo& k : DataManager::AllKeys()) {
+    engine::PreferenceStore::ValueType type;
+    if (!store || !store->TypeOf(k.key, &type)) {
+      settings[k.key] = nullptr;  // absent: the game reads the default
+      continue;
+    }
+    switch (type) {
+      case engine::PreferenceStore::ValueType::Int: settings[k.key] = store->GetInt(k.key); break;
+      case engine::PreferenceStore::ValueType::Float: settings[k.key] = store->GetFloat(k.key); break;
+      case engine::PreferenceStore::ValueType::String: settings[k.key] = store->GetString(k.key); break;
+    }
+    if (std::string(k.key) == "KeyPDataWP" && settings[k.key].is_string()) {
+      // The record's password is a secret: say whether it is there, never what it is.
+      password = settings[k.key].get<std::string>();
+      settings[k.key] = password.empty() ? "(empty)" : "(set, " + std::to_string(password.size()) + " characters)";
+    }
+  }
+  out["settings"] = settings;
+
+  // The record, read without touching the file.
+  const std::string pdata = DataFolders::Join(f.persistent, kelvo::sql::kPlayerDb);
+  out["record"] = nullptr;
+  if (!Exists(pdata)) {
+    out["recordError"] = "no pdata database in this folder";
+  } else {
+    try {
+      kelvo::SqliteDatabase db(kelvo::sql::kPlayerDb, f.persistent, f.persistent);
+      auto table = db.ExecuteQuery(kelvo::sql::kSelectPlayer, {{":p_i", int32_t(0)}});
+      if (!table || table->Rows.empty()) {
+        out["recordError"] = "no player record (row i = 0 of T_PY)";
+      } else if (password.empty()) {
+        out["recordError"] = "the record's password (KeyPDataWP) is missing";
+        rc = 2;
+      } else {
+        auto record = kelvo::DecodePlayerData(table->Rows.front().GetString("ldata").value_or(""), password);
+        if (record) {
+          json j = kelvo::PlayerDataToJson(*record);
+          ExplainDates(j);
+          out["record"] = j;
+        } else {
+          out["recordError"] = record.error();
+          rc = 2;
+        }
+      }
+    } catch (const kelvo::SqliteException& e) {
+      out["recordError"] = e.what();
+      rc = 2;
+    }
+  }
+  std::cout << out.dump(2) << "\n";
+  return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"kelvo-data: look into a Kelvoshot data folder"};
+  app.require_subcommand(1);
+  std::string dataDir, contentDir;
+  bool verbose = false;
+  app.add_option("--data-dir", dataDir, "The player's data folder (default: the game's)");
+  app.add_option("--content-dir", contentDir, "The shipped content folder (default: the game's)");
+  app.add_flag("--verbose", verbose, "Print debug output");
+  CLI::App* path = app.add_subcommand("path", "Print where the data files are");
+  CLI::App* dump = app.add_subcommand("dump", "Print the decoded player record and every setting as JSON");
+  CLI11_PARSE(app, argc, argv);
+  engine::log::SetVerbose(verbose);
+
+  engine::Folders& folders = engine::Folders::Get();
+  if (!dataDir.empty()) folders.persistentData = dataDir;
+  if (!contentDir.empty()) folders.content = contentDir;
+  DataFolders::Set(DataFolders::Defaults());
+  const DataFolders& f = DataFolders::Get();
+  if (path->parsed()) return CmdPath(f);
+  if (dump->parsed()) return CmdDump(f);
+  return 1;
+}
