@@ -105,6 +105,13 @@ int SceneManager::sceneCount() {
   return n;
 }
 
+std::vector<std::string> SceneManager::LoadingSceneNames() {
+  std::vector<std::string> out;
+  for (auto& p : SM().pending_)
+    if (!p.unload) out.push_back(p.name);
+  return out;
+}
+
 Scene* SceneManager::PersistentScene() { return SM().persistent_; }
 Signal<Scene*>& SceneManager::sceneLoaded() { return SM().loaded_; }
 Signal<Scene*>& SceneManager::sceneUnloaded() { return SM().unloaded_; }

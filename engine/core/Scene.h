@@ -60,6 +60,8 @@ class SceneManager {
   static bool SetActiveScene(Scene* scene);
   static std::vector<Scene*> LoadedScenes();
   static int sceneCount();
+  // Names of the scenes whose asynchronous load has started and not finished, in order.
+  static std::vector<std::string> LoadingSceneNames();
   // The scene objects go to when kept across scene changes.
   static Scene* PersistentScene();
 

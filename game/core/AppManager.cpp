@@ -1,0 +1,136 @@
+#include "game/core/AppManager.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/time/Scheduler.h"
+#include "engine/time/Time.h"
+#include "game/audio/SoundManager.h"
+#include "game/core/AppManagerPorts.h"
+#include "game/ui/CommonMessageDialog.h"
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+
+namespace kelvo {
+
+AppManager* AppManager::Instance = nullptr;
+
+AppManager::AppManager() {
+  for (int i = 0; i < WorldNum; ++i) {
+    dicMappingSceneNameWorldNumber[fmt::format("World{}", i)] = i;
+    dicMappingSceneNameWorldNumber[fmt::format("WorldE{}", i)] = i;
+  }
+  dicMappingSceneNameWorldNumber["C1"] = 10;
+  dicMappingSceneNameWorldNumber["C2"] = 11;
+  dicMappingSceneNameWorldNumber["C3"] = 11;
+  dicMappingSceneNameWorldNumber["C4"] = 12;
+  dicMappingSceneNameWorldNumber["C5"] = 10;
+}
+
+void AppManager::Awake() {
+  // Debug output stays as the program's flags set it (off unless --verbose).
+  engine::Time::SetTargetFrameRate(60);
+  if (Instance && Instance != this) {
+    KLOG_INFO("app", "a second AppManager destroys itself");
+    engine::Object::Destroy(gameObject());
+    return;
+  }
+  Instance = this;
+  engine::GameObject::DontDestroyOnLoad(gameObject());
+  currentGamePhase = GamePhase::Launch;
+  langMng = std::make_unique<LanguageManager>();
+  giftValue = 0;
+  giftCode.clear();
+  // The world's music player for the sound manager.
+  SoundManager::worldAudioSourceProvider = [](int& index) -> engine::AudioSource* {
+    index = -1;
+    return Instance ? Instance->GetWorldAudioSource(index) : nullptr;
+  };
+  // The analytics stand-in is ready once the frame after wake-up finds its log writable.
+  engine::Scheduler::After(0.0f, [this] { InitializeAnalytics(); }, {true, id()});
+}
+
+void AppManager::Start() {
+  if (Instance != this) return;
+  langMng->ReadFile();
+  if (commonMsgDlg) commonMsgDlg->gameObject()->SetActive(false);
+  AppPorts::Get().LoadWebConfig();
+  AppPorts::Get().CreateUserIDorSendLoginLog();
+  SetUpScenes();
+  AppPorts::Get().CheckGoldTicketInUse();
+  if (AppPorts::Get().flagEnergySaving()) engine::Time::SetTargetFrameRate(30);
+  OnConsentFinished();
+}
+
+void AppManager::OnDestroy() {
+  if (Instance != this) return;
+  if (engine::Engine::HasCurrent()) {
+    engine::SceneManager::sceneLoaded().Disconnect(loadedConnection_);
+    engine::SceneManager::sceneLoaded().Disconnect(shopConnection_);
+    engine::SceneManager::sceneUnloaded().Disconnect(unloadedConnection_);
+  }
+  SoundManager::worldAudioSourceProvider = nullptr;
+  Instance = nullptr;
+}
+
+void AppManager::SetUpScenes() {
+  unloadedConnection_ = engine::SceneManager::sceneUnloaded().Connect([this](engine::Scene* s) {
+    KLOG_INFO("app", "scene unloaded: {}", s ? s->name() : "?");
+    DoForceGC();
+  });
+  // The persistent scene holds the base scene's survivors; it is not a screen.
+  auto screens = [] {
+    int n = 0;
+    for (engine::Scene* s : engine::SceneManager::LoadedScenes())
+      if (s != engine::SceneManager::PersistentScene()) ++n;
+    return n;
+  };
+  if (screens() <= 1) {
+    LoadTitleScene();
+    return;
+  }
+  for (engine::Scene* s : engine::SceneManager::LoadedScenes())
+    if (s != engine::SceneManager::PersistentScene() && s->name() != "BaseScene")
+      engine::SceneManager::UnloadSceneAsync(s->name());
+  StartCoroutine(WaitForOneSceneTask());
+}
+
+engine::Task AppManager::WaitForOneSceneTask() {
+  while (true) {
+    int n = 0;
+    for (engine::Scene* s : engine::SceneManager::LoadedScenes())
+      if (s != engine::SceneManager::PersistentScene()) ++n;
+    if (n < 2) {
+      if (n == 1 || n == 0) LoadTitleScene();
+      co_return;
+    }
+    co_await engine::NextFrame();
+  }
+}
+
+void AppManager::LoadTitleScene() {
+  Invoke(0.3f, [this] { TryLoadTitle(); }, true);
+}
+
+void AppManager::TryLoadTitle() {
+  if (!AppPorts::Get().webConfigLoaded() && cntWaitingWebConfigLoaded < 21) {
+    ++cntWaitingWebConfigLoaded;
+    LoadTitleScene();
+    return;
+  }
+  MoveScene("Title", "", false, {}, true, {});
+  currentGamePhase = GamePhase::BeforeTitle;
+}
+
+void AppManager::CallbackNativeSystemCheck(const std::string& text) {
+  if (text.size() < 3) return;
+  IsIPad = text[0] == '1';
+  ScreenScale = static_cast<float>(text[1] - '0');
+  char* end = nullptr;
+  const std::string rest = text.substr(2);
+  const float v = std::strtof(rest.c_str(), &end);
+  if (end != rest.c_str()) NativeScale = v;
+}
+
+}  // namespace kelvo

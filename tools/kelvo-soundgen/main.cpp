@@ -1,0 +1,59 @@
+// kelvo-soundgen: writes the game's sound effects and title music (Ogg Vorbis) from our own
+// synthesiser, and optionally the world music tracks the sound server hands out.
+//
+//   kelvo-soundgen --out content/sounds              16 effects + Title.ogg
+//   kelvo-soundgen --out DIR --worlds               also World0..World8.ogg and the course tracks
+#include "tools/kelvo-soundgen/OggWriter.h"
+#include "tools/kelvo-soundgen/Synth.h"
+
+#include <CLI/CLI.hpp>
+#include <fmt/core.h>
+
+#include <filesystem>
+
+int main(int argc, char** argv) {
+  CLI::App app{"Writes Kelvoshot's sound effects and music as Ogg Vorbis files"};
+  std::string out = "content/sounds";
+  bool worlds = false, noEffects = false;
+  float quality = 0.3f;
+  app.add_option("--out", out, "Output folder (effects go to <out>/se)");
+  app.add_flag("--worlds", worlds, "Also write the world music tracks (for the sound server)");
+  app.add_flag("--no-effects", noEffects, "Skip the effects and the title track");
+  app.add_option("--quality", quality, "Vorbis quality -0.1 .. 1")->check(CLI::Range(-0.1f, 1.0f));
+  CLI11_PARSE(app, argc, argv);
+
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(out) / "se", ec);
+  if (ec) {
+    fmt::print(stderr, "kelvo-soundgen: cannot create {}: {}\n", out, ec.message());
+    return 1;
+  }
+  int written = 0;
+  auto write = [&](const std::filesystem::path& path, const soundgen::Pcm& pcm) {
+    std::string error;
+    if (!soundgen::WriteOggVorbis(path.string(), pcm, quality, &error)) {
+      fmt::print(stderr, "kelvo-soundgen: {}\n", error);
+      return false;
+    }
+    ++written;
+    fmt::print("wrote {} ({:.2f} s)\n", path.string(), static_cast<double>(pcm.frames()) / pcm.rate);
+    return true;
+  };
+  if (!noEffects) {
+    for (const auto& name : soundgen::EffectNames())
+      if (!write(std::filesystem::path(out) / "se" / (name + ".ogg"), soundgen::MakeEffect(name))) return 1;
+    if (!write(std::filesystem::path(out) / "Title.ogg", soundgen::MakeTune(0, 16))) return 1;
+  }
+  if (worlds) {
+    // World9's track is an MP3 on the sound server; we have no MP3 encoder, so that one is
+    // not written here.
+    const char* names[] = {"World0.ogg", "World1.ogg", "World2.ogg", "World3.ogg", "World4.ogg",
+                           "World5.ogg", "World6.ogg", "World7.ogg", "World8.ogg", nullptr,
+                           "farm_9311.ogg", "island_8428.ogg", "suburb_12942_2.ogg"};
+    std::filesystem::create_directories(std::filesystem::path(out) / "worlds", ec);
+    for (int i = 0; i < 13; ++i)
+      if (names[i] && !write(std::filesystem::path(out) / "worlds" / names[i], soundgen::MakeTune(i + 1, 16))) return 1;
+  }
+  fmt::print("kelvo-soundgen: {} files written to {}\n", written, out);
+  return 0;
+}
