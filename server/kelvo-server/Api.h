@@ -1,0 +1,65 @@
+#pragma once
+// Endpoint handlers of the reference server (internal). Each handler reads the validated
+// fields of one request and returns the reply object; errors are thrown as ApiError.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "server/kelvo-server/Database.h"
+#include "server/kelvo-server/Form.h"
+#include "server/kelvo-server/GameServer.h"
+
+namespace kelvo::server {
+
+using json = nlohmann::json;
+
+struct ApiError {
+  int code;
+  std::string message;
+};
+
+struct ApiContext {
+  Database& db;
+  const ServerOptions& opt;
+  std::int64_t now;
+};
+
+class ApiRequest {
+ public:
+  explicit ApiRequest(const FormFields& fields) : fields_(fields) {}
+  const std::string& Str(std::string_view key) const;
+  // A decimal 32-bit integer; ApiError kBadRequest otherwise.
+  std::int32_t Int(std::string_view key) const;
+  // The "diu" field as an existing user id; kUnknownUser otherwise.
+  std::int64_t User(ApiContext& ctx) const;
+
+ private:
+  const FormFields& fields_;
+};
+
+using ApiHandler = json (*)(ApiContext&, const ApiRequest&);
+
+struct Endpoint {
+  std::string name;                 // "newuid.php"
+  std::vector<std::string> fields;  // expected fields before "rand", in order
+  ApiHandler handler;
+};
+
+void AddIdentityEndpoints(std::vector<Endpoint>& out);
+void AddRankingEndpoints(std::vector<Endpoint>& out);
+void AddTournamentEndpoints(std::vector<Endpoint>& out);
+void AddLogEndpoints(std::vector<Endpoint>& out);
+
+// Helpers shared by the handlers.
+json Ok();
+bool ParseInt32(std::string_view text, std::int32_t* out);
+std::vector<std::string> Split(std::string_view text, char sep);
+// Keeps at most `maxChars` UTF-8 characters and drops control characters.
+std::string CleanText(std::string_view text, std::size_t maxChars);
+// Current or next tournament scheduling and aggregation of ended ones.
+void EnsureTournaments(ApiContext& ctx);
+
+}  // namespace kelvo::server

@@ -1,0 +1,111 @@
+#pragma once
+// kelvo-server: the reference game server. Serves the game's signed form requests at the
+// path of appServerURL, the remote configuration document at the path of configURLBase and
+// the world music files at the path of soundServerURL, with its data in one SQLite file.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "game/core/DeploySettings.h"
+#include "server/kelvo-server/Form.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace kelvo::server {
+
+class Database;
+
+struct ServerOptions {
+  std::string host = "127.0.0.1";
+  int port = 8765;            // 0: any free port
+  std::string dataDir = ".";  // holds the database, config/ and sound/ unless set below
+  std::string dbPath;         // default <dataDir>/kelvo.db
+  std::string configDir;      // default <dataDir>/config: "<name>.txt" documents
+  std::string soundDir;       // default <dataDir>/sound
+  std::string contentDir;     // course lines for tournament holes (course_N.txt); may be empty
+  std::string minVersion = "0";         // older application versions get errcd 80
+  std::size_t maxBodyBytes = 1u << 20;  // larger posts are refused with HTTP 413
+  std::int64_t tournamentSeconds = 7 * 24 * 3600;
+  int tournamentsPerSeason = 8;
+  kelvo::DeploySettings settings;
+  std::function<std::int64_t()> now;  // unix seconds; the system clock when empty
+  std::ostream* log = nullptr;        // one line per request; none when null
+};
+
+// Result codes of the server (errcd), beyond those the game gives a meaning of its own.
+enum Errcd : int {
+  kOk = 0,
+  kBadRequest = 1,     // missing, extra, misordered or malformed fields
+  kBadSignature = 2,   // "ck" does not match
+  kReplayedNonce = 3,  // "rand" missing, malformed or used before
+  kUnknownUser = 4,
+  kNotFound = 5,       // nothing of that kind (gift, tournament, ...)
+  kClosed = 10,        // the tournament is not open
+  kUpdateApp = 80,     // application version too old
+  kNoPrevResult = 81,  // previous tournament not aggregated / erased
+  kServerError = 99,
+};
+
+class GameServer {
+ public:
+  explicit GameServer(ServerOptions options);
+  ~GameServer();
+  GameServer(const GameServer&) = delete;
+  GameServer& operator=(const GameServer&) = delete;
+
+  // Binds the port (throws std::runtime_error on failure) and returns it.
+  int Bind();
+  // Serves until Stop(). Bind() first.
+  void Run();
+  // Bind() and Run() on a thread of its own; returns the port.
+  int Start();
+  void Stop();
+
+  int port() const { return port_; }
+  std::string BaseURL() const;    // "http://host:port"
+  std::string ApiURL() const;     // where the endpoints are: BaseURL + the appServerURL path
+  std::string ConfigURL() const;  // BaseURL + the configURLBase path
+  std::string SoundURL() const;   // BaseURL + the soundServerURL path
+
+  // One API call as if it arrived over HTTP (signature included).
+  nlohmann::json HandleApi(const std::string& endpoint, const std::string& body);
+  Database& db() { return *db_; }
+  std::int64_t Now() const;
+
+ private:
+  void Routes();
+  void LogLine(const std::string& line);
+
+  ServerOptions opt_;
+  std::unique_ptr<Database> db_;
+  std::unique_ptr<httplib::Server> http_;
+  std::mutex apiMutex_;  // one API call at a time: every call is a short transaction
+  std::mutex logMutex_;
+  std::thread thread_;
+  int port_ = 0;
+  std::string apiPath_, configPath_, soundPath_;
+  std::int64_t lastPrune_ = 0;
+};
+
+// Path part of a URL ("http://h:1/kelvo/api/" -> "/kelvo/api/").
+std::string UrlPath(const std::string& url);
+// MD5 hex of head + values + tail, the request signature.
+std::string SignValues(const std::string& head, const FormFields& fieldsWithoutCk,
+                       const std::string& tail);
+// Adds "rand" and "ck" to a list of fields, as the game does (for tests and tools).
+FormFields SignFields(FormFields fields, const kelvo::DeploySettings& settings, std::string nonce);
+// A fresh random nonce in UUID text form.
+std::string NewNonce();
+
+// Creates the schema and seeds the missions when the database is new.
+void InitSchema(Database& db);
+
+}  // namespace kelvo::server

@@ -1,0 +1,127 @@
+// kelvo-server: the reference game server.
+//   kelvo-server [--port P] [--host H] [--data-dir DIR] [--db FILE] [--settings FILE]
+//                [--deploy key=value]... [--content-dir DIR] [--min-version V] [--quiet]
+//   kelvo-server admin [--data-dir DIR | --db FILE] gift UID CODE VALUE | block UID MESSAGE |
+//                unblock UID | user UID
+// Port 0 picks a free port. The first line of output is the address it listens on; then one
+// line per request.
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <pthread.h>
+#include <thread>
+
+#include "game/core/DeploySettings.h"
+#include "server/kelvo-server/Admin.h"
+#include "server/kelvo-server/Database.h"
+#include "server/kelvo-server/GameServer.h"
+
+namespace fs = std::filesystem;
+using namespace kelvo::server;
+
+namespace {
+
+std::string DefaultDataDir() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return (fs::path(x) / "kelvo-server").string();
+  if (const char* h = std::getenv("HOME"); h && *h) return (fs::path(h) / ".local/share/kelvo-server").string();
+  return "kelvo-server-data";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Kelvoshot reference game server"};
+  ServerOptions opt;
+  opt.dataDir = DefaultDataDir();
+  std::string settingsFile;
+  std::vector<std::string> overrides;
+  bool quiet = false;
+  app.add_option("--port", opt.port, "port to listen on (0: any free port)")->capture_default_str();
+  app.add_option("--host", opt.host, "address to listen on")->capture_default_str();
+  app.add_option("--data-dir", opt.dataDir, "folder of the database, config/ and sound/")->capture_default_str();
+  app.add_option("--db", opt.dbPath, "database file (default <data-dir>/kelvo.db)");
+  app.add_option("--settings", settingsFile, "deploy settings file (default content/settings/deploy.json)");
+  app.add_option("--deploy", overrides, "override one deploy setting: key=value");
+  app.add_option("--content-dir", opt.contentDir, "content folder with course_N.txt for tournament holes");
+  app.add_option("--sound-dir", opt.soundDir, "folder of world music files (default <data-dir>/sound)");
+  app.add_option("--min-version", opt.minVersion, "oldest application version served")->capture_default_str();
+  app.add_flag("--quiet", quiet, "no request log");
+
+  auto* admin = app.add_subcommand("admin", "operator commands on the database");
+  std::int64_t uid = 0;
+  std::string code, message;
+  std::int64_t value = 0;
+  auto* gift = admin->add_subcommand("gift", "set a gift code (negative value: forfeit)");
+  gift->add_option("uid", uid)->required();
+  gift->add_option("code", code)->required();
+  gift->add_option("value", value)->required();
+  auto* block = admin->add_subcommand("block", "set a block notice");
+  block->add_option("uid", uid)->required();
+  block->add_option("message", message)->required();
+  auto* unblock = admin->add_subcommand("unblock", "clear the block notice");
+  unblock->add_option("uid", uid)->required();
+  auto* user = admin->add_subcommand("user", "show a user");
+  user->add_option("uid", uid)->required();
+  admin->require_subcommand(1);
+  CLI11_PARSE(app, argc, argv);
+
+  try {
+    if (admin->parsed()) {
+      if (opt.dbPath.empty()) opt.dbPath = (fs::path(opt.dataDir) / "kelvo.db").string();
+      Database db(opt.dbPath);
+      InitSchema(db);
+      bool ok = true;
+      if (gift->parsed()) ok = AdminSetGift(db, uid, code, value);
+      if (block->parsed()) ok = AdminSetBlock(db, uid, message);
+      if (unblock->parsed()) ok = AdminSetBlock(db, uid, "");
+      if (ok) std::cout << AdminDescribeUser(db, uid) << "\n";
+      if (!ok || AdminDescribeUser(db, uid).empty()) {
+        std::cerr << "kelvo-server: no user " << uid << "\n";
+        return 1;
+      }
+      return 0;
+    }
+
+    std::string error;
+    auto settings = kelvo::DeploySettings::Load(settingsFile, overrides, &error);
+    if (!settings) {
+      std::cerr << "kelvo-server: " << error << "\n";
+      return 2;
+    }
+    for (const auto& p : settings->Validate()) std::cerr << "kelvo-server: warning: " << p << "\n";
+    opt.settings = *settings;
+    if (opt.contentDir.empty()) {
+      const fs::path s = settingsFile.empty() ? kelvo::DeploySettings::DefaultPath() : settingsFile;
+      opt.contentDir = s.parent_path().parent_path().string();
+    }
+    opt.log = quiet ? nullptr : &std::cout;
+
+    // SIGINT and SIGTERM end the server cleanly; they are taken by one waiting thread.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    if (opt.dbPath.empty()) opt.dbPath = (fs::path(opt.dataDir) / "kelvo.db").string();
+    GameServer server(opt);
+    server.Bind();
+    std::cout << "kelvo-server listening on " << server.BaseURL() << std::endl;
+    std::cout << "  api " << server.ApiURL() << "  config " << server.ConfigURL() << "  sound " << server.SoundURL()
+              << "  data " << opt.dbPath << std::endl;
+    std::thread waiter([&] {
+      int sig = 0;
+      sigwait(&signals, &sig);
+      server.Stop();
+    });
+    waiter.detach();
+    server.Run();
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << "kelvo-server: " << e.what() << "\n";
+    return 1;
+  }
+}
