@@ -456,7 +456,7 @@ void Renderer::OnInput() {
   if (Input::quitRequested()) Engine::Current().quitRequested = true;
 }
 
-bool Renderer::ReadScreen(Image& out) {
+bool Renderer::ReadScreen(Bitmap& out) {
   if (!ok_ || !gl_->drewFrame) return false;
   GL& g = *gl_;
   out.Resize(g.fbW, g.fbH);

@@ -13,7 +13,7 @@ void RendererBase::OnEndOfFrame() {
   if (captures_.empty()) return;
   auto pending = std::move(captures_);
   captures_.clear();
-  Image img;
+  Bitmap img;
   const bool have = ReadScreen(img);
   for (auto& c : pending) {
     bool ok = false;
@@ -26,7 +26,7 @@ void RendererBase::OnEndOfFrame() {
 
 NullRenderer::NullRenderer(int width, int height) { Screen::SetSize(width, height); }
 
-bool NullRenderer::ReadScreen(Image&) { return false; }
+bool NullRenderer::ReadScreen(Bitmap&) { return false; }
 
 void NullRenderer::OnInput() { Input::BeginFrame(); }
 

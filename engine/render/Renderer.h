@@ -4,7 +4,7 @@
 // then the 2D overlay (the UI). `NullRenderer` keeps the same scene graph and input path with
 // no window (headless runs, tests, tools). Both can write what the screen shows to a PNG.
 #include "engine/core/Engine.h"
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 
 #include <functional>
 #include <memory>
@@ -32,7 +32,7 @@ class RendererBase : public Subsystem {
  public:
   virtual bool headless() const = 0;
   // Copies the last drawn frame (RGBA8, first row at the top). False when nothing is drawn.
-  virtual bool ReadScreen(Image& out) = 0;
+  virtual bool ReadScreen(Bitmap& out) = 0;
   // Writes the screen to `path` as PNG at the end of the current (or next) frame, after it is
   // drawn. `done` hears whether it worked.
   void CaptureScreenshot(std::string path, std::function<void(bool)> done = {});
@@ -55,7 +55,7 @@ class NullRenderer : public RendererBase {
  public:
   explicit NullRenderer(int width = 540, int height = 960);
   bool headless() const override { return true; }
-  bool ReadScreen(Image& out) override;
+  bool ReadScreen(Bitmap& out) override;
   void OnInput() override;
 };
 
@@ -71,7 +71,7 @@ class Renderer : public RendererBase {
   static bool DisplayAvailable(std::string* why = nullptr);
 
   bool headless() const override { return false; }
-  bool ReadScreen(Image& out) override;
+  bool ReadScreen(Bitmap& out) override;
   void SetWindowSize(int width, int height);
   std::string glInfo() const;
 

@@ -12,7 +12,7 @@ std::shared_ptr<Texture> Texture::Load(const std::string& path) {
   static std::map<std::string, std::weak_ptr<Texture>> cache;
   if (auto it = cache.find(path); it != cache.end())
     if (auto t = it->second.lock()) return t;
-  Image img;
+  Bitmap img;
   if (!ReadPng(path, img)) return nullptr;
   auto t = std::make_shared<Texture>(std::move(img));
   t->name = path;
@@ -22,7 +22,7 @@ std::shared_ptr<Texture> Texture::Load(const std::string& path) {
 
 std::shared_ptr<Texture> Texture::White() {
   static std::shared_ptr<Texture> white = [] {
-    auto t = std::make_shared<Texture>(Image(1, 1, 0xffffffffu));
+    auto t = std::make_shared<Texture>(Bitmap(1, 1, 0xffffffffu));
     t->name = "white";
     return t;
   }();
@@ -53,8 +53,8 @@ float RoundedBoxDist(float px, float py, float hw, float hh, float r) {
   return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
 }
 
-Image Shape(int n, float (*dist)(float, float, float)) {
-  Image img(n, n, 0xffffff00u);
+Bitmap Shape(int n, float (*dist)(float, float, float)) {
+  Bitmap img(n, n, 0xffffff00u);
   const float h = n * 0.5f;
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) {
@@ -88,11 +88,11 @@ float PolyDist(float px, float py, const float* xs, const float* ys, int n) {
 std::shared_ptr<Sprite> Sprite::BuiltIn(const std::string& name) {
   static std::map<std::string, std::shared_ptr<Sprite>> cache;
   if (auto it = cache.find(name); it != cache.end()) return it->second;
-  Image img;
+  Bitmap img;
   glm::vec4 border{0};
   const int n = 128;
   if (name == "white") {
-    img = Image(4, 4, 0xffffffffu);
+    img = Bitmap(4, 4, 0xffffffffu);
   } else if (name == "circle") {
     img = Shape(n, [](float x, float y, float h) { return std::sqrt(x * x + y * y) - (h - 1); });
   } else if (name == "ring") {
@@ -101,7 +101,7 @@ std::shared_ptr<Sprite> Sprite::BuiltIn(const std::string& name) {
     });
   } else if (name == "rounded" || name == "roundedOutline") {
     const bool outline = name == "roundedOutline";
-    img = Image(64, 64, 0xffffff00u);
+    img = Bitmap(64, 64, 0xffffff00u);
     for (int y = 0; y < 64; ++y)
       for (int x = 0; x < 64; ++x) {
         float d = RoundedBoxDist(x + 0.5f - 32, 32 - (y + 0.5f), 31, 31, 24);
@@ -116,7 +116,7 @@ std::shared_ptr<Sprite> Sprite::BuiltIn(const std::string& name) {
     });
   } else if (name == "arrow") {
     // Points up: a head on a shaft, drawn in a 1 x 2 box.
-    img = Image(64, 128, 0xffffff00u);
+    img = Bitmap(64, 128, 0xffffff00u);
     for (int y = 0; y < 128; ++y)
       for (int x = 0; x < 64; ++x) {
         const float px = x + 0.5f - 32, py = 64 - (y + 0.5f);

@@ -2,7 +2,7 @@
 // A picture for materials and the UI: CPU pixels that the renderer uploads when their version
 // changes; and sprites (a texture region with borders for nine-slice drawing).
 #include "engine/render/GpuResource.h"
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 
 #include <glm/glm.hpp>
 
@@ -17,7 +17,7 @@ enum class WrapMode { Clamp, Repeat };
 class Texture {
  public:
   Texture() = default;
-  explicit Texture(Image image) : image_(std::move(image)) {}
+  explicit Texture(Bitmap image) : image_(std::move(image)) {}
 
   // nullptr (and an error in the log) when the file cannot be read. Cached by path.
   static std::shared_ptr<Texture> Load(const std::string& path);
@@ -26,11 +26,11 @@ class Texture {
 
   int width() const { return image_.width; }
   int height() const { return image_.height; }
-  const Image& image() const { return image_; }
+  const Bitmap& image() const { return image_; }
   // Changing the pixels: edit through mutableImage() and then call MarkChanged().
-  Image& mutableImage() { return image_; }
+  Bitmap& mutableImage() { return image_; }
   void MarkChanged() { ++version_; }
-  void SetImage(Image image) {
+  void SetImage(Bitmap image) {
     image_ = std::move(image);
     ++version_;
   }
@@ -44,7 +44,7 @@ class Texture {
   mutable std::unique_ptr<GpuResource> gpu;
 
  private:
-  Image image_;
+  Bitmap image_;
   unsigned version_ = 1;
 };
 

@@ -16,7 +16,7 @@
 using namespace engine;
 
 namespace {
-glm::ivec3 Pixel(const Image& img, int x, int yFromBottom) {
+glm::ivec3 Pixel(const Bitmap& img, int x, int yFromBottom) {
   const uint8_t* p = img.at(x, img.height - 1 - yFromBottom);
   return {p[0], p[1], p[2]};
 }
@@ -47,9 +47,9 @@ class GLRender : public ::testing::Test {
     mr->material().color = color;
     return mr;
   }
-  Image Frame() {
+  Bitmap Frame() {
     e.Step(1 / 60.f);
-    Image img;
+    Bitmap img;
     EXPECT_TRUE(r->ReadScreen(img));
     return img;
   }
@@ -67,7 +67,7 @@ TEST_F(GLRender, DrawsLitShadowedPrimitivesOverTheSky) {
   Add("plane", {0, 0, 0}, {0.3f, 0.7f, 0.3f, 1});
   auto* ball = Add("sphere", {0, 0.5f, 0}, {1, 0.2f, 0.2f, 1});
   Add("cube", {2, 0.5f, 1}, {0.9f, 0.9f, 0.2f, 1});
-  const Image img = Frame();
+  const Bitmap img = Frame();
   ASSERT_EQ(img.width, Screen::width());
   ASSERT_EQ(img.height, Screen::height());
   EXPECT_GT(img.CountColours(), 50);  // shading, sky gradient, shadows: far from blank
@@ -105,7 +105,7 @@ TEST_F(GLRender, TransparentColourFadesAndViewportBandsStayClear) {
 
   // A fixed-aspect band: outside the camera's rect nothing is drawn.
   cam->rect = {0, 0.1f, 1, 0.8f};
-  const Image img = Frame();
+  const Bitmap img = Frame();
   EXPECT_EQ(Pixel(img, 5, 5), glm::ivec3(0, 0, 0));
   EXPECT_EQ(Pixel(img, 5, img.height / 2), glm::ivec3(0, 0, 255));
 }
@@ -124,7 +124,7 @@ TEST_F(GLRender, QualitySwitchesAndScreenshotFile) {
   r->CaptureScreenshot(path.string(), [&](bool ok) { written = ok; });
   e.Step(1 / 60.f);
   EXPECT_TRUE(written);
-  Image back;
+  Bitmap back;
   ASSERT_TRUE(ReadPng(path.string(), back));
   EXPECT_EQ(back.width, Screen::width());
   EXPECT_GT(back.CountColours(), 20);
@@ -139,7 +139,7 @@ TEST_F(GLRender, OverlayDrawsOnTop) {
     }
   } box;
   AddOverlaySource(&box);
-  const Image img = Frame();
+  const Bitmap img = Frame();
   RemoveOverlaySource(&box);
   EXPECT_EQ(Pixel(img, 50, 50), glm::ivec3(255, 0, 255));
   EXPECT_NE(Pixel(img, 150, 150), glm::ivec3(255, 0, 255));

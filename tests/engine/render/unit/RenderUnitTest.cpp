@@ -2,7 +2,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 #include "engine/render/Input.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -75,14 +75,14 @@ TEST(Mesh, FromArraysTurnsTrianglesToAgreeWithNormalsOrComputesThem) {
   EXPECT_FALSE(bad->valid());
 }
 
-TEST(Image, PngRoundTripAndBadInput) {
+TEST(Bitmap, PngRoundTripAndBadInput) {
   const auto dir = std::filesystem::temp_directory_path() / "kelvo_render_unit";
   std::filesystem::create_directories(dir);
-  Image img(3, 2, 0x102030ffu);
+  Bitmap img(3, 2, 0x102030ffu);
   img.at(2, 1)[0] = 250;
   const std::string path = (dir / "rt.png").string();
   ASSERT_TRUE(WritePng(path, img));
-  Image back;
+  Bitmap back;
   ASSERT_TRUE(ReadPng(path, back));
   EXPECT_EQ(back.width, 3);
   EXPECT_EQ(back.height, 2);
@@ -90,7 +90,7 @@ TEST(Image, PngRoundTripAndBadInput) {
   EXPECT_EQ(img.CountColours(), 2);
 
   const uint8_t junk[] = {1, 2, 3, 4, 5};
-  Image j;
+  Bitmap j;
   EXPECT_FALSE(DecodePng(junk, sizeof junk, j));
   EXPECT_FALSE(ReadPng((dir / "missing.png").string(), j));
   EXPECT_FALSE(WritePng((dir / "no" / "such" / "dir.png").string(), img));

@@ -1,4 +1,4 @@
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 
 #include "engine/core/Log.h"
 
@@ -13,7 +13,7 @@
 
 namespace engine {
 
-void Image::Resize(int w, int h, uint32_t rgba) {
+void Bitmap::Resize(int w, int h, uint32_t rgba) {
   width = std::max(w, 0);
   height = std::max(h, 0);
   pixels.resize(size_t(width) * size_t(height) * 4);
@@ -21,7 +21,7 @@ void Image::Resize(int w, int h, uint32_t rgba) {
   for (size_t i = 0; i < pixels.size(); i += 4) std::memcpy(&pixels[i], c, 4);
 }
 
-void Image::FlipVertically() {
+void Bitmap::FlipVertically() {
   const size_t row = size_t(width) * 4;
   std::vector<uint8_t> tmp(row);
   for (int y = 0; y < height / 2; ++y) {
@@ -33,7 +33,7 @@ void Image::FlipVertically() {
   }
 }
 
-int Image::CountColours(int cap) const {
+int Bitmap::CountColours(int cap) const {
   std::unordered_set<uint32_t> seen;
   for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
     uint32_t v;
@@ -44,7 +44,7 @@ int Image::CountColours(int cap) const {
   return int(seen.size());
 }
 
-bool WritePng(const std::string& path, const Image& image) {
+bool WritePng(const std::string& path, const Bitmap& image) {
   if (image.empty()) {
     KLOG_ERROR("render", "cannot write an empty image to {}", path);
     return false;
@@ -69,9 +69,9 @@ bool WritePng(const std::string& path, const Image& image) {
   return true;
 }
 
-static bool Finish(png_image& img, Image& out) {
+static bool Finish(png_image& img, Bitmap& out) {
   img.format = PNG_FORMAT_RGBA;
-  Image tmp;
+  Bitmap tmp;
   tmp.Resize(int(img.width), int(img.height));
   if (!png_image_finish_read(&img, nullptr, tmp.pixels.data(), 0, nullptr)) {
     KLOG_ERROR("render", "cannot decode PNG: {}", img.message);
@@ -82,7 +82,7 @@ static bool Finish(png_image& img, Image& out) {
   return true;
 }
 
-bool ReadPng(const std::string& path, Image& out) {
+bool ReadPng(const std::string& path, Bitmap& out) {
   std::ifstream f(path, std::ios::binary);
   if (!f) {
     KLOG_ERROR("render", "cannot open {}", path);
@@ -92,7 +92,7 @@ bool ReadPng(const std::string& path, Image& out) {
   return DecodePng(data.data(), data.size(), out);
 }
 
-bool DecodePng(const uint8_t* data, size_t size, Image& out) {
+bool DecodePng(const uint8_t* data, size_t size, Bitmap& out) {
   png_image img;
   std::memset(&img, 0, sizeof img);
   img.version = PNG_IMAGE_VERSION;

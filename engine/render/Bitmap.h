@@ -6,13 +6,13 @@
 
 namespace engine {
 
-struct Image {
+struct Bitmap {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> pixels;  // width * height * 4, first row at the top
 
-  Image() = default;
-  Image(int w, int h, uint32_t rgba = 0) { Resize(w, h, rgba); }
+  Bitmap() = default;
+  Bitmap(int w, int h, uint32_t rgba = 0) { Resize(w, h, rgba); }
   void Resize(int w, int h, uint32_t rgba = 0);
   bool empty() const { return width <= 0 || height <= 0; }
   uint8_t* at(int x, int y) { return &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
@@ -25,9 +25,9 @@ struct Image {
 };
 
 // Writes the image as an 8-bit RGBA PNG. False (and an error in the log) on failure.
-bool WritePng(const std::string& path, const Image& image);
+bool WritePng(const std::string& path, const Bitmap& image);
 // Reads a PNG of any colour type into RGBA8. False on failure.
-bool ReadPng(const std::string& path, Image& out);
-bool DecodePng(const uint8_t* data, size_t size, Image& out);
+bool ReadPng(const std::string& path, Bitmap& out);
+bool DecodePng(const uint8_t* data, size_t size, Bitmap& out);
 
 }  // namespace engine

@@ -1,0 +1,117 @@
+#include "engine/ui/Canvas.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Screen.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+std::vector<Canvas*>& Canvases() {
+  static std::vector<Canvas*> c;
+  return c;
+}
+void LayoutBelow(Transform* t) {
+  for (Transform* c : t->children()) {
+    if (auto* rt = c->gameObject()->GetComponent<RectTransform>()) rt->Apply();
+    LayoutBelow(c);
+  }
+}
+}  // namespace
+
+float Canvas::scaleFactor() const {
+  if (!isRootCanvas()) {
+    for (Transform* p = transform()->parent(); p; p = p->parent())
+      if (auto* c = p->gameObject()->GetComponent<Canvas>(); c && c->isRootCanvas())
+        return c->scaleFactor();
+  }
+  if (auto* s = GetComponent<CanvasScaler>())
+    return s->ComputeScale(float(Screen::width()), float(Screen::height()));
+  return 1.0f;
+}
+
+RectTransform* Canvas::rectTransform() const { return GetComponent<RectTransform>(); }
+
+bool Canvas::isRootCanvas() const {
+  for (Transform* p = transform()->parent(); p; p = p->parent())
+    if (p->gameObject()->GetComponent<Canvas>()) return false;
+  return true;
+}
+
+std::vector<Canvas*> Canvas::RootCanvases() {
+  std::vector<Canvas*> out;
+  for (Canvas* c : Canvases())
+    if (!c->IsDestroyed() && c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+  std::stable_sort(out.begin(), out.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  return out;
+}
+
+void Canvas::ForceUpdateCanvases() {
+  for (Canvas* c : RootCanvases()) {
+    if (auto* rt = c->rectTransform()) rt->Apply();
+    LayoutBelow(c->transform());
+  }
+}
+
+void Canvas::Awake() {
+  if (!GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
+}
+void Canvas::OnEnable() {
+  if (std::find(Canvases().begin(), Canvases().end(), this) == Canvases().end())
+    Canvases().push_back(this);
+  if (auto* rt = rectTransform()) rt->Apply();
+}
+void Canvas::OnDisable() { std::erase(Canvases(), this); }
+Canvas::~Canvas() { std::erase(Canvases(), this); }
+
+float CanvasScaler::ComputeScale(float w, float h) const {
+  if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor;
+  if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || w <= 0 || h <= 0) return 1.0f;
+  const float lw = std::log2(w / referenceResolution.x), lh = std::log2(h / referenceResolution.y);
+  const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+  return std::exp2(lw + (lh - lw) * m);
+}
+
+float CanvasGroup::EffectiveAlpha(const GameObject* g) {
+  float a = 1;
+  for (const Transform* t = g->transform(); t; t = t->parent()) {
+    bool stop = false;
+    for (CanvasGroup* cg : t->gameObject()->GetComponents<CanvasGroup>()) {
+      if (!cg->enabled()) continue;
+      a *= cg->alpha;
+      stop |= cg->ignoreParentGroups;
+    }
+    if (stop) break;
+  }
+  return a;
+}
+
+bool CanvasGroup::EffectiveInteractable(const GameObject* g) {
+  for (const Transform* t = g->transform(); t; t = t->parent()) {
+    bool stop = false;
+    for (CanvasGroup* cg : t->gameObject()->GetComponents<CanvasGroup>()) {
+      if (!cg->enabled()) continue;
+      if (!cg->interactable) return false;
+      stop |= cg->ignoreParentGroups;
+    }
+    if (stop) break;
+  }
+  return true;
+}
+
+bool CanvasGroup::EffectiveBlocksRaycasts(const GameObject* g) {
+  for (const Transform* t = g->transform(); t; t = t->parent()) {
+    bool stop = false;
+    for (CanvasGroup* cg : t->gameObject()->GetComponents<CanvasGroup>()) {
+      if (!cg->enabled()) continue;
+      if (!cg->blocksRaycasts) return false;
+      stop |= cg->ignoreParentGroups;
+    }
+    if (stop) break;
+  }
+  return true;
+}
+
+}  // namespace engine

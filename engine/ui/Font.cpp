@@ -1,0 +1,142 @@
+#include "engine/ui/Font.h"
+
+#include "engine/core/Log.h"
+#include "engine/platform/Folders.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace engine {
+namespace {
+FT_Library Library() {
+  static FT_Library lib = [] {
+    FT_Library l = nullptr;
+    if (FT_Init_FreeType(&l) != 0) KLOG_ERROR("ui", "FreeType failed to start");
+    return l;
+  }();
+  return lib;
+}
+constexpr int kPage = 1024;
+const char* kNotoDir = "/usr/share/fonts/truetype/noto/";
+const char* kCjkRegular = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+const char* kCjkBold = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
+}  // namespace
+
+struct Font::Face {
+  FT_Face face = nullptr;
+  std::string path;
+  int currentSize = 0;
+  void SetSize(int px) {
+    if (px != currentSize) FT_Set_Pixel_Sizes(face, 0, FT_UInt(px)), currentSize = px;
+  }
+};
+
+struct Font::Atlas {
+  int pixelSize = 0;
+  std::map<char32_t, Glyph> glyphs;
+  std::vector<std::shared_ptr<Texture>> pages;
+  int x = 0, y = 0, rowH = 0;
+};
+
+Font::~Font() = default;
+
+Font* Font::Get(const std::string& name) {
+  static std::map<std::string, std::unique_ptr<Font>> fonts;
+  if (auto it = fonts.find(name); it != fonts.end()) return it->second.get();
+  std::vector<std::string> paths;
+  namespace fs = std::filesystem;
+  const bool bold = name.find("Bold") != std::string::npos;
+  if (fs::exists(name)) paths.push_back(name);
+  else if (const fs::path c = Folders::Get().content / "fonts" / name; fs::exists(c)) paths.push_back(c.string());
+  else if (const std::string n = std::string(kNotoDir) + name + ".ttf"; fs::exists(n)) paths.push_back(n);
+  paths.push_back(bold ? kCjkBold : kCjkRegular);
+  auto f = std::unique_ptr<Font>(new Font());
+  f->name_ = name;
+  for (const std::string& p : paths) {
+    FT_Face face = nullptr;
+    if (!Library() || FT_New_Face(Library(), p.c_str(), 0, &face) != 0) {
+      KLOG_WARN("ui", "font face {} cannot be loaded", p);
+      continue;
+    }
+    f->faces_.push_back(new Face{face, p});
+  }
+  if (f->faces_.empty()) {
+    KLOG_ERROR("ui", "no font face for '{}'", name);
+    fonts[name] = nullptr;
+    return nullptr;
+  }
+  Font* raw = f.get();
+  fonts[name] = std::move(f);
+  return raw;
+}
+
+Font* Font::Default() { return Get("NotoSans-Regular"); }
+Font* Font::DefaultBold() { return Get("NotoSans-Bold"); }
+
+bool Font::HasGlyph(char32_t c) {
+  for (Face* f : faces_)
+    if (FT_Get_Char_Index(f->face, FT_ULong(c))) return true;
+  return false;
+}
+
+FontMetrics Font::Metrics(int px) {
+  Face* f = faces_.front();
+  f->SetSize(px);
+  const auto& m = f->face->size->metrics;
+  return {float(m.ascender) / 64.0f, float(m.descender) / 64.0f, float(m.height) / 64.0f};
+}
+
+const Glyph& Font::GetGlyph(char32_t c, int px) {
+  auto& atlasPtr = atlases_[px];
+  if (!atlasPtr) atlasPtr = std::make_unique<Atlas>(), atlasPtr->pixelSize = px;
+  Atlas& a = *atlasPtr;
+  if (auto it = a.glyphs.find(c); it != a.glyphs.end()) return it->second;
+  Glyph g;
+  Face* face = nullptr;
+  FT_UInt index = 0;
+  for (Face* f : faces_)
+    if ((index = FT_Get_Char_Index(f->face, FT_ULong(c))) != 0) {
+      face = f;
+      break;
+    }
+  if (!face) {
+    face = faces_.front();
+    index = FT_Get_Char_Index(face->face, FT_ULong(c));  // .notdef
+  }
+  face->SetSize(px);
+  if (FT_Load_Glyph(face->face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) == 0) {
+    const FT_GlyphSlot s = face->face->glyph;
+    const FT_Bitmap& bm = s->bitmap;
+    g.advance = float(s->advance.x) / 64.0f;
+    g.bearing = {float(s->bitmap_left), float(s->bitmap_top)};
+    g.size = {float(bm.width), float(bm.rows)};
+    const int w = int(bm.width), h = int(bm.rows);
+    if (w > 0 && h > 0 && w + 2 <= kPage && h + 2 <= kPage) {
+      if (a.pages.empty() || a.x + w + 2 > kPage) a.x = 0, a.y += a.rowH, a.rowH = 0;
+      if (a.pages.empty() || a.y + h + 2 > kPage) {
+        auto t = std::make_shared<Texture>(Bitmap(kPage, kPage, 0xffffff00u));
+        t->name = name_ + " " + std::to_string(px) + "px";
+        a.pages.push_back(t);
+        a.x = a.y = a.rowH = 0;
+      }
+      Texture& page = *a.pages.back();
+      Bitmap& img = page.mutableImage();
+      for (int yy = 0; yy < h; ++yy)
+        for (int xx = 0; xx < w; ++xx)
+          img.at(a.x + 1 + xx, a.y + 1 + yy)[3] = bm.buffer[yy * bm.pitch + xx];
+      page.MarkChanged();
+      g.texture = &page;
+      g.uv = {float(a.x + 1) / kPage, float(a.y + 1) / kPage, float(a.x + 1 + w) / kPage,
+              float(a.y + 1 + h) / kPage};
+      a.x += w + 2;
+      a.rowH = std::max(a.rowH, h + 2);
+    }
+  }
+  return a.glyphs[c] = g;
+}
+
+}  // namespace engine
