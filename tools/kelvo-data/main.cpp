@@ -156,6 +156,7 @@ int CmdDump(const DataFolders& f) {
 int main(int argc, char** argv) {
   CLI::App app{"kelvo-data: look into a Kelvoshot data folder"};
   app.require_subcommand(1);
+  app.fallthrough();  // the folder options may follow the command
   std::string dataDir, contentDir;
   bool verbose = false;
   app.add_option("--data-dir", dataDir, "The player's data folder (default: the game's)");
