@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
+#include "engine/render/Camera.h"
 #include "game/physics/CourseData.h"
 #include "game/physics/CourseLine.h"
 
@@ -44,6 +45,7 @@ const CourseSubDataTarget* CourseBuilder::FindSubDataTarget(std::string_view com
 }
 
 engine::GameObject* CourseBuilder::FindCameraObject(engine::GameObject& pivot) {
+  if (engine::Camera* cam = pivot.GetComponentInChildren<engine::Camera>(true)) return cam->gameObject();
   return FindNamed(pivot.transform(), "Camera");
 }
 

@@ -348,7 +348,11 @@ int main(int argc, char** argv) {
   engine::log::SetVerbose(verbose);
   if (!verbose) engine::log::Get("core").set_level(spdlog::level::off);  // the tool reports itself
 
-  if (!common.contentDir.empty()) engine::Folders::Get().content = common.contentDir;
+  if (!common.contentDir.empty()) {
+    engine::Folders::Get().content = common.contentDir;
+    const std::string inContent = kelvo::DeploySettings::PathInContent(common.contentDir);
+    if (common.settingsFile.empty() && fs::exists(inContent)) common.settingsFile = inContent;
+  }
   std::string err;
   auto settings = kelvo::DeploySettings::Load(common.settingsFile, common.overrides, &err);
   if (!settings) {
