@@ -14,6 +14,8 @@
 
 namespace kelvo {
 
+void WireAppPorts();  // AppManagerServices.cpp
+
 AppManager* AppManager::Instance = nullptr;
 
 AppManager::AppManager() {
@@ -39,6 +41,7 @@ void AppManager::Awake() {
   Instance = this;
   engine::GameObject::DontDestroyOnLoad(gameObject());
   currentGamePhase = GamePhase::Launch;
+  WireAppPorts();
   langMng = std::make_unique<LanguageManager>();
   giftValue = 0;
   giftCode.clear();

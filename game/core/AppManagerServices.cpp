@@ -10,6 +10,7 @@
 #include "game/core/AppManager.h"
 #include "game/core/AppManagerPorts.h"
 #include "game/core/DeploySettings.h"
+#include "game/data/DataManager.h"
 #include "game/ui/CommonMessageDialog.h"
 #include "game/ui/DialogBaseController.h"
 
@@ -19,6 +20,48 @@
 #include <fstream>
 
 namespace kelvo {
+
+// --- The ports point at the data service while it exists, else at the in-memory defaults.
+
+void WireAppPorts() {
+  AppPorts& p = AppPorts::Get();
+  auto& m = AppPorts::memory();
+  auto dm = [] { return DataManager::Instance; };
+  p.SEVolume = [dm, &m] { return dm() ? dm()->SEVolume : m.seVolume; };
+  p.BGMVolume = [dm, &m] { return dm() ? dm()->BGMVolume : m.bgmVolume; };
+  p.FlagLanguage = [dm, &m] {
+    if (!dm()) return m.language;
+    const int lang = dm()->FlagLanguage;
+    return lang >= 0 && lang < kLanguageCount ? lang : 0;
+  };
+  p.flagEnergySaving = [dm, &m] { return dm() ? dm()->flagEnergySaving : m.energySaving; };
+  p.flagRec = [dm, &m] { return dm() ? dm()->flagRec : m.rec; };
+  p.SetFlagRec = [dm, &m](bool v) {
+    if (!dm()) {
+      m.rec = v;
+      return;
+    }
+    dm()->SetAndSaveKeyRec(v);
+    if (v) dm()->SetAndSaveKeyRecDisp(false);
+  };
+  p.highestOpenLevel = [dm, &m] { return dm() ? dm()->GetMaxOpenHoleNumber() : m.highestOpenLevel; };
+  p.ticketCount = [dm, &m] {
+    return dm() ? dm()->playerData.ticketsfree + dm()->playerData.ticketsbuy : m.tickets;
+  };
+  p.isCourse = [dm, &m] { return dm() ? dm()->isCourse : m.isCourse; };
+  p.SetCurrentLevel = [dm, &m](int lv) {
+    m.currentLevel = lv;
+    if (dm()) dm()->currentHoleNumber = lv;
+  };
+  p.flagGoGame = [dm, &m] { return dm() ? dm()->flagGoGame : m.flagGoGame; };
+  p.SetFlagGoGame = [dm, &m](bool v) {
+    m.flagGoGame = v;
+    if (dm()) dm()->flagGoGame = v;
+  };
+  DataManager::localize = [](std::string_view key) {
+    return AppManager::Instance ? AppManager::Instance->GetLocalizedStr(std::string(key)) : std::string(key);
+  };
+}
 
 // --- Dialogs
 

@@ -4,6 +4,7 @@
 #include "engine/platform/Folders.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/AppManager.h"
+#include "game/data/DataManager.h"
 #include "game/scenes/SceneWidgets.h"
 #include "game/ui/CommonMessageDialog.h"
 #include "game/ui/UiGroup.h"
@@ -46,6 +47,8 @@ void BuildBaseScene(engine::Scene& /*scene*/) {
   mng->canvGpFade->SetAlpha(0.0f);
   mng->objLoading = MakeChild(fade, "Loading");
   mng->commonMsgDlg = BuildMessageDialog(app);
+
+  engine::GameObject::Create("DataManager")->AddComponent<DataManager>();
 
   engine::GameObject* sound = engine::GameObject::Create("SoundManager");
   auto* snd = sound->AddComponent<SoundManager>();

@@ -1,13 +1,24 @@
 #include "game/scenes/Scenes.h"
 
 #include "engine/core/Scene.h"
+#include "engine/core/GameObject.h"
+#include "game/core/InitSceneController.h"
+#include "game/core/StartupInitializer.h"
 #include "game/scenes/BaseScene.h"
 #include "game/scenes/ShopScene.h"
 #include "game/scenes/TitleScene.h"
 
 namespace kelvo {
 
+namespace {
+// The first scene: waits for the database files, then replaces itself by "BaseScene".
+void BuildInitScene(engine::Scene& /*scene*/) {
+  engine::GameObject::Create("InitScene")->AddComponent<InitSceneController>();
+}
+}  // namespace
+
 void RegisterAllScenes() {
+  engine::SceneManager::Register(kInitSceneName, BuildInitScene);
   engine::SceneManager::Register(kBaseSceneName, BuildBaseScene);
   engine::SceneManager::Register(kTitleSceneName, BuildTitleScene);
   engine::SceneManager::Register(kShopSceneName, BuildShopScene);
@@ -15,8 +26,8 @@ void RegisterAllScenes() {
 
 void LaunchFirstScene() {
   RegisterAllScenes();
-  if (engine::SceneManager::IsRegistered("Init")) engine::SceneManager::LoadSceneAsync("Init", engine::LoadSceneMode::Single);
-  else engine::SceneManager::LoadSceneAsync(kBaseSceneName, engine::LoadSceneMode::Single);
+  engine::SceneManager::LoadSceneNow(kInitSceneName, engine::LoadSceneMode::Single);
+  StartupInitializer::Initialize();
 }
 
 }  // namespace kelvo

@@ -6,7 +6,10 @@ namespace kelvo {
 // more than once.
 void RegisterAllScenes();
 
-// Starts a run: the start-up scene when there is one, else "BaseScene" as the only scene.
+inline constexpr const char* kInitSceneName = "Init";
+
+// Starts a run: the first scene "Init" and the start-up initializer; the first scene moves on
+// to "BaseScene" once the database files are in place.
 void LaunchFirstScene();
 
 }  // namespace kelvo
