@@ -478,3 +478,25 @@ TEST(DataManagerSingleton, SecondInstanceDestroysItselfAndTheFirstSurvivesSceneC
 
 }  // namespace
 }  // namespace kelvo
+
+#include "engine/core/ComponentRegistry.h"
+#include "game/data/DataComponents.h"
+
+namespace kelvo {
+namespace {
+
+TEST(DataComponents, TypesAreCreatedByName) {
+  RegisterDataComponents();
+  engine::Engine e;
+  for (const char* name : {"DataManager", "StartupInitializer", "InitSceneController"})
+    EXPECT_TRUE(engine::ComponentRegistry::Has(name)) << name;
+  TestFolder dir;
+  DataFolders::Set({dir.str(), std::string(KELVO_SOURCE_DIR) + "/content/db"});
+  engine::GameObject* go = engine::GameObject::Create("Data");
+  engine::Component* c = engine::ComponentRegistry::Create("DataManager", *go, nlohmann::json::object());
+  EXPECT_NE(dynamic_cast<DataManager*>(c), nullptr);
+  DataFolders::Set(DataFolders::Defaults());
+}
+
+}  // namespace
+}  // namespace kelvo
