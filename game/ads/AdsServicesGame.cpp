@@ -1,11 +1,13 @@
 // GameAdsServices: the advertising and consent managers' view of the rest of the game. Every
-// call into another service of the game is in this file.
-//
-// Services that are not part of the game yet answer from memory (MemoryAdsServices defaults).
+// call into another service of the game is in this file. Where a service does not exist (a
+// screen opened on its own, a tool), the in-memory answers of MemoryAdsServices stand in.
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "game/ads/AdsServices.h"
 #include "game/ads/UmpManager.h"
+#include "game/audio/SoundManager.h"
+#include "game/core/AppManager.h"
+#include "game/data/DataManager.h"
 
 namespace kelvo {
 
@@ -13,6 +15,39 @@ namespace {
 
 class GameAdsServices : public MemoryAdsServices {
  public:
+  // ---- player: the data manager
+  bool IsAdsOn() const override { return Data() ? Data()->IsAdsOn() : MemoryAdsServices::IsAdsOn(); }
+  bool IsAdsFree() const override { return Data() ? Data()->IsAdsFree() : MemoryAdsServices::IsAdsFree(); }
+  bool AdsRewardOn() const override { return Data() ? Data()->AdsRewardOn : MemoryAdsServices::AdsRewardOn(); }
+  int32_t GetMaxOpenHoleNumber() const override {
+    return Data() ? Data()->GetMaxOpenHoleNumber() : MemoryAdsServices::GetMaxOpenHoleNumber();
+  }
+  int32_t GetCountAd(AdFormat f) const override {
+    DataManager* d = Data();
+    if (!d) return MemoryAdsServices::GetCountAd(f);
+    switch (f) {
+      case AdFormat::Banner: return d->CountAdBanner;
+      case AdFormat::Rect: return d->CountAdRect;
+      case AdFormat::Interstitial: return d->CountAdInste;
+      case AdFormat::Rewarded: return d->CountAdReward;
+      default: return 0;
+    }
+  }
+  void SetAndSaveCountAd(AdFormat f, int32_t n) override {
+    DataManager* d = Data();
+    if (!d) return MemoryAdsServices::SetAndSaveCountAd(f, n);
+    switch (f) {
+      case AdFormat::Banner: d->SetAndSaveCountAdBanner(n); break;
+      case AdFormat::Rect: d->SetAndSaveCountAdRect(n); break;
+      case AdFormat::Interstitial: d->SetAndSaveCountAdInste(n); break;
+      case AdFormat::Rewarded: d->SetAndSaveCountAdReward(n); break;
+      default: break;
+    }
+  }
+
+  // ---- remote configuration: answered from memory until the configuration service exists
+
+  // ---- consent: the consent manager on the application object
   bool IsGDPR() const override {
     if (const UmpManager* u = Ump()) return u->IsGDPR();
     return MemoryAdsServices::IsGDPR();
@@ -21,13 +56,30 @@ class GameAdsServices : public MemoryAdsServices {
     if (const UmpManager* u = Ump()) return u->CanShowAds();
     return MemoryAdsServices::CanShowAds();
   }
+
+  // ---- music and messages
+  void StopBGMForAds() override {
+    if (SoundManager::Instance) SoundManager::Instance->StopBGMForAds();
+  }
+  void FadeInBGMForAds() override {
+    if (SoundManager::Instance) SoundManager::Instance->FadeInBGMForAds();
+  }
   void ShowLocalizedMessage(const std::string& key) override {
-    KLOG_INFO("ads", "message: {}", key);
+    if (AppManager* app = AppManager::Instance) {
+      app->ShowCommonMessageDialog(app->GetLocalizedStr(key));
+      return;
+    }
+    KLOG_INFO("ads", "message (no message dialog): {}", key);
     MemoryAdsServices::ShowLocalizedMessage(key);
   }
 
  private:
-  static const UmpManager* Ump() { return engine::GameObject::FindObjectOfType<UmpManager>(true); }
+  static DataManager* Data() { return DataManager::Instance; }
+  static const UmpManager* Ump() {
+    if (AppManager* app = AppManager::Instance)
+      if (auto* u = dynamic_cast<UmpManager*>(app->UmpMng)) return u;
+    return engine::GameObject::FindObjectOfType<UmpManager>(true);
+  }
 };
 
 }  // namespace

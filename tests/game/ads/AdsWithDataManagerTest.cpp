@@ -1,0 +1,86 @@
+// The advertising manager over the game's own services: the player's record and stored
+// counters come from a real data manager.
+#include <filesystem>
+
+#include "AdsTestSupport.h"
+#include "engine/store/PreferenceStore.h"
+#include "game/data/DataManager.h"
+
+namespace kelvo::test {
+namespace {
+
+class AdsWithData : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Clock::SetTestNow(engine::DateTime::FromParts(2026, 12, 23, 10, 0, 0));
+    dir = std::filesystem::path(KELVO_BINARY_DIR) / "test-ads-data";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    store = engine::PreferenceStore::InMemory();
+    dm = std::make_unique<DataManager>();
+    dm->Configure({{dir.string(), std::string(KELVO_SOURCE_DIR) + "/content/db"}, store.get(), "http://127.0.0.1:1/kelvo/api/"});
+    dm->LoadData();
+    DataManager::Instance = dm.get();
+
+    auto* go = engine::GameObject::Create("AdsManager");
+    for (int32_t n : {6, 7, 9}) {
+      auto* a = go->AddComponent<HouseAdsAdapter>(n);
+      a->presenter = &presenter;
+      net[n] = a;
+    }
+    ads = go->AddComponent<AdsManager>();  // the game's services
+    config = dynamic_cast<MemoryAdsServices*>(&AdsServices::Game());
+    ASSERT_NE(config, nullptr);
+    for (AdFormat f : {AdFormat::Banner, AdFormat::Rect, AdFormat::Interstitial, AdFormat::Rewarded})
+      config->networkIDs[int(f)] = {6, 7, 9};
+    e.Step(1 / 60.f);
+    ads->InitializeAdSDKs();
+  }
+  void TearDown() override {
+    for (auto& ids : config->networkIDs) ids.clear();
+    DataManager::Instance = nullptr;
+    dm.reset();
+    engine::Clock::ClearTest();
+    std::filesystem::remove_all(dir);
+  }
+
+  engine::Engine e;
+  std::filesystem::path dir;
+  std::unique_ptr<engine::PreferenceStore> store;
+  std::unique_ptr<DataManager> dm;
+  ManualPresenter presenter;
+  std::map<int32_t, HouseAdsAdapter*> net;
+  AdsManager* ads = nullptr;
+  MemoryAdsServices* config = nullptr;
+};
+
+TEST_F(AdsWithData, CountersAreStoredInTheSettings) {
+  ASSERT_TRUE(ads->IsConsent);
+  store->SetInt("CountAdReward", 4);
+  dm->CountAdReward = 4;
+  net[9]->SetReady(AdFormat::Rewarded, true);  // 7 has nothing loaded
+  bool rewarded = false;
+  ASSERT_TRUE(ads->ShowReward([&](bool r) { rewarded = r; }));
+  presenter.WatchToEnd();
+  EXPECT_TRUE(rewarded);
+  EXPECT_EQ(store->GetInt("CountAdReward", -1), 6);
+  EXPECT_EQ(dm->CountAdReward, 6);
+}
+
+TEST_F(AdsWithData, AdvertisingFreePeriodOfTheRecord) {
+  EXPECT_TRUE(dm->IsAdsOn());  // an unset end means advertisements are on
+  dm->playerData.AddDaysRemoveAds(30);
+  EXPECT_FALSE(dm->IsAdsOn());
+  for (auto& [n, a] : net) {
+    a->SetReady(AdFormat::Banner, a->Offers(AdFormat::Banner));
+    a->SetReady(AdFormat::Rewarded, true);
+  }
+  EXPECT_FALSE(ads->ShowBanner());
+  EXPECT_TRUE(ads->ShowReward([](bool) {}));
+  dm->SetAdsReward(false);  // the player's switch
+  net[6]->SetReady(AdFormat::Rewarded, true);
+  EXPECT_FALSE(ads->ShowReward([](bool) {}));
+}
+
+}  // namespace
+}  // namespace kelvo::test
