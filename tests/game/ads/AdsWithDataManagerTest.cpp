@@ -2,6 +2,8 @@
 // counters come from a real data manager.
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "AdsTestSupport.h"
 #include "engine/store/PreferenceStore.h"
 #include "game/data/DataManager.h"
@@ -13,7 +15,10 @@ class AdsWithData : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Clock::SetTestNow(engine::DateTime::FromParts(2026, 12, 23, 10, 0, 0));
-    dir = std::filesystem::path(KELVO_BINARY_DIR) / "test-ads-data";
+    // One folder per test process: CTest runs the cases side by side.
+    dir = std::filesystem::path(KELVO_BINARY_DIR) /
+          ("test-ads-data-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+           std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     store = engine::PreferenceStore::InMemory();

@@ -1,6 +1,8 @@
 #include <filesystem>
 #include <optional>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
@@ -73,7 +75,7 @@ TEST(ConsentStoreTest, WrongTypesAndMissingKeysReadAsDefaults) {
 }
 
 TEST(ConsentStoreTest, ChoicesSurviveARestart) {
-  auto dir = std::filesystem::path(KELVO_BINARY_DIR) / "test-consent-store";
+  auto dir = std::filesystem::path(KELVO_BINARY_DIR) / ("test-consent-store-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   {
     auto store = ConsentStore::OpenInFolder(dir.string());
