@@ -70,7 +70,7 @@ void ExplainDates(json& record) {
 }
 
 int CmdDump(const DataFolders& f) {
-  json out;
+  nlohmann::ordered_json out;
   out["persistentData"] = f.persistent;
   int rc = 0;
 
@@ -96,7 +96,8 @@ int CmdDump(const DataFolders& f) {
   } else {
     out["settingsError"] = "no preference store in this folder";
   }
-  json settings = json::object();
+  // In the order the game reads them.
+  nlohmann::ordered_json settings = nlohmann::ordered_json::object();
   std::string password;
   for (const DataManager::KeyInfo& k : DataManager::AllKeys()) {
     engine::PreferenceStore::ValueType type;
