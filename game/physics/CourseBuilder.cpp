@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
 #include "engine/render/Camera.h"
+#include "game/data/DataManager.h"
 #include "game/physics/CourseData.h"
 #include "game/physics/CourseLine.h"
 
@@ -50,12 +51,28 @@ engine::GameObject* CourseBuilder::FindCameraObject(engine::GameObject& pivot) {
 }
 
 void CourseBuilder::Start() {
+  DataManager* dm = DataManager::Instance;
+  if (dm) {
+    holeNumber = dm->currentHoleNumber;
+    // Course-mode holes are prebuilt in their course scene.
+    if (dm->isCourse) {
+      engine::Object::Destroy(gameObject());
+      return;
+    }
+  }
   RegisterSubDataReaders();
   if (isEditMode) {
     SetAllCouseObjectsToList();
     return;
   }
   if (holeNumber > 0) LoadCourse(holeNumber);
+  if (dm && dm->isTournament) {
+    RemoveAllCourseObjectsUnderThisObject();
+    LoadCourseData(dm->sTournamentHoleData);
+  } else if (dm && dm->isPastTM) {
+    RemoveAllCourseObjectsUnderThisObject();
+    LoadCourseData(dm->sPastTournamentHoleData);
+  }
 }
 
 void CourseBuilder::RegisterSubDataReaders() {

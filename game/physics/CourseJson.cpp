@@ -1,16 +1,32 @@
 #include "game/physics/CourseJson.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 namespace kelvo {
 namespace {
 
 using nlohmann::json;
+using ojson = nlohmann::ordered_json;
 
-json Vec(const glm::vec3& v) { return json::array({v.x, v.y, v.z}); }
+// The double that prints as the shortest text reading back as the same float, so -2.1f is
+// written "-2.1" and not "-2.0999999046325684".
+double Nice(float f) {
+  char buf[32];
+  auto res = std::to_chars(buf, buf + sizeof buf, f);
+  *res.ptr = '\0';
+  return std::strtod(buf, nullptr);
+}
 
-json Pose(const CoursePose& p) {
-  return json{{"position", Vec(p.position)}, {"angles", Vec(p.angles)}, {"scale", Vec(p.scale)}};
+ojson Vec(const glm::vec3& v) { return ojson::array({Nice(v.x), Nice(v.y), Nice(v.z)}); }
+
+ojson Pose(const CoursePose& p) {
+  ojson j;
+  j["position"] = Vec(p.position);
+  j["angles"] = Vec(p.angles);
+  j["scale"] = Vec(p.scale);
+  return j;
 }
 
 bool ReadVec(const json& obj, const char* key, glm::vec3& out, std::string& err) {
@@ -132,8 +148,8 @@ bool ReadRecord(const json& j, CourseRecord& rec, std::string& err) {
 
 }  // namespace
 
-json CourseRecordToJson(const CourseRecord& r) {
-  json j;
+ojson CourseRecordToJson(const CourseRecord& r) {
+  ojson j;
   j["name"] = r.name;
   if (!r.storedName.empty()) j["storedName"] = r.storedName;
   j["position"] = Vec(r.pose.position);
@@ -142,18 +158,30 @@ json CourseRecordToJson(const CourseRecord& r) {
   if (r.camera) j["camera"] = Pose(*r.camera);
   if (r.hasSubData)
     if (const CourseSubDataKind* kind = FindCourseSubDataKind(r.name)) {
-      json sub = json::object();
+      ojson sub = ojson::object();
       for (size_t i = 0; i < kind->fields.size(); ++i)
-        sub[std::string(kind->fields[i])] = i < r.subData.size() ? r.subData[i] : 0.0f;
+        sub[std::string(kind->fields[i])] = Nice(i < r.subData.size() ? r.subData[i] : 0.0f);
       j["sub"] = sub;
     }
   return j;
 }
 
-json CourseRecordsToJson(std::span<const CourseRecord> records) {
-  json arr = json::array();
+ojson CourseRecordsToJson(std::span<const CourseRecord> records) {
+  ojson arr = ojson::array();
   for (const CourseRecord& r : records) arr.push_back(CourseRecordToJson(r));
-  return json{{"records", arr}};
+  ojson doc;
+  doc["records"] = arr;
+  return doc;
+}
+
+std::string CourseRecordsToJsonText(std::span<const CourseRecord> records) {
+  std::string out = "{\n  \"records\": [";
+  for (size_t i = 0; i < records.size(); ++i) {
+    out += i ? ",\n    " : "\n    ";
+    out += CourseRecordToJson(records[i]).dump();
+  }
+  out += records.empty() ? "]\n}" : "\n  ]\n}";
+  return out;
 }
 
 CourseJsonRead CourseRecordsFromJson(const json& doc) {

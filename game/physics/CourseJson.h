@@ -19,8 +19,11 @@
 
 namespace kelvo {
 
-nlohmann::json CourseRecordToJson(const CourseRecord& record);
-nlohmann::json CourseRecordsToJson(std::span<const CourseRecord> records);
+// Keys in reading order: name, poses, camera, sub-data.
+nlohmann::ordered_json CourseRecordToJson(const CourseRecord& record);
+nlohmann::ordered_json CourseRecordsToJson(std::span<const CourseRecord> records);
+// The document with one record per line, as authors keep it.
+std::string CourseRecordsToJsonText(std::span<const CourseRecord> records);
 
 struct CourseJsonRead {
   std::vector<CourseRecord> records;

@@ -25,6 +25,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -165,6 +166,18 @@ std::vector<std::string> MissingTemplates(const std::vector<kelvo::CourseRecord>
   return problems;
 }
 
+// Tags of a template's objects, nested templates included.
+void CollectNodeTags(const engine::PrefabNode& n, std::set<std::string>& tags, int depth);
+void CollectTags(const std::string& path, std::set<std::string>& tags, int depth) {
+  if (depth > 8) return;
+  if (auto p = engine::Prefabs::Load(path)) CollectNodeTags(p->root, tags, depth);
+}
+void CollectNodeTags(const engine::PrefabNode& n, std::set<std::string>& tags, int depth) {
+  if (!n.prefab.empty()) CollectTags(n.prefab, tags, depth + 1);
+  if (n.prefab.empty() || n.hasTag) tags.insert(n.tag);
+  for (const auto& c : n.children) CollectNodeTags(c, tags, depth);
+}
+
 std::string V(const glm::vec3& v) { return fmt::format("({:g}, {:g}, {:g})", v.x, v.y, v.z); }
 
 void PrintSummary(const std::vector<kelvo::CourseRecord>& recs, std::ostream& os) {
@@ -191,12 +204,13 @@ void PrintSummary(const std::vector<kelvo::CourseRecord>& recs, std::ostream& os
   for (auto& [n, c] : counts) os << " " << n << "×" << c;
   os << "\n";
   // A playable hole has these; the hole controller waits for the camera and the sign.
+  std::set<std::string> tags;
+  for (const auto& r : recs) CollectTags(std::string(kelvo::kCoursePrefabPath) + r.TemplateName(), tags, 0);
   const std::pair<const char*, const char*> needed[] = {
-      {"Tee", "tee (tag \"startpoint\")"},
-      {"CourseCameraPivot", "course camera"},
-      {"Cup", "cup with its hole-number sign"}};
-  for (auto [tpl, what] : needed)
-    if (!counts.contains(tpl)) os << "note: no " << what << " (template " << tpl << ")\n";
+      {"startpoint", "tee"}, {"CourseCamera", "course camera"}, {"HoleNumber", "hole-number sign"}};
+  for (auto [tag, what] : needed)
+    if (!tags.contains(tag)) os << "note: no " << what << " (tag \"" << tag << "\")\n";
+  if (!counts.contains("Cup") && !counts.contains("CupEnd")) os << "note: no cup piece\n";
 }
 
 int Decode(const Source& src, const std::string& outFile) {
@@ -210,8 +224,7 @@ int Decode(const Source& src, const std::string& outFile) {
     std::cerr << "kelvo-course: " << where << ": " << d.error << "\n";
     return 1;
   }
-  json doc = kelvo::CourseRecordsToJson(d.records);
-  if (!WriteOut(outFile, doc.dump(2))) return 1;
+  if (!WriteOut(outFile, kelvo::CourseRecordsToJsonText(d.records))) return 1;
   if (!d.ok) {
     std::cerr << "kelvo-course: " << where << ": " << d.error << " (" << d.records.size()
               << " records before it were decoded)\n";

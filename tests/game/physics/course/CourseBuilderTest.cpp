@@ -2,6 +2,7 @@
 
 #include "engine/crypto/Base64.h"
 #include "engine/crypto/PasswordCipher.h"
+#include "game/data/DataManager.h"
 #include "game/physics/CourseData.h"
 
 namespace kelvo::test {
@@ -253,6 +254,41 @@ TEST_F(CourseBuilderTest, TheWriterSideTurnsABuiltCourseBackIntoItsRecords) {
   CourseReadResult reread = ReadCourseRecords(WriteCourseRecords(noSub));
   ASSERT_TRUE(reread.ok);
   EXPECT_EQ(reread.records.size(), recs.size());
+}
+
+TEST_F(CourseBuilderTest, StartFollowsThePlaySelectionOfTheDataManager) {
+  // The data singleton is only read here; it is not woken (that would open its databases).
+  DataManager dm;
+  DataManager::Instance = &dm;
+  File("course_0.txt", EncodeCourseLine(SampleRecords(), kTestPassword) + "\n");
+  std::vector<CourseRecord> tm = {R("Tee", {5, 0, 5}), R("Cup")};
+
+  dm.currentHoleNumber = 1;
+  dm.isTournament = true;
+  dm.sTournamentHoleData = EncodeCourseLine(tm, kTestPassword);
+  CourseBuilder* tour = NewBuilder();
+  tour->holeNumber = 77;  // replaced by the selection
+  engine_.Step(1.0f / 60.0f);
+  EXPECT_EQ(tour->holeNumber, 1);
+  engine_.Step(1.0f / 60.0f);  // the level's objects, built first, go at the end of the frame
+  ASSERT_EQ(tour->transform()->childCount(), 2) << "a tournament hole builds from its own line";
+  EXPECT_FLOAT_EQ(tour->transform()->GetChild(0)->localPosition().x, 5.0f);
+
+  dm.isTournament = false;
+  dm.isPastTM = true;
+  dm.sPastTournamentHoleData = EncodeCourseLine(std::vector<CourseRecord>{R("Wall")}, kTestPassword);
+  CourseBuilder* past = NewBuilder();
+  engine_.RunFrames(2, 1.0f / 60.0f);
+  ASSERT_EQ(past->transform()->childCount(), 1);
+  EXPECT_EQ(past->transform()->GetChild(0)->gameObject()->name, "Wall");
+
+  dm.isPastTM = false;
+  dm.isCourse = true;
+  CourseBuilder* course = NewBuilder();
+  engine::Ref<GameObject> courseObj = course->gameObject();
+  engine_.RunFrames(2, 1.0f / 60.0f);
+  EXPECT_FALSE(courseObj) << "course mode removes the builder";
+  DataManager::Instance = nullptr;
 }
 
 TEST(CourseDataTest, LevelNumbersMapToFilesLinesAndWorlds) {
