@@ -82,6 +82,7 @@ void AppManager::SetUpScenes() {
     KLOG_INFO("app", "scene unloaded: {}", s ? s->name() : "?");
     DoForceGC();
   });
+  if (!loadTitleOnStart) return;
   // The persistent scene holds the base scene's survivors; it is not a screen.
   auto screens = [] {
     int n = 0;

@@ -76,6 +76,9 @@ class AppManager : public engine::Component {
   bool FlagBlack = false;
   std::string MsgForBlack;
 
+  // Whether Start moves on to the title (tools and tests that drive scenes themselves clear it).
+  bool loadTitleOnStart = true;
+
   AppManager();
 
   // --- Scene changes and fades

@@ -106,7 +106,7 @@ void DialogBaseController::SetUIRaycasterOnOff(bool isOn) {
 }
 
 bool DialogBaseController::IsInputOn() const {
-  return graphicRaycaster ? graphicRaycaster->enabled() : state_ == State::Open;
+  return state_ == State::Open && (!graphicRaycaster || graphicRaycaster->enabled());
 }
 
 void DialogBaseController::ShowOrHideObjectsAtUIOverlay(bool isShow) {

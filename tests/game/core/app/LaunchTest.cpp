@@ -1,0 +1,42 @@
+// A run as a new player starts it: first scene, base scene, title, then a hole from the title's
+// button.
+#include "AppFixture.h"
+#include "game/audio/SoundManager.h"
+#include "game/core/StartupInitializer.h"
+#include "game/data/DataFolders.h"
+#include "game/data/DataManager.h"
+#include "game/scenes/Scenes.h"
+#include "game/scenes/TitleScene.h"
+
+TEST_F(AppFixture, NewPlayerReachesAHoleThroughTheTitleButton) {
+  kelvo::StartupInitializer::ResetForTest();
+  kelvo::DataFolders::Set(kelvo::DataFolders::Defaults());  // the temporary data folder
+  e.AddSubsystem<engine::AudioSystem>(true);
+  kelvo::RegisterAllScenes();
+  // The hole itself is not under test here: a stand-in "Game" scene.
+  engine::SceneManager::Register("Game", [](engine::Scene&) { engine::GameObject::Create("GameRoot"); });
+  kelvo::LaunchFirstScene();
+  ASSERT_TRUE(e.RunUntil([] { return engine::SceneManager::GetSceneByName("Title") != nullptr; }, 2.0f));
+  EXPECT_LT(e.time().unscaledTime, 1.0);  // start to title within a second, no network
+  ASSERT_NE(kelvo::AppManager::Instance, nullptr);
+  ASSERT_NE(kelvo::DataManager::Instance, nullptr);
+  ASSERT_NE(kelvo::SoundManager::Instance, nullptr);
+  EXPECT_EQ(engine::SceneManager::GetSceneByName("Init"), nullptr);
+  kelvo::AppManager* app = kelvo::AppManager::Instance;
+  ASSERT_TRUE(e.RunUntil([&] { return app->GetAlphaFadeCanvas() == 0.0f; }, 1.0f));
+  EXPECT_EQ(kelvo::AppManager::currentGamePhase, kelvo::GamePhase::Title);
+  Seconds(1.0f);
+  EXPECT_TRUE(kelvo::SoundManager::Instance->audioSourceBGMTitle->isPlaying());
+
+  auto* title = engine::GameObject::FindObjectOfType<kelvo::SimpleTitleController>();
+  ASSERT_NE(title, nullptr);
+  ASSERT_TRUE(title->buttonPlay->Press());
+  ASSERT_TRUE(e.RunUntil([] { return engine::SceneManager::GetSceneByName("Game") != nullptr; }, 2.0f));
+  EXPECT_EQ(kelvo::DataManager::Instance->currentHoleNumber, kelvo::DataManager::Instance->GetMaxOpenHoleNumber());
+  Seconds(0.1f);
+  EXPECT_EQ(engine::SceneManager::GetSceneByName("Title"), nullptr);
+  EXPECT_FLOAT_EQ(app->GetAlphaFadeCanvas(), 1.0f);  // the hole fades in when it is ready
+  app->FadeInScreen();
+  Seconds(0.6f);
+  EXPECT_FLOAT_EQ(app->GetAlphaFadeCanvas(), 0.0f);
+}
