@@ -49,7 +49,6 @@ HousePromo MakeHousePromo(int32_t network, AdFormat format, float countdownSecon
       p.body = "Five hand-built courses of nine holes";
       break;
   }
-  p.body += " - house ad, network " + std::to_string(network);
   return p;
 }
 
