@@ -394,7 +394,12 @@ void PhysicsWorld::Impl::RebuildCompound(Body* b) {
   b->rb->setAngularVelocity(w);
   if (!b->children.empty()) {
     AddToWorld(b);
-    if (state == ISLAND_SLEEPING) {
+    if (r->wantSleep_) {
+      b->rb->setLinearVelocity(btVector3(0, 0, 0));
+      b->rb->setAngularVelocity(btVector3(0, 0, 0));
+      b->rb->setActivationState(ISLAND_SLEEPING);
+      r->wantSleep_ = false;
+    } else if (state == ISLAND_SLEEPING) {
       b->rb->setActivationState(ISLAND_SLEEPING);
     } else {
       b->rb->activate(true);
@@ -701,9 +706,38 @@ void PhysicsWorld::Impl::DiffPairs() {
   previous = current;
 }
 
+ColliderSlot* PhysicsWorld::Impl::SiblingOf(ColliderSlot* s) const {
+  Rigidbody* r = s->owner;
+  if (!r || !r->slot_ || r->slot_->removed || r->isKinematic()) return nullptr;
+  for (const auto& t : colliders)
+    if (t.get() != s && !t->removed && t->collider && !t->collider->isTrigger() &&
+        t->collider->isActiveAndEnabled() && OwnerOf(t->collider) == r)
+      return t.get();
+  return nullptr;
+}
+
 void PhysicsWorld::Impl::ForgetPairsOf(ColliderSlot* s) {
+  // A body that swaps one collider for another (a ball changing its collider group) stays
+  // inside the triggers it is in: the pair passes to the sibling, and the next step's diff
+  // decides whether it still touches.
+  ColliderSlot* sibling = s->collider && !s->collider->isTrigger() ? SiblingOf(s) : nullptr;
   for (size_t i = 0; i < previous.size();) {
     TouchPair& p = previous[i];
+    if ((p.a == s || p.b == s) && p.trigger && sibling) {
+      ColliderSlot* keep = p.a == s ? p.b : p.a;
+      ColliderSlot* a = keep, *b = sibling;
+      if (a->order > b->order) std::swap(a, b);
+      const uint64_t key = (static_cast<uint64_t>(a->order) << 32) | b->order;
+      bool exists = false;
+      for (const TouchPair& q : previous) exists = exists || q.key == key;
+      if (!exists) {
+        p.a = a;
+        p.b = b;
+        p.key = key;
+        ++i;
+        continue;
+      }
+    }
     if (p.a == s || p.b == s) {
       if (p.trigger) {
         PendingEvent e;

@@ -52,6 +52,7 @@ struct PhysicsWorld::Impl {
   void CollectPairs();
   void DiffPairs();
   void ForgetPairsOf(ColliderSlot* s);
+  ColliderSlot* SiblingOf(ColliderSlot* s) const;
   void QueueEvent(PendingEvent e);
   void DispatchEvents();
   void DeliverTrigger(Collider* self, Collider* other, bool enter);

@@ -85,6 +85,7 @@ glm::vec3 Rigidbody::velocity() const {
 void Rigidbody::SetVelocity(const glm::vec3& v) {
   if (isKinematic_) return;
   velocity_ = v;
+  wantSleep_ = false;
   if (btRigidBody* b = LiveBody(slot_)) {
     b->activate(true);
     b->setLinearVelocity(ToBt(v));
@@ -147,15 +148,18 @@ void Rigidbody::Sleep() {
     b->setLinearVelocity(btVector3(0, 0, 0));
     b->setAngularVelocity(btVector3(0, 0, 0));
     b->setActivationState(ISLAND_SLEEPING);
+  } else {
+    wantSleep_ = true;  // applied when the body enters the world
   }
 }
 
 bool Rigidbody::IsSleeping() const {
   if (slot_ && slot_->body) return slot_->body->rb->getActivationState() == ISLAND_SLEEPING;
-  return false;
+  return wantSleep_;
 }
 
 void Rigidbody::WakeUp() {
+  wantSleep_ = false;
   if (slot_ && slot_->body) slot_->body->rb->activate(true);
 }
 

@@ -74,9 +74,13 @@ void BallBase::SetPhysicMateraBounceCombineRestore() { SetBounceCombineAll(bounc
 
 void BallBase::SetColliderTopSphere(bool isOn) {
   if (collidersThis.size() < 2) return;
-  if (collidersThis[0]->enabled() != isOn) collidersThis[0]->SetEnabled(isOn);
-  for (size_t i = 1; i < collidersThis.size(); ++i)
-    if (collidersThis[i]->enabled() == isOn) collidersThis[i]->SetEnabled(!isOn);
+  // The group that comes on goes first, so the ball is never without a collider (and the
+  // triggers it is inside see one body throughout).
+  auto want = [isOn](size_t i) { return i == 0 ? isOn : !isOn; };
+  for (size_t i = 0; i < collidersThis.size(); ++i)
+    if (want(i) && !collidersThis[i]->enabled()) collidersThis[i]->SetEnabled(true);
+  for (size_t i = 0; i < collidersThis.size(); ++i)
+    if (!want(i) && collidersThis[i]->enabled()) collidersThis[i]->SetEnabled(false);
 }
 
 void BallBase::HitBall(const glm::vec3& direction, float hitPower) {

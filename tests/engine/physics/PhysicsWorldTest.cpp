@@ -366,3 +366,25 @@ TEST(PhysicsSeamTest, MergedFloorKeepsAnAngledBallFlatAcrossJoints) {
   EXPECT_GT(xMerged, 4.0f);
   EXPECT_LT(merged, 0.02f);
 }
+
+TEST_F(PhysicsTest, SwappingColliderGroupsInsideATriggerKeepsOnePair) {
+  auto* zone = Box("zone", {0, 0, 0}, {2, 2, 2});
+  zone->GetComponent<BoxCollider>()->SetIsTrigger(true);
+  auto* zoneLog = zone->AddComponent<EventLog>();
+  auto* ball = Ball("ball", {0, 0, 0});
+  ball->GetComponent<Rigidbody>()->SetUseGravity(false);
+  auto* second = ball->AddComponent<SphereCollider>();
+  second->SetRadius(0.25f);
+  second->SetEnabled(false);
+  auto* first = ball->GetComponent<SphereCollider>();
+  Run(0.1f);
+  // The new group comes on before the old goes off: the ball stays inside.
+  second->SetEnabled(true);
+  first->SetEnabled(false);
+  Run(0.1f);
+  EXPECT_EQ(zoneLog->events, (std::vector<std::string>{"enter:ball"}));
+  // Moving out still ends the pair.
+  ball->transform()->SetPosition({5, 0, 0});
+  Run(0.1f);
+  EXPECT_EQ(zoneLog->events, (std::vector<std::string>{"enter:ball", "exit:ball"}));
+}
