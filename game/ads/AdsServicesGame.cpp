@@ -8,6 +8,7 @@
 #include "game/audio/SoundManager.h"
 #include "game/core/AppManager.h"
 #include "game/data/DataManager.h"
+#include "game/net/WebConfig.h"
 
 namespace kelvo {
 
@@ -45,7 +46,30 @@ class GameAdsServices : public MemoryAdsServices {
     }
   }
 
-  // ---- remote configuration: answered from memory until the configuration service exists
+  // ---- remote configuration
+  std::vector<int32_t> AdNetworkIDs(AdFormat f) const override {
+    const WebConfig* w = Config();
+    if (!w) return MemoryAdsServices::AdNetworkIDs(f);
+    switch (f) {
+      case AdFormat::Banner: return w->AdBannerNetworkIDs;
+      case AdFormat::Rect: return w->AdRectNetworkIDs;
+      case AdFormat::Interstitial: return w->AdInsteNetworkIDs;
+      case AdFormat::Rewarded: return w->AdRewardNetworkIDs;
+      default: return {};
+    }
+  }
+  int32_t GetIntervalSecInste(int32_t openedHoleNumber) const override {
+    const WebConfig* w = Config();
+    return w ? w->GetIntervalSecInste(openedHoleNumber) : MemoryAdsServices::GetIntervalSecInste(openedHoleNumber);
+  }
+  int32_t GetLaunchAdSleepJudgeMin() const override {
+    const WebConfig* w = Config();
+    return w ? w->GetLaunchAdSleepJudgeMin() : MemoryAdsServices::GetLaunchAdSleepJudgeMin();
+  }
+  int32_t GetLaunchAdIntervalMin() const override {
+    const WebConfig* w = Config();
+    return w ? w->GetLaunchAdIntervalMin() : MemoryAdsServices::GetLaunchAdIntervalMin();
+  }
 
   // ---- consent: the consent manager on the application object
   bool IsGDPR() const override {
@@ -75,6 +99,11 @@ class GameAdsServices : public MemoryAdsServices {
 
  private:
   static DataManager* Data() { return DataManager::Instance; }
+  static const WebConfig* Config() {
+    if (AppManager* app = AppManager::Instance)
+      if (auto* w = dynamic_cast<WebConfig*>(app->webConfig)) return w;
+    return engine::GameObject::FindObjectOfType<WebConfig>(true);
+  }
   static const UmpManager* Ump() {
     if (AppManager* app = AppManager::Instance)
       if (auto* u = dynamic_cast<UmpManager*>(app->UmpMng)) return u;

@@ -7,6 +7,7 @@
 #include "AdsTestSupport.h"
 #include "engine/store/PreferenceStore.h"
 #include "game/data/DataManager.h"
+#include "game/net/WebConfig.h"
 
 namespace kelvo::test {
 namespace {
@@ -34,15 +35,16 @@ class AdsWithData : public ::testing::Test {
       net[n] = a;
     }
     ads = go->AddComponent<AdsManager>();  // the game's services
-    config = dynamic_cast<MemoryAdsServices*>(&AdsServices::Game());
-    ASSERT_NE(config, nullptr);
-    for (AdFormat f : {AdFormat::Banner, AdFormat::Rect, AdFormat::Interstitial, AdFormat::Rewarded})
-      config->networkIDs[int(f)] = {6, 7, 9};
+    // The remote configuration as a downloaded document leaves it.
+    config = engine::GameObject::Create("app")->AddComponent<WebConfig>();
+    WebConfigData doc;
+    doc.adOrderBannerV45 = doc.adOrderRectV45 = doc.adOrderInsteV45 = doc.adOrderRewardV45 = {"6,7,9"};
+    doc.intervalSecInste = {"10:60,50:120"};
+    config->ApplyDocument(doc, false);
     e.Step(1 / 60.f);
     ads->InitializeAdSDKs();
   }
   void TearDown() override {
-    for (auto& ids : config->networkIDs) ids.clear();
     DataManager::Instance = nullptr;
     dm.reset();
     engine::Clock::ClearTest();
@@ -56,7 +58,7 @@ class AdsWithData : public ::testing::Test {
   ManualPresenter presenter;
   std::map<int32_t, HouseAdsAdapter*> net;
   AdsManager* ads = nullptr;
-  MemoryAdsServices* config = nullptr;
+  WebConfig* config = nullptr;
 };
 
 TEST_F(AdsWithData, CountersAreStoredInTheSettings) {
@@ -70,6 +72,17 @@ TEST_F(AdsWithData, CountersAreStoredInTheSettings) {
   EXPECT_TRUE(rewarded);
   EXPECT_EQ(store->GetInt("CountAdReward", -1), 6);
   EXPECT_EQ(dm->CountAdReward, 6);
+}
+
+TEST_F(AdsWithData, InterstitialIntervalFollowsTheHighestOpenLevel) {
+  ASSERT_EQ(config->GetIntervalSecInste(dm->GetMaxOpenHoleNumber()), 60);  // a new player: level 1
+  for (int i = 0; i < 12; ++i) dm->ClearLevel(i, 3, 2);                   // levels 1 to 12 open
+  ASSERT_GT(dm->GetMaxOpenHoleNumber(), 10);
+  ads->SetInsteEndTime();
+  EXPECT_EQ(ads->DtInsteEndTime, engine::Clock::Now().AddSeconds(120));
+  for (int i = 12; i < 60; ++i) dm->ClearLevel(i, 3, 2);                  // past the table: off
+  engine::Clock::AdvanceTest(engine::TimeSpan::FromParts(0, 1, 0, 0));
+  EXPECT_FALSE(ads->IsHitInterstitialDisplay(dm->GetTotalStars()));
 }
 
 TEST_F(AdsWithData, AdvertisingFreePeriodOfTheRecord) {
