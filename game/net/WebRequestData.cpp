@@ -117,4 +117,30 @@ std::optional<WebRequestData> WebRequestData::FromJson(std::string_view body) {
   return d;
 }
 
+nlohmann::json WebRequestData::ToJson() const {
+  return json{{"errcd", errcd},
+              {"error_msg", error_msg},
+              {"userid", userid},
+              {"kind", kind},
+              {"tick", tick},
+              {"runtime", runtime},
+              {"score", score},
+              {"userrank", userrank},
+              {"list_userid", list_userid},
+              {"list_score", list_score},
+              {"list_username", list_username},
+              {"list_rank", list_rank},
+              {"resultcsv", resultcsv},
+              {"val", val},
+              {"code", code},
+              {"lbname", lbname},
+              {"msg", msg},
+              {"num", num},
+              {"list_point", list_point},
+              {"list_csv", list_csv},
+              {"list_season_info", list_season_info},
+              {"score4", score4},
+              {"usable_ball", usable_ball}};
+}
+
 }  // namespace kelvo

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace kelvo {
 
 struct WebRequestData {
@@ -38,6 +40,8 @@ struct WebRequestData {
   // Decodes a reply body. Nothing when the body is not a JSON object (an empty body, an HTML
   // page, a list): callers treat that like a failed transfer.
   static std::optional<WebRequestData> FromJson(std::string_view body);
+  // Every field under its name (for code that reads replies as JSON objects).
+  nlohmann::json ToJson() const;
 };
 
 // One request parameter: a form field name and its text value.

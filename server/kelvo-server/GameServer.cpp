@@ -280,7 +280,11 @@ void GameServer::Routes() {
   s.Get(soundPath_ + R"(([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
     const std::string name = req.matches[1];
     std::error_code ec;
-    const fs::path p = fs::path(opt_.soundDir) / name;
+    // The operator's folder first, then world tracks shipped in the content folder.
+    fs::path p = fs::path(opt_.soundDir) / name;
+    if (!opt_.contentDir.empty() && !fs::is_regular_file(p, ec)) {
+      p = fs::path(opt_.contentDir) / "sounds" / "world" / name;
+    }
     if (!IsSafeFileName(name) || !fs::is_regular_file(p, ec)) {
       res.status = 404;
       return;

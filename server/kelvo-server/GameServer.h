@@ -29,8 +29,8 @@ struct ServerOptions {
   std::string dataDir = ".";  // holds the database, config/ and sound/ unless set below
   std::string dbPath;         // default <dataDir>/kelvo.db
   std::string configDir;      // default <dataDir>/config: "<name>.txt" documents
-  std::string soundDir;       // default <dataDir>/sound
-  std::string contentDir;     // course lines for tournament holes (course_N.txt); may be empty
+  std::string soundDir;       // default <dataDir>/sound; then <contentDir>/sounds/world
+  std::string contentDir;     // course lines for tournament holes (course_N.txt), world tracks; may be empty
   std::string minVersion = "0";         // older application versions get errcd 80
   std::size_t maxBodyBytes = 1u << 20;  // larger posts are refused with HTTP 413
   std::int64_t tournamentSeconds = 7 * 24 * 3600;

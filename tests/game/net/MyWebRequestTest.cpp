@@ -279,6 +279,11 @@ TEST(WebRequestData, DecodesFieldsByNameAndLeavesTheRestEmpty) {
   EXPECT_EQ(d->num, 0);
   EXPECT_EQ(WebRequestData::FromJson("{}")->errcd, 0);
   EXPECT_EQ(WebRequestData::FromJson(R"({"errcd":4294967296})")->errcd, 0);  // beyond 32 bits
+  // Round trip through the JSON form.
+  auto again = WebRequestData::FromJson(d->ToJson().dump());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->ToJson(), d->ToJson());
+  EXPECT_EQ(again->list_season_info, d->list_season_info);
   for (const char* bad : {"", "null", "[]", "\"text\"", "{\"errcd\":", "<html></html>", "42"}) {
     EXPECT_FALSE(WebRequestData::FromJson(bad)) << bad;
   }

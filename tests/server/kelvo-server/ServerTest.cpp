@@ -214,6 +214,13 @@ TEST_F(Server, ServesTheConfigurationDocumentAndMusic) {
   ASSERT_TRUE(track);
   EXPECT_EQ(track->status, 200);
   EXPECT_EQ(track->body, "OggS-bytes");
+  // Tracks shipped in the content folder are served when the operator's folder lacks them.
+  std::filesystem::create_directories(dir_ / "content" / "sounds" / "world");
+  std::ofstream(dir_ / "content" / "sounds" / "world" / "World9_BGM.mp3") << "ID3";
+  auto shipped = cli.Get("/sound/World9_BGM.mp3");
+  ASSERT_TRUE(shipped);
+  EXPECT_EQ(shipped->body, "ID3");
+  EXPECT_EQ(shipped->get_header_value("Content-Type"), "audio/mpeg");
   for (const char* path : {"/sound/..%2Fsecret.txt", "/sound/.hidden", "/sound/missing.ogg", "/ap/adorder/nope.txt"}) {
     auto res = cli.Get(path);
     ASSERT_TRUE(res) << path;
