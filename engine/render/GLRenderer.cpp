@@ -96,7 +96,7 @@ struct Program {
 struct LitUniforms {
   GLint model, viewProj, normalMat, lightVP, uvst, color, tex, shadow, useShadow, unlit, toLight,
       lightColor, ambient, skyTint, groundTint, camPos, shadowStrength, shadowBias, shadowTexel,
-      specular, fogColor, fog;
+      specular, fogColor, fog, twoSided;
 };
 
 glm::mat4 ModelMatrix(const Transform* t) { return t->localToWorldMatrix(); }
@@ -265,6 +265,16 @@ bool Renderer::DisplayAvailable(std::string* why) {
     if (why) *why = SDL_GetError();
     return false;
   }
+  // SDL falls back to drivers that draw nowhere; those are no display for a player.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string d = driver ? driver : "";
+  if (d != "x11" && d != "wayland" && d != "cocoa" && d != "windows" && d != "android" &&
+      d != "uikit" && d != "kmsdrm") {
+    if (why) *why = "only the '" + d + "' video driver is available";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  KLOG_DEBUG("render", "video driver {}", d);
   return true;
 }
 
@@ -314,7 +324,7 @@ Renderer::Renderer(const WindowOptions& options) : gl_(std::make_unique<GL>()) {
           L.U("uColor"), L.U("uTex"), L.U("uShadow"), L.U("uUseShadow"), L.U("uUnlit"),
           L.U("uToLight"), L.U("uLightColor"), L.U("uAmbient"), L.U("uSkyTint"),
           L.U("uGroundTint"), L.U("uCamPos"), L.U("uShadowStrength"), L.U("uShadowBias"),
-          L.U("uShadowTexel"), L.U("uSpecular"), L.U("uFogColor"), L.U("uFog")};
+          L.U("uShadowTexel"), L.U("uSpecular"), L.U("uFogColor"), L.U("uFog"), L.U("uTwoSided")};
   // Sky: one triangle over the screen.
   const float tri[6] = {-1, -1, 3, -1, -1, 3};
   glGenVertexArrays(1, &g.skyVao);
@@ -521,7 +531,11 @@ void Renderer::OnRender() {
       glDepthMask(GL_TRUE);
       glDepthFunc(GL_LESS);
       glDisable(GL_BLEND);
-      glDisable(GL_CULL_FACE);
+      // Back faces only: half the fragments for closed meshes, and no acne on lit faces;
+      // one-sided ground planes drop out, as nothing lies under them.
+      glEnable(GL_CULL_FACE);
+      glFrontFace(GL_CW);
+      glCullFace(GL_FRONT);
       glClear(GL_DEPTH_BUFFER_BIT);
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(1.5f, 2.0f);
@@ -540,6 +554,7 @@ void Renderer::OnRender() {
         ++stats_.drawCalls;
       }
       glDisable(GL_POLYGON_OFFSET_FILL);
+      glCullFace(GL_BACK);
       stats_.shadowPass = true;
     }
   }
@@ -573,19 +588,6 @@ void Renderer::OnRender() {
         glClearColor(c.r, c.g, c.b, 1);
         glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        if (cam->clearFlags == CameraClearFlags::Skybox) {
-          glDisable(GL_DEPTH_TEST);
-          glDisable(GL_BLEND);
-          glDisable(GL_CULL_FACE);
-          glUseProgram(g.sky.id);
-          const glm::mat4 inv = glm::inverse(vp);
-          glUniformMatrix4fv(g.sky.U("uInvVP"), 1, GL_FALSE, glm::value_ptr(inv));
-          glUniform4fv(g.sky.U("uSky"), 1, glm::value_ptr(env.skyColor));
-          glUniform4fv(g.sky.U("uHorizon"), 1, glm::value_ptr(env.horizonColor));
-          glUniform4fv(g.sky.U("uGround"), 1, glm::value_ptr(env.groundColor));
-          glBindVertexArray(g.skyVao);
-          glDrawArrays(GL_TRIANGLES, 0, 3);
-        }
         break;
       }
       case CameraClearFlags::Depth:
@@ -674,6 +676,7 @@ void Renderer::OnRender() {
       glBindTexture(GL_TEXTURE_2D, g.TextureName(m.texture.get()));
       if (m.doubleSided) glDisable(GL_CULL_FACE);
       else glEnable(GL_CULL_FACE);
+      glUniform1i(u.twoSided, m.doubleSided ? 1 : 0);
       glBindVertexArray(gm->vao);
       glDrawElements(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr);
       ++stats_.drawCalls;
@@ -686,6 +689,20 @@ void Renderer::OnRender() {
     glDisable(GL_BLEND);
     glCullFace(GL_BACK);
     for (const DrawItem& it : opaque) draw(it);
+    // The sky goes in after opaque geometry, so the depth test skips every covered pixel.
+    if (cam->clearFlags == CameraClearFlags::Skybox) {
+      glDepthMask(GL_FALSE);
+      glDisable(GL_CULL_FACE);
+      glUseProgram(g.sky.id);
+      const glm::mat4 inv = glm::inverse(vp);
+      glUniformMatrix4fv(g.sky.U("uInvVP"), 1, GL_FALSE, glm::value_ptr(inv));
+      glUniform4fv(g.sky.U("uSky"), 1, glm::value_ptr(env.skyColor));
+      glUniform4fv(g.sky.U("uHorizon"), 1, glm::value_ptr(env.horizonColor));
+      glUniform4fv(g.sky.U("uGround"), 1, glm::value_ptr(env.groundColor));
+      glBindVertexArray(g.skyVao);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glUseProgram(g.lit.id);
+    }
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -696,6 +713,9 @@ void Renderer::OnRender() {
       glUseProgram(g.solid.id);
       glDepthFunc(GL_GREATER);
       glEnable(GL_CULL_FACE);
+      // Pulled toward the camera, so the object's own visible surface never counts as hidden.
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(-2.0f, -8.0f);
       const GLint mvpU = g.solid.U("uMVP"), nvU = g.solid.U("uNormalView"), colU = g.solid.U("uColor");
       for (MeshRenderer* r : seeThrough) {
         GpuMesh* gm = g.Upload(*r->mesh);
@@ -709,6 +729,7 @@ void Renderer::OnRender() {
         glDrawElements(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr);
         ++stats_.drawCalls;
       }
+      glDisable(GL_POLYGON_OFFSET_FILL);
       glDepthFunc(GL_LEQUAL);
     }
     glDepthMask(GL_TRUE);

@@ -171,8 +171,9 @@ EnvironmentSettings RenderEnvironment::Current() {
 
 namespace {
 bool gShadows = true;
-int gMsaa = 4;
-int gShadowRes = 2048;
+// Software GL (the desktop stand-in for a phone's GPU) pays dearly for multisampling.
+int gMsaa = 0;
+int gShadowRes = 1024;
 }  // namespace
 
 bool QualitySettings::shadows() { return gShadows; }

@@ -3,6 +3,9 @@
 // renderer puts the right #version line (and precision) in front.
 namespace engine::shaders {
 
+// Lighting is worked out per vertex (flat and smooth low-poly pieces light exactly the same
+// under one directional light), so the fragment stage stays cheap on software GL; only the
+// shadow lookup is per fragment.
 inline const char* kLitVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -12,14 +15,36 @@ uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
 uniform mat4 uLightVP;
 uniform vec4 uUVST;
-out vec3 vNormal;
+uniform vec3 uToLight;
+uniform vec3 uAmbient;
+uniform vec3 uSkyTint;
+uniform vec3 uGroundTint;
+uniform vec3 uCamPos;
+uniform float uSpecular;
+uniform vec3 uFog;  // mode (0 none, 1 linear, 2 exp), start or density, end
+uniform int uTwoSided;
 out vec2 vUV;
 out vec4 vLightPos;
-out vec3 vWorld;
+out vec3 vAmbient;
+out float vDiffuse;
+out float vSpec;
+out float vFog;
 void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
-  vWorld = world.xyz;
-  vNormal = uNormalMat * aNormal;
+  vec3 n = normalize(uNormalMat * aNormal);
+  vec3 v = normalize(uCamPos - world.xyz);
+  if (uTwoSided == 1 && dot(n, v) < 0.0) n = -n;
+  vDiffuse = max(dot(n, uToLight), 0.0);
+  vAmbient = uAmbient * mix(uGroundTint, uSkyTint, n.y * 0.5 + 0.5);
+  vSpec = 0.0;
+  if (uSpecular > 0.0 && vDiffuse > 0.0) {
+    vec3 h = normalize(v + uToLight);
+    vSpec = uSpecular * pow(max(dot(n, h), 0.0), 48.0);
+  }
+  float d = length(uCamPos - world.xyz);
+  vFog = 1.0;
+  if (uFog.x > 0.5)
+    vFog = uFog.x < 1.5 ? clamp((uFog.z - d) / max(uFog.z - uFog.y, 0.001), 0.0, 1.0) : exp(-uFog.y * d);
   vUV = aUV * uUVST.xy + uUVST.zw;
   vUV.y = 1.0 - vUV.y;  // pictures are stored top row first
   vLightPos = uLightVP * world;
@@ -28,39 +53,33 @@ void main() {
 )";
 
 inline const char* kLitFS = R"(
-in vec3 vNormal;
 in vec2 vUV;
 in vec4 vLightPos;
-in vec3 vWorld;
+in vec3 vAmbient;
+in float vDiffuse;
+in float vSpec;
+in float vFog;
 uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform highp sampler2DShadow uShadow;
 uniform int uUseShadow;
 uniform int uUnlit;
-uniform vec3 uToLight;
 uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform vec3 uSkyTint;
-uniform vec3 uGroundTint;
-uniform vec3 uCamPos;
 uniform float uShadowStrength;
 uniform float uShadowBias;
 uniform vec2 uShadowTexel;
-uniform float uSpecular;
 uniform vec4 uFogColor;
-uniform vec3 uFog;  // mode (0 none, 1 linear, 2 exp), start or density, end
 out vec4 fragColor;
 
-float shadowFactor(float ndl) {
+float shadowFactor() {
   vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float bias = uShadowBias * (1.0 + 2.0 * (1.0 - ndl));
-  float z = p.z - bias;
-  float sum = 0.0;
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x)
-      sum += texture(uShadow, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel * 1.25, z));
-  return sum / 9.0;
+  float z = p.z - uShadowBias * (1.0 + 2.0 * (1.0 - vDiffuse));
+  if (uShadowTexel.x == 0.0) return texture(uShadow, vec3(p.xy, z));
+  // Four filtered taps on a rotated grid: soft edges for the price of four lookups.
+  vec2 o1 = vec2(0.9, 0.35) * uShadowTexel, o2 = vec2(-0.35, 0.9) * uShadowTexel;
+  return 0.25 * (texture(uShadow, vec3(p.xy + o1, z)) + texture(uShadow, vec3(p.xy - o1, z)) +
+                 texture(uShadow, vec3(p.xy + o2, z)) + texture(uShadow, vec3(p.xy - o2, z)));
 }
 
 void main() {
@@ -69,25 +88,15 @@ void main() {
     fragColor = base;
     return;
   }
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
-  float ndl = max(dot(n, uToLight), 0.0);
-  float lit = ndl;
-  if (uUseShadow == 1 && ndl > 0.0) lit *= mix(1.0, shadowFactor(ndl), uShadowStrength);
-  vec3 ambient = uAmbient * mix(uGroundTint, uSkyTint, n.y * 0.5 + 0.5);
-  vec3 colour = base.rgb * (ambient + uLightColor * lit);
-  if (uSpecular > 0.0) {
-    vec3 v = normalize(uCamPos - vWorld);
-    vec3 h = normalize(v + uToLight);
-    colour += uLightColor * uSpecular * pow(max(dot(n, h), 0.0), 48.0) * (lit > 0.0 ? 1.0 : 0.0);
+  float lit = vDiffuse;
+  float spec = vSpec;
+  if (uUseShadow == 1 && vDiffuse > 0.0) {
+    float s = mix(1.0, shadowFactor(), uShadowStrength);
+    lit *= s;
+    spec *= s;
   }
-  if (uFog.x > 0.5) {
-    float d = length(uCamPos - vWorld);
-    float f = uFog.x < 1.5 ? clamp((uFog.z - d) / max(uFog.z - uFog.y, 0.001), 0.0, 1.0)
-                           : exp(-uFog.y * d);
-    colour = mix(uFogColor.rgb, colour, f);
-  }
-  fragColor = vec4(colour, base.a);
+  vec3 colour = base.rgb * (vAmbient + uLightColor * lit) + uLightColor * spec;
+  fragColor = vec4(mix(uFogColor.rgb, colour, vFog), base.a);
 }
 )";
 

@@ -1,0 +1,62 @@
+// The kelvoshot program as a player or a script starts it.
+#include "engine/render/Bitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+const std::string kExe = std::string(KELVO_BINARY_DIR) + "/app/kelvoshot";
+
+struct RunResult {
+  int code;
+  std::string output;
+};
+
+// Arguments here are fixed strings of this test, never outside input.
+RunResult Kelvoshot(const std::string& args, const std::string& env = "") {
+  const std::string cmd = env + " '" + kExe + "' " + args + " 2>&1";
+  RunResult r{-1, {}};
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+  const int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+}  // namespace
+
+TEST(Kelvoshot, HeadlessRunsItsFramesAndStops) {
+  const RunResult r = Kelvoshot("--headless --max-frames 5");
+  EXPECT_EQ(r.code, 0) << r.output;
+}
+
+TEST(Kelvoshot, WithoutADisplayItSaysSoAndFails) {
+  const RunResult r = Kelvoshot("--max-frames 5", "env -u DISPLAY -u WAYLAND_DISPLAY");
+  EXPECT_NE(r.code, 0);
+  EXPECT_NE(r.output.find("no display"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("--headless"), std::string::npos);
+}
+
+TEST(Kelvoshot, BadFlagsAreRefused) {
+  EXPECT_NE(Kelvoshot("--size 12").code, 0);
+  EXPECT_NE(Kelvoshot("--headless --screenshot x.png").code, 0);
+  EXPECT_NE(Kelvoshot("--msaa 3 --headless").code, 0);
+}
+
+TEST(Kelvoshot, ScreenshotShowsAPicture) {
+  const auto path = std::filesystem::temp_directory_path() / "kelvoshot_test_shot.png";
+  std::filesystem::remove(path);
+  const RunResult r = Kelvoshot("--screenshot '" + path.string() + "' --size 360x640 --after-seconds 0.5");
+  ASSERT_EQ(r.code, 0) << r.output;
+  engine::Bitmap img;
+  ASSERT_TRUE(engine::ReadPng(path.string(), img));
+  EXPECT_EQ(img.width, 360);
+  EXPECT_EQ(img.height, 640);
+  EXPECT_GT(img.CountColours(), 100) << "a drawn scene, not a blank window";
+}
