@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../RewardScreen.h"
+#include "game/ads/ConsentFormPanel.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/EventSystem.h"
@@ -58,6 +59,37 @@ TEST(HousePanelRender, RewardedPressShowsThePanelAndGrantsTheReward) {
   EXPECT_EQ(screen.ticketCount, 13);
   e.RunFrames(5, 1 / 60.f);
   shot("4-reward-granted.png");
+  HousePromoPresenter::SetDefault(nullptr);
+}
+
+}  // namespace
+}  // namespace kelvo::test
+
+namespace kelvo::test {
+namespace {
+
+TEST(HousePanelRender, ConsentForm) {
+  std::string why;
+  if (!engine::Renderer::DisplayAvailable(&why)) GTEST_SKIP() << "no display: " << why;
+  engine::Engine e;
+  engine::WindowOptions o;
+  o.hidden = true;
+  auto* r = e.AddSubsystem<engine::Renderer>(o);
+  ASSERT_TRUE(r->ok()) << r->error();
+  e.AddSubsystem<engine::EventSystem>();
+  InstallAdsScreens();
+  auto* form = dynamic_cast<ConsentFormPanel*>(&ConsentFormPresenter::Default());
+  ASSERT_NE(form, nullptr);
+  e.Step(1 / 60.f);
+  form->Ask([](ConsentChoice) {}, {});
+  e.Step(1 / 60.f);
+  const auto dir = std::filesystem::path(KELVO_BINARY_DIR) / "screenshots" / "ads";
+  std::filesystem::create_directories(dir);
+  bool ok = false;
+  r->CaptureScreenshot((dir / "5-consent-form.png").string(), [&](bool k) { ok = k; });
+  e.Step(1 / 60.f);
+  EXPECT_TRUE(ok);
+  ConsentFormPresenter::SetDefault(nullptr);
   HousePromoPresenter::SetDefault(nullptr);
 }
 
