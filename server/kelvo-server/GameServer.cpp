@@ -249,6 +249,9 @@ json GameServer::HandleApi(const std::string& endpoint, const std::string& body)
 void GameServer::Routes() {
   auto& s = *http_;
   s.set_payload_max_length(opt_.maxBodyBytes);
+  // Replies go out as headers and body in two writes; without this, Nagle holds the body back
+  // until the client acknowledges the headers on a kept-alive connection.
+  s.set_tcp_nodelay(true);
   s.set_read_timeout(10, 0);
   s.set_write_timeout(10, 0);
 
