@@ -5,6 +5,7 @@
 #include "engine/platform/Clock.h"
 #include "game/ads/AdNetworkAdapter.h"
 #include "game/ads/AdsServices.h"
+#include "game/ads/ConsentFormPanel.h"
 
 namespace kelvo {
 
@@ -27,6 +28,7 @@ void AdsManager::Awake() {
   engine::Transform* root = transform();
   while (root->parent()) root = root->parent();
   engine::GameObject::DontDestroyOnLoad(root->gameObject());
+  InstallAdsScreens();
 }
 
 void AdsManager::Start() { TakeAdapters(); }

@@ -88,8 +88,8 @@ void InstallAdsScreens() {
   if (!engine::Engine::HasCurrent()) return;
   auto* r = engine::Engine::Current().GetSubsystem<engine::RendererBase>();
   if (!r || r->headless()) return;
-  HousePromoPanel::Install();
-  ConsentFormPanel::Install();
+  if (!dynamic_cast<HousePromoPanel*>(&HousePromoPresenter::Default())) HousePromoPanel::Install();
+  if (!dynamic_cast<ConsentFormPanel*>(&ConsentFormPresenter::Default())) ConsentFormPanel::Install();
 }
 
 }  // namespace kelvo

@@ -40,7 +40,8 @@ class ConsentFormPanel : public engine::Component, public ConsentFormPresenter {
 };
 
 // Installs the house-ads panel and the consent form when the game draws to a window; headless
-// runs keep the timed house advertisements and the scripted consent answer.
+// runs keep the timed house advertisements and the scripted consent answer. Idempotent; the
+// advertising and consent managers call it when they wake and start.
 void InstallAdsScreens();
 
 }  // namespace kelvo

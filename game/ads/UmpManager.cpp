@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Folders.h"
 #include "game/ads/AdsServices.h"
+#include "game/ads/ConsentFormPanel.h"
 #include "game/ads/ConsentStore.h"
 #include "game/ads/LocalConsentService.h"
 
@@ -43,6 +44,7 @@ ConsentPlatform& UmpManager::Platform() const { return platform ? *platform : Co
 AdsServices& UmpManager::Services() const { return services ? *services : AdsServices::Game(); }
 
 void UmpManager::Start() {
+  InstallAdsScreens();
   AdsServices& s = Services();
   canShowForm = s.IsAdsOn() || s.AdsRewardOn();
   SettingAndRequest();
