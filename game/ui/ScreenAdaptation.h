@@ -1,0 +1,45 @@
+#pragma once
+// Components that fit cameras and canvases to the device's screen shape and safe area.
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+class RectTransform;
+}
+
+namespace kelvo {
+
+// Widens the camera's vertical field of view on screens taller than the base aspect, so
+// the sides of the view are not cut off (on the camera's object, at wake-up).
+class CameraAdjustFieldOfViewAspect : public engine::Component {
+ public:
+  float BaseAspectWidth = 16;
+  float BaseAspectHeight = 9;
+  float kkk = 1;  // extra factor
+  void Awake() override;
+};
+
+// Keeps the camera's view at x_aspect : y_aspect with bands above and below on narrower
+// screens (viewport height r, starting at (1 - r) / 2).
+class CameraAspectFixed : public engine::Component {
+ public:
+  float x_aspect = 9;
+  float y_aspect = 16;
+  void Awake() override;
+};
+
+// Scales the canvas by width on screens narrower than 9:16, by height otherwise.
+class CanvasScreenAutoFix : public engine::Component {
+ public:
+  void Awake() override;
+};
+
+// Fits `panel` to the device's safe area, one frame after start.
+class SetCanvasBounds : public engine::Component {
+ public:
+  engine::Ref<engine::RectTransform> panel;
+  void Start() override;
+  void Apply();
+};
+
+}  // namespace kelvo
