@@ -7,6 +7,7 @@
 // copied to the window, so the picture can be read back for screenshots.
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/platform/AppLifecycle.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Input.h"
 #include "engine/render/Light.h"
@@ -417,7 +418,11 @@ void Renderer::OnInput() {
   while (SDL_PollEvent(&ev)) {
     switch (ev.type) {
       case SDL_QUIT: Input::QueueQuit(); break;
+      case SDL_APP_WILLENTERBACKGROUND: AppLifecycle::SetPaused(true); break;
+      case SDL_APP_DIDENTERFOREGROUND: AppLifecycle::SetPaused(false); break;
       case SDL_WINDOWEVENT:
+        if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) AppLifecycle::SetPaused(true);
+        if (ev.window.event == SDL_WINDOWEVENT_RESTORED) AppLifecycle::SetPaused(false);
         if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             ev.window.event == SDL_WINDOWEVENT_RESIZED) {
           int dw = 0, dh = 0, ww = 0, wh = 0;

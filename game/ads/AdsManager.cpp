@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/platform/AppLifecycle.h"
 #include "engine/platform/Clock.h"
 #include "game/ads/AdNetworkAdapter.h"
 #include "game/ads/AdsServices.h"
@@ -14,6 +15,7 @@ AdsManager* AdsManager::Instance = nullptr;
 AdsManager::AdsManager() : DtInsteEndTime(engine::Clock::Now().AddMinutes(1)) {}
 
 AdsManager::~AdsManager() {
+  if (pauseConnection_) engine::AppLifecycle::pauseChanged().Disconnect(pauseConnection_);
   if (Instance == this) Instance = nullptr;
 }
 
@@ -29,11 +31,14 @@ void AdsManager::Awake() {
   while (root->parent()) root = root->parent();
   engine::GameObject::DontDestroyOnLoad(root->gameObject());
   InstallAdsScreens();
+  pauseConnection_ = engine::AppLifecycle::pauseChanged().Connect([this](bool paused) { OnApplicationPause(paused); });
 }
 
 void AdsManager::Start() { TakeAdapters(); }
 
 void AdsManager::OnDestroy() {
+  if (pauseConnection_) engine::AppLifecycle::pauseChanged().Disconnect(pauseConnection_);
+  pauseConnection_ = 0;
   if (Instance == this) Instance = nullptr;
 }
 

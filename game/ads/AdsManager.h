@@ -59,7 +59,8 @@ class AdsManager : public engine::Component {
   void ShowNotReadyVideoMessage();
 
   void LoadOpenAd();
-  // The application goes to the background (true) or comes back (false).
+  // The application goes to the background (true) or comes back (false); the manager hears
+  // engine::AppLifecycle from its wake-up on.
   void OnApplicationPause(bool paused);
 
   // The adapters taken from this object at Start (nullptr when missing).
@@ -83,6 +84,7 @@ class AdsManager : public engine::Component {
   AdNetworkAdapter* net9_ = nullptr;
   AppOpenAdHolder appOpen_;
   AdRotationResult lastRotation_[kAdFormatCount];
+  int pauseConnection_ = 0;
 };
 
 }  // namespace kelvo

@@ -1,6 +1,7 @@
 #include <optional>
 
 #include "AdsTestSupport.h"
+#include "engine/platform/AppLifecycle.h"
 
 namespace kelvo::test {
 namespace {
@@ -270,10 +271,11 @@ class AppOpenFixture : public AdsFixture {
     services.launchAdIntervalMin = 30;
     services.launchAdSleepJudgeMin = 5;
   }
+  // The window is minimised for a while (the platform's lifecycle reports it).
   void Away(int minutes) {
-    ads->OnApplicationPause(true);
+    engine::AppLifecycle::SetPaused(true);
     Clock::AdvanceTest(TimeSpan::FromParts(0, 0, minutes, 0));
-    ads->OnApplicationPause(false);
+    engine::AppLifecycle::SetPaused(false);
   }
 };
 
