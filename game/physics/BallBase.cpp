@@ -91,6 +91,9 @@ void BallBase::HitBall(const glm::vec3& direction, float hitPower) {
     if (dir != glm::vec3(0.0f)) ballRigidBody->SetVelocity(v);
     prevVelocity = v;
   }
+  // The seam check of the first fast step looks at prevPos: it must be where this stroke
+  // starts, not where the ball was at the end of the last one (or the origin).
+  prevPos = transform()->position();
   cntFixedFrame = 0;
 }
 
