@@ -6,6 +6,8 @@
 #include "engine/time/Time.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/AppManagerPorts.h"
+#include "game/ads/UmpManager.h"
+#include "game/net/WebConfig.h"
 #include "game/ui/CommonMessageDialog.h"
 
 #include <fmt/format.h>
@@ -43,6 +45,7 @@ void AppManager::Awake() {
   currentGamePhase = GamePhase::Launch;
   WireAppPorts();
   langMng = std::make_unique<LanguageManager>();
+  if (UmpMng) UmpMng->SetCallbackConsentFormEnd([this] { OnConsentFinished(); });
   giftValue = 0;
   giftCode.clear();
   // The world's music player for the sound manager.
@@ -58,12 +61,11 @@ void AppManager::Start() {
   if (Instance != this) return;
   langMng->ReadFile();
   if (commonMsgDlg) commonMsgDlg->gameObject()->SetActive(false);
-  AppPorts::Get().LoadWebConfig();
+  LoadWebConfig();
   AppPorts::Get().CreateUserIDorSendLoginLog();
   SetUpScenes();
   AppPorts::Get().CheckGoldTicketInUse();
   if (AppPorts::Get().flagEnergySaving()) engine::Time::SetTargetFrameRate(30);
-  OnConsentFinished();
 }
 
 void AppManager::OnDestroy() {
@@ -118,13 +120,34 @@ void AppManager::LoadTitleScene() {
 }
 
 void AppManager::TryLoadTitle() {
-  if (!AppPorts::Get().webConfigLoaded() && cntWaitingWebConfigLoaded < 21) {
+  const bool loaded = webConfig ? webConfig->Loaded : AppPorts::Get().webConfigLoaded();
+  if (!loaded && cntWaitingWebConfigLoaded < 21) {
     ++cntWaitingWebConfigLoaded;
     LoadTitleScene();
     return;
   }
   MoveScene("Title", "", false, {}, true, {});
   currentGamePhase = GamePhase::BeforeTitle;
+}
+
+void AppManager::LoadWebConfig() {
+  if (!webConfig) {
+    AppPorts::Get().LoadWebConfig();
+    return;
+  }
+  if (webConfig->Loaded && !webConfig->Error) {
+    CallbackWebConfigLoaded();
+    return;
+  }
+  if (webConfig->Loading) return;  // the running download calls back once
+  webConfig->ConnectConfigFile([this] { CallbackWebConfigLoaded(); });
+}
+
+void AppManager::CallbackWebConfigLoaded() {
+  if (!webConfig || !webConfig->Error) return;
+  const float delay = WebConfig::NextRetryDelay(retryWebConfigDelaySec);
+  KLOG_INFO("app", "remote configuration failed; next try in {} s", delay);
+  Invoke(delay, [this] { LoadWebConfig(); }, true);
 }
 
 void AppManager::CallbackNativeSystemCheck(const std::string& text) {

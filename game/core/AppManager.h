@@ -26,7 +26,10 @@
 namespace kelvo {
 
 class CommonMessageDialog;
+class MyWebRequest;
 class UiGroup;
+class UmpManager;
+class WebConfig;
 
 class AppManager : public engine::Component {
  public:
@@ -37,11 +40,11 @@ class AppManager : public engine::Component {
   static inline GamePhase currentGamePhase = GamePhase::Launch;
 
   // Sibling services (set by whoever builds them on this object; may stay null).
-  engine::Component* webConfig = nullptr;
-  engine::Component* webRequest = nullptr;
+  WebConfig* webConfig = nullptr;
+  MyWebRequest* webRequest = nullptr;
   engine::Component* achiveMng = nullptr;
   std::unique_ptr<LanguageManager> langMng;
-  engine::Component* UmpMng = nullptr;
+  UmpManager* UmpMng = nullptr;
 
   UiGroup* canvGpFade = nullptr;          // full-screen fade layer, alpha 0 clear .. 1 opaque
   engine::GameObject* objLoading = nullptr;
@@ -153,6 +156,10 @@ class AppManager : public engine::Component {
   bool CheckRecordedAndConfirmRecording();
   void InitializeReplayKit();
   static bool IsRecordingAPIAvailable() { return false; }
+
+  // --- Remote configuration: load it (retrying with a growing delay while it fails)
+  void LoadWebConfig();
+  void CallbackWebConfigLoaded();
 
   // --- Device facts from the native bridge ("1" iPad flag, scale digit, native scale)
   void CallbackNativeSystemCheck(const std::string& text);

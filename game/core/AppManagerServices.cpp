@@ -9,6 +9,8 @@
 #include "engine/time/Scheduler.h"
 #include "game/core/AppManager.h"
 #include "game/core/AppManagerPorts.h"
+#include "game/ads/AdsManager.h"
+#include "game/ads/UmpManager.h"
 #include "game/core/DeploySettings.h"
 #include "game/data/DataManager.h"
 #include "game/ui/CommonMessageDialog.h"
@@ -290,8 +292,11 @@ void AppManager::PreviewRecordingVideo() {
 }
 
 void AppManager::OnConsentFinished() {
-  // No consent service on this platform: advertisements are never requested from here.
-  KLOG_DEBUG("app", "consent: no advertising networks to start");
+  if (UmpMng && UmpMng->CanRequestAds()) {
+    if (AdsManager::Instance) AdsManager::Instance->InitializeAdSDKs();
+  } else {
+    KLOG_INFO("app", "consent: advertisements may not be requested");
+  }
 }
 
 }  // namespace kelvo

@@ -1,6 +1,7 @@
 #include "game/scenes/ShopScene.h"
 
 #include "engine/core/Scene.h"
+#include "engine/ui/Canvas.h"
 #include "game/scenes/SceneWidgets.h"
 #include "game/ui/ShopDialog.h"
 #include "game/ui/UiGroup.h"
@@ -8,18 +9,28 @@
 namespace kelvo {
 
 void BuildShopScene(engine::Scene& /*scene*/) {
-  engine::GameObject* root = engine::GameObject::Create("ShopDialog");
+  engine::Canvas* canvas = MakeCanvas(nullptr, "ShopDialog", 500);
+  engine::GameObject* root = canvas->gameObject();
   auto* dlg = root->AddComponent<ShopDialog>();
+  root->AddComponent<engine::CanvasGroup>();
   dlg->graphicRaycaster = root->AddComponent<UiRaycaster>();
-  engine::GameObject* bg = MakeChild(root, "BG", false);
-  dlg->canvGpBG = bg->AddComponent<UiGroup>();
-  dlg->rectDialog = MakeChild(root, "Panel", false);
-  dlg->rectDialog->AddComponent<UiGroup>();
-  dlg->textTitle = MakeLabel(dlg->rectDialog, "Title", "Shop_Title", 64, "BoldStrkShadow");
-  MakeLabel(dlg->rectDialog, "TicketCaption", "Shop_Tickets", 40, "NotoSansRegular");
-  dlg->textTicket = MakeLabel(dlg->rectDialog, "TicketCount", "", 56, "NotoSansBold");
-  MakeLabel(dlg->rectDialog, "Notice", "Shop_ComingSoon", 36, "NotoSansRegular");
-  dlg->buttonClose = MakeButton(dlg->rectDialog, "CloseButton", "Close", 48);
+  engine::GameObject* bg = MakePanel(root, "BG", {0.0f, 0.0f, 0.05f, 0.55f});
+  bg->SetActive(false);
+  dlg->canvGpBG = AddGroup(bg);
+  dlg->rectDialog = MakePanel(root, "Panel", {1, 1, 1, 1}, "rounded");
+  PlaceAt(dlg->rectDialog, {0.5f, 0.5f}, {0, 0}, {920, 1000});
+  dlg->rectDialog->SetActive(false);
+  AddGroup(dlg->rectDialog);
+  dlg->textTitle = MakeLabel(dlg->rectDialog, "Title", "Shop_Title", 72, "BoldStrkShadow", {1, 0.75f, 0.2f, 1});
+  PlaceAt(dlg->textTitle->gameObject(), {0.5f, 1.0f}, {0, -110}, {800, 130});
+  UiText* caption = MakeLabel(dlg->rectDialog, "TicketCaption", "Shop_Tickets", 44, "NotoSansRegular");
+  PlaceAt(caption->gameObject(), {0.5f, 1.0f}, {0, -300}, {800, 80});
+  dlg->textTicket = MakeLabel(dlg->rectDialog, "TicketCount", "", 96, "NotoSansBold", {0.1f, 0.45f, 0.9f, 1});
+  PlaceAt(dlg->textTicket->gameObject(), {0.5f, 1.0f}, {0, -430}, {800, 140});
+  UiText* notice = MakeLabel(dlg->rectDialog, "Notice", "Shop_ComingSoon", 40, "NotoSansRegular");
+  PlaceAt(notice->gameObject(), {0.5f, 1.0f}, {0, -600}, {800, 120});
+  dlg->buttonClose = MakeButton(dlg->rectDialog, "CloseButton", "Close", 52);
+  PlaceAt(dlg->buttonClose->gameObject(), {0.5f, 0.0f}, {0, 130}, {480, 130});
 }
 
 }  // namespace kelvo

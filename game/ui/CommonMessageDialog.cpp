@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "game/core/AppManager.h"
+#include "game/i18n/LanguageManager.h"
 #include "game/ui/UiGroup.h"
 
 namespace kelvo {
@@ -31,8 +32,9 @@ void CommonMessageDialog::Layout() {
   auto show = [](UiText* t, bool on) {
     if (t) t->gameObject()->SetActive(on);
   };
+  // Table texts mark line breaks with "◆"; a message shows them as breaks like any label.
   auto set = [](UiText* t, const std::string& s) {
-    if (t) t->SetText(s);
+    if (t) t->SetText(ReplaceLineBreakMarks(s));
   };
   const bool hasTitle = !sTitle.empty();
   show(textTitle, hasTitle);

@@ -2,7 +2,8 @@
 // synthesiser, and optionally the world music tracks the sound server hands out.
 //
 //   kelvo-soundgen --out content/sounds              16 effects + Title.ogg
-//   kelvo-soundgen --out DIR --worlds               also World0..World8.ogg and the course tracks
+//   kelvo-soundgen --out DIR --worlds               also <out>/world: World0..World8.ogg and the
+//                                                   course tracks, which the reference server hands out
 #include "tools/kelvo-soundgen/OggWriter.h"
 #include "tools/kelvo-soundgen/Synth.h"
 
@@ -50,9 +51,9 @@ int main(int argc, char** argv) {
     const char* names[] = {"World0.ogg", "World1.ogg", "World2.ogg", "World3.ogg", "World4.ogg",
                            "World5.ogg", "World6.ogg", "World7.ogg", "World8.ogg", nullptr,
                            "farm_9311.ogg", "island_8428.ogg", "suburb_12942_2.ogg"};
-    std::filesystem::create_directories(std::filesystem::path(out) / "worlds", ec);
+    std::filesystem::create_directories(std::filesystem::path(out) / "world", ec);
     for (int i = 0; i < 13; ++i)
-      if (names[i] && !write(std::filesystem::path(out) / "worlds" / names[i], soundgen::MakeTune(i + 1, 16))) return 1;
+      if (names[i] && !write(std::filesystem::path(out) / "world" / names[i], soundgen::MakeTune(i + 1, 8))) return 1;
   }
   fmt::print("kelvo-soundgen: {} files written to {}\n", written, out);
   return 0;

@@ -125,11 +125,11 @@ struct MessageDialog : Dialogs {
 
 TEST_F(MessageDialog, OneButtonWithoutTitleShowsOnlyTheUntitledText) {
   ASSERT_FALSE(dlg->gameObject()->activeSelf());  // hidden at start
-  app->ShowCommonMessageDialog("Hello");
+  app->ShowCommonMessageDialog("Hello◆there");
   e.Step(1.0f / 60.0f);
   EXPECT_TRUE(dlg->gameObject()->activeSelf());
   EXPECT_TRUE(Visible(dlg->textMsgNoTitle));
-  EXPECT_EQ(dlg->textMsgNoTitle->text, "Hello");
+  EXPECT_EQ(dlg->textMsgNoTitle->text, "Hello\nthere");
   EXPECT_FALSE(Visible(dlg->textTitle));
   EXPECT_FALSE(Visible(dlg->textMsg));
   EXPECT_TRUE(dlg->objOneButton->activeSelf());

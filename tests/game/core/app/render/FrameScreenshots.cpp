@@ -1,0 +1,100 @@
+// The title and the message box drawn in a real window (run under Xvfb), in Japanese and in
+// German; a click on the title's button through the pointer path reaches the hole.
+#include "AppFixture.h"
+#include "engine/render/Input.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "game/core/StartupInitializer.h"
+#include "game/data/DataFolders.h"
+#include "game/data/DataManager.h"
+#include "game/i18n/TextLocalizerMulti.h"
+#include "game/scenes/Scenes.h"
+#include "game/scenes/TitleScene.h"
+
+namespace {
+
+struct FrameRender : AppFixture {
+  engine::Renderer* r = nullptr;
+  std::filesystem::path dir = std::filesystem::path(KELVO_BINARY_DIR) / "screenshots" / "app";
+
+  bool Open() {
+    std::string why;
+    if (!engine::Renderer::DisplayAvailable(&why)) return false;
+    engine::WindowOptions o;
+    o.hidden = true;
+    r = e.AddSubsystem<engine::Renderer>(o);
+    EXPECT_TRUE(r->ok()) << r->error();
+    e.AddSubsystem<engine::EventSystem>();
+    e.AddSubsystem<engine::AudioSystem>(true);
+    std::filesystem::create_directories(dir);
+    kelvo::StartupInitializer::ResetForTest();
+    kelvo::DataFolders::Set(kelvo::DataFolders::Defaults());
+    kelvo::RegisterAllScenes();
+    engine::SceneManager::Register("Game", [](engine::Scene&) { engine::GameObject::Create("GameRoot"); });
+    kelvo::LaunchFirstScene();
+    EXPECT_TRUE(e.RunUntil([] { return engine::SceneManager::GetSceneByName("Title") != nullptr; }, 8.0f));
+    EXPECT_TRUE(e.RunUntil([] { return kelvo::AppManager::Instance->GetAlphaFadeCanvas() == 0.0f; }, 2.0f));
+    return r->ok();
+  }
+  void Shot(const std::string& name) {
+    bool ok = false;
+    r->CaptureScreenshot((dir / name).string(), [&](bool k) { ok = k; });
+    e.Step(1 / 60.f);
+    EXPECT_TRUE(ok) << name;
+  }
+  void Language(int lang) {
+    kelvo::DataManager::Instance->FlagLanguage = lang;
+    kelvo::TextLocalizerMulti::ChangeAll(lang);
+    e.Step(1 / 60.f);
+  }
+  void Message(const std::string& titleKey, const std::string& msgKey, bool two) {
+    kelvo::AppManager* app = kelvo::AppManager::Instance;
+    if (two)
+      app->ShowCommonMessageDialog(app->GetLocalizedStr(msgKey), app->GetLocalizedStr("DoNotRecord"), false, {},
+                                   app->GetLocalizedStr(titleKey), app->GetLocalizedStr("Record_ON"), true, {});
+    else
+      app->ShowCommonMessageDialog(app->GetLocalizedStr(msgKey));
+    e.RunFrames(30, 1 / 60.f);
+  }
+  void CloseMessage() {
+    kelvo::AppManager::Instance->commonMsgDlg->OnClickButton1();
+    e.RunFrames(30, 1 / 60.f);
+  }
+};
+
+glm::vec2 CentreOnScreen(engine::GameObject* g) {
+  const engine::UIRect r = g->GetComponent<engine::RectTransform>()->screenRect();
+  return {r.x + r.width / 2, r.y + r.height / 2};
+}
+
+TEST_F(FrameRender, TitleAndMessageInJapaneseAndGerman) {
+  if (!Open()) GTEST_SKIP() << "no display";
+  Language(1);
+  Shot("title-ja.png");
+  Message("RecordingSettings", "Msg_CurrentPlayNotRecorded", true);
+  Shot("message-ja.png");
+  CloseMessage();
+  Language(3);
+  Shot("title-de.png");
+  Message("", "ServerError", false);
+  Shot("message-de.png");
+  CloseMessage();
+  for (const char* f : {"title-ja.png", "message-ja.png", "title-de.png", "message-de.png"})
+    EXPECT_GT(std::filesystem::file_size(dir / f), 1000u) << f;
+}
+
+TEST_F(FrameRender, ClickOnThePlayButtonStartsTheHole) {
+  if (!Open()) GTEST_SKIP() << "no display";
+  auto* title = engine::GameObject::FindObjectOfType<kelvo::SimpleTitleController>();
+  ASSERT_NE(title, nullptr);
+  const glm::vec2 p = CentreOnScreen(title->buttonPlay->gameObject());
+  engine::Input::QueuePointer(engine::PointerEventType::Down, -1, p);
+  e.Step(1 / 60.f);
+  engine::Input::QueuePointer(engine::PointerEventType::Up, -1, p);
+  e.Step(1 / 60.f);
+  EXPECT_TRUE(e.RunUntil([] { return engine::SceneManager::GetSceneByName("Game") != nullptr; }, 2.0f));
+}
+
+}  // namespace
