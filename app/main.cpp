@@ -5,6 +5,11 @@
 // paced to Time::targetFrameRate on real time; screenshot and benchmark runs step at a fixed
 // 1/60 s without waiting, so what they capture does not depend on the machine's speed.
 #include "app/DemoScene.h"
+#include "engine/audio/Audio.h"
+#include "engine/net/NetSubsystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/scenes/RegisterComponents.h"
+#include "game/scenes/Scenes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -78,7 +83,7 @@ bool HaveProgram(const char* name) {
 
 int main(int argc, char** argv) {
   CLI::App app{"Kelvoshot, a 3D mini-golf game"};
-  bool headless = false, verbose = false, bench = false;
+  bool headless = false, verbose = false, bench = false, demo = false;
   long maxFrames = -1;
   std::string dataDir, contentDir, screenshot, sizeText = "540x960";
   float afterSeconds = 1.0f;
@@ -97,6 +102,7 @@ int main(int argc, char** argv) {
   app.add_option("--msaa", msaa, "Multisample anti-aliasing: 0, 2, 4 or 8 samples (default 0)")
       ->check(CLI::IsMember({0, 2, 4, 8}));
   app.add_flag("--bench", bench, "Draw frames as fast as possible and print the frame rate");
+  app.add_flag("--demo", demo, "Show the renderer's demo scene instead of the game");
   CLI11_PARSE(app, argc, argv);
   engine::log::SetVerbose(verbose);
 
@@ -147,9 +153,20 @@ int main(int argc, char** argv) {
   engine::QualitySettings::SetShadows(shadows);
   engine::QualitySettings::SetAntiAliasing(msaa);
   engine::RegisterRenderComponents();
+  // Sound through the sound card (silent headless), HTTP replies once a frame, the physics world.
+  engine.AddSubsystem<engine::AudioSystem>(headless);
+  engine.AddSubsystem<engine::NetSubsystem>();
+  engine.AddSubsystem<engine::PhysicsWorld>();
 
-  app::RegisterDemoScene();
-  engine::SceneManager::LoadSceneNow(app::kDemoSceneName, engine::LoadSceneMode::Single);
+  if (demo) {
+    app::RegisterDemoScene();
+    engine::SceneManager::LoadSceneNow(app::kDemoSceneName, engine::LoadSceneMode::Single);
+  } else {
+    // The game: the first scene, then the base scene with the singletons, then the title.
+    engine::Folders::Get().EnsureCreated();
+    kelvo::RegisterAllComponents();
+    kelvo::LaunchFirstScene();
+  }
 
   using Clock = std::chrono::steady_clock;
   const bool fixedStep = !screenshot.empty() || bench || headless;
