@@ -138,6 +138,8 @@ void ChickenWalk::SetAnim(const char* name, bool v) {
 }
 
 void ChickenWalk::Start() {
+  if (movePoints.empty())
+    for (const glm::vec3& p : localMovePoints) movePoints.push_back(transform()->TransformPoint(p));
   currentState = 0;
   currentPointIndex = 0;
   IdleToWalking();
@@ -291,6 +293,7 @@ void RegisterObstacleComponents() {
     c->eatTimeMax = jsonf::Float(j, "eatTimeMax", c->eatTimeMax);
     c->eatRate = jsonf::Float(j, "eatRate", c->eatRate);
     c->movePoints = jsonf::Vec3List(j, "movePoints");
+    c->localMovePoints = jsonf::Vec3List(j, "localMovePoints");
     return c;
   });
   ComponentRegistry::Register("ShiftMatOffset", [](engine::GameObject& g, const json& j) -> engine::Component* {

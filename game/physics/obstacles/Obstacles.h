@@ -97,6 +97,8 @@ class ChickenWalk : public engine::Component {
   float eatTimeMin = 1.0f, eatTimeMax = 2.0f;
   float eatRate = 0.5f;
   std::vector<glm::vec3> movePoints;
+  // Template form: points relative to where the animal starts, made world points at start.
+  std::vector<glm::vec3> localMovePoints;
   int32_t currentState = 0;  // 0 idle, 1 walking, 2 eating
   int32_t currentPointIndex = 0;
   engine::TimerHandle idTween;

@@ -1,7 +1,11 @@
 #include "BallFixture.h"
 #include "engine/platform/Random.h"
 #include "game/physics/forces/ForceZones.h"
+#include "game/physics/CourseBuilder.h"
 #include "game/physics/obstacles/Obstacles.h"
+
+#include <functional>
+#include <typeinfo>
 
 #include <cmath>
 
@@ -290,4 +294,56 @@ TEST_F(ForceTest, ForcesIgnoreADroppingBallAndAZeroBooster) {
   engine.RunFrames(10, 0.02f);
   EXPECT_GT(ball->GetBallVelocity().z, 0.2f);
   EXPECT_NEAR(ball->GetBallVelocity().x, 0.0f, 0.01f);
+}
+
+// Every obstacle, force-zone and animator template builds with its components, and the
+// parametrised ones take their four numbers from a course record.
+TEST_F(BallTest, ObstacleTemplatesBuildAndTakeTheirSubData) {
+  struct Expect { const char* name; const char* has; };
+  const Expect all[] = {
+      {"Roto1", "RotoSegment"},      {"Roto2", "RotoSegment"},      {"Roto3", "RotoSegment"},
+      {"Roto3r", "RotoSegment"},     {"Roto4", "RotoSegment"},      {"Roto5", "RotoSegment"},
+      {"RotoBooster", "RotoSegment"}, {"RotoEmpty", "RotoSegment"}, {"RotoSegment", "RotoSegment"},
+      {"RotoWdTube", "RotoSegment"}, {"AutoDoor", "AutoDoor"},      {"SlideWood", "AutoDoor"},
+      {"SwitchGate", "SwitchSegment"}, {"SwitchGate3", "SwitchSegment"}, {"Booster", "Booster"},
+      {"BoosterStrong", "Booster"},  {"JumpPad", "Jumper"},         {"Wind", "Wind"},
+      {"Chicken", "ChickenWalk"},    {"DecoWindmill", "Rotate"},    {"DecoSpinner", "Rotation"},
+      {"DecoWater", "ScrollUV"},     {"DecoFlag", "ShiftMatOffset"}, {"DecoPulse", "Scales"},
+  };
+  for (const Expect& e : all) {
+    GameObject* g = Prefabs::Instantiate(std::string("CoursePrefabs/") + e.name);
+    ASSERT_NE(g, nullptr) << e.name;
+    EXPECT_EQ(g->name, e.name);
+    bool found = false;
+    for (GameObject* o : std::vector<GameObject*>{g}) (void)o;
+    std::function<void(GameObject*)> walk = [&](GameObject* o) {
+      for (auto& c : o->components()) {
+        const std::string t = typeid(*c).name();
+        if (t.find(e.has) != std::string::npos) found = true;
+      }
+      for (Transform* ch : o->transform()->children()) walk(ch->gameObject());
+    };
+    walk(g);
+    EXPECT_TRUE(found) << e.name << " has no " << e.has;
+  }
+  // Every collider the path cast must not pull back from carries "Roto" in its object name.
+  for (const char* n : {"Roto1", "Roto4", "RotoWdTube"}) {
+    GameObject* g = Prefabs::Instantiate(std::string("CoursePrefabs/") + n);
+    for (Collider* c : g->GetComponentsInChildren<Collider>())
+      EXPECT_NE(c->gameObject()->name.find("Roto"), std::string::npos) << n << "/" << c->gameObject()->name;
+  }
+  // Sub-data from a course record reaches the first component of its kind.
+  GameObject* roto = Prefabs::Instantiate("CoursePrefabs/RotoWdTube");
+  const float rv[] = {10, 20, 30, 0.5f};
+  ASSERT_TRUE(CourseBuilder::FindSubDataTarget("RotoSegment")->set(*roto, rv));
+  auto* seg = roto->GetComponentInChildren<RotoSegment>();
+  EXPECT_EQ(seg->ySpeed, 20);
+  EXPECT_EQ(seg->delay, 0.5f);
+  GameObject* door = Prefabs::Instantiate("CoursePrefabs/SlideWood");
+  const float dv[] = {1.5f, 2, 0.5f, 1};
+  ASSERT_TRUE(CourseBuilder::FindSubDataTarget("AutoDoor")->set(*door, dv));
+  std::vector<float> back;
+  ASSERT_TRUE(CourseBuilder::FindSubDataTarget("AutoDoor")->get(*door, back));
+  EXPECT_EQ(back, (std::vector<float>{1.5f, 2, 0.5f, 1}));
+  engine.RunFrames(3, 0.02f);
 }
