@@ -50,15 +50,26 @@ Font* Font::Get(const std::string& name) {
   std::vector<std::string> paths;
   namespace fs = std::filesystem;
   const bool bold = name.find("Bold") != std::string::npos;
-  if (fs::exists(name)) paths.push_back(name);
+  // "file.ttc#2": face 2 of a font collection (the region's glyph forms of Noto Sans CJK).
+  long firstFace = 0;
+  std::string file = name;
+  if (const size_t hash = name.rfind('#'); hash != std::string::npos && hash + 1 < name.size() &&
+                                           name.find_first_not_of("0123456789", hash + 1) == std::string::npos) {
+    file = name.substr(0, hash);
+    firstFace = std::stol(name.substr(hash + 1));
+  }
+  if (file != name && fs::exists(file)) paths.push_back(file);
+  else if (fs::exists(name)) paths.push_back(name);
   else if (const fs::path c = Folders::Get().content / "fonts" / name; fs::exists(c)) paths.push_back(c.string());
   else if (const std::string n = std::string(kNotoDir) + name + ".ttf"; fs::exists(n)) paths.push_back(n);
   paths.push_back(bold ? kCjkBold : kCjkRegular);
   auto f = std::unique_ptr<Font>(new Font());
   f->name_ = name;
-  for (const std::string& p : paths) {
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const std::string& p = paths[i];
     FT_Face face = nullptr;
-    if (!Library() || FT_New_Face(Library(), p.c_str(), 0, &face) != 0) {
+    const long index = i == 0 && file != name ? firstFace : 0;
+    if (!Library() || FT_New_Face(Library(), p.c_str(), index, &face) != 0) {
       KLOG_WARN("ui", "font face {} cannot be loaded", p);
       continue;
     }

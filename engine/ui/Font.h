@@ -29,7 +29,8 @@ class Font {
  public:
   ~Font();
   // By name: "NotoSans-Regular", "NotoSans-Bold", ... (Noto Sans faces of fonts-noto-core, with
-  // Noto Sans CJK behind them), a file name in the content folder's fonts/, or a path.
+  // Noto Sans CJK behind them), a file name in the content folder's fonts/, or a path; a path may
+  // end in "#N" to pick face N of a collection (.ttc).
   // nullptr when no face can be loaded. Fonts are kept for the life of the process.
   static Font* Get(const std::string& name);
   static Font* Default();

@@ -6,6 +6,7 @@
 #include "game/audio/SoundManager.h"
 #include "game/core/AppManager.h"
 #include "game/core/AppManagerPorts.h"
+#include "game/data/DataManager.h"
 #include "game/i18n/TextLocalizerMulti.h"
 #include "game/scenes/SceneWidgets.h"
 #include "game/ui/UiGroup.h"
@@ -56,7 +57,8 @@ void SimpleTitleController::Start() {
     SoundManager::Instance->StopInGameBGM();
     SoundManager::Instance->PlayBGMTitle();
   }
-  if (AppManager::Instance) AppManager::Instance->SetUserPropertyRewardUsingUser(0);
+  if (AppManager::Instance)
+    AppManager::Instance->SetUserPropertyRewardUsingUser(DataManager::Instance ? DataManager::Instance->NumRewardedAdsUsed : 0);
 }
 
 void SimpleTitleController::OnClickPlay() {

@@ -39,7 +39,8 @@ void UiText::Changed() {
       t->resizeTextForBestFit = resizeTextForBestFit;
       t->resizeTextMaxSize = resizeTextMaxSize;
       if (font) {
-        if (engine::Font* f = engine::Font::Get(font->file)) t->font = f;
+        const std::string file = font->faceIndex ? font->file + "#" + std::to_string(font->faceIndex) : font->file;
+        if (engine::Font* f = engine::Font::Get(file)) t->font = f;
         t->fontStyle = font->weight >= 700 ? engine::FontStyle::Bold : engine::FontStyle::Normal;
         if (font->outlined) {
           t->outlineWidth = std::max(2.0f, fontSize / 16.0f);

@@ -32,7 +32,8 @@ RunResult Kelvoshot(const std::string& args, const std::string& env = "") {
 }  // namespace
 
 TEST(Kelvoshot, HeadlessRunsItsFramesAndStops) {
-  const RunResult r = Kelvoshot("--headless --max-frames 5");
+  const auto data = std::filesystem::temp_directory_path() / "kelvoshot_test_data";
+  const RunResult r = Kelvoshot("--headless --max-frames 5 --data-dir '" + data.string() + "'");
   EXPECT_EQ(r.code, 0) << r.output;
 }
 
@@ -52,7 +53,8 @@ TEST(Kelvoshot, BadFlagsAreRefused) {
 TEST(Kelvoshot, ScreenshotShowsAPicture) {
   const auto path = std::filesystem::temp_directory_path() / "kelvoshot_test_shot.png";
   std::filesystem::remove(path);
-  const RunResult r = Kelvoshot("--screenshot '" + path.string() + "' --size 360x640 --after-seconds 0.5");
+  // The renderer's demo scene: the game itself starts behind its opaque fade layer.
+  const RunResult r = Kelvoshot("--demo --screenshot '" + path.string() + "' --size 360x640 --after-seconds 0.5");
   ASSERT_EQ(r.code, 0) << r.output;
   engine::Bitmap img;
   ASSERT_TRUE(engine::ReadPng(path.string(), img));
