@@ -16,6 +16,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ namespace kelvo {
 class BallBase;
 class CourseBuilder;
 class GameCamera;
+class HoleCourse;
 class TextLabel;
 
 // What a hole reports to whoever watches it from outside (the simulator, bots, tests).
@@ -55,6 +57,14 @@ struct HoleMission {
   bool isCleared = false;
 };
 
+// What a tool or test asks to replace on the next hole built: the star row, the world
+// scenery, or the course itself (a course given as data instead of the level's line).
+struct HoleOverrides {
+  std::optional<StrokeThresholds> thresholds;
+  std::optional<int> worldIndex;
+  std::shared_ptr<const HoleCourse> course;
+};
+
 class GameController : public engine::Component {
  public:
   GameController();
@@ -62,6 +72,8 @@ class GameController : public engine::Component {
 
   // The controller of the loaded game scene, or nullptr.
   static GameController* Current();
+  // Taken (and cleared) by the next controller that wakes.
+  static HoleOverrides nextHoleOverrides;
 
   // ---- state of one hole (declaration order of the design) ----
   float adjustYforOneMoreShot = 0.4f;
@@ -196,6 +208,7 @@ class GameController : public engine::Component {
   engine::Transform* BallParent() const;
   void PlaceBall(const glm::vec3& position, const glm::quat& rotation);
 
+  HoleOverrides overrides_;
   bool holeNumberSet_ = false;
   bool gameOverShown_ = false;
   bool clearShown_ = false;

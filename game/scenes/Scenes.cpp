@@ -5,6 +5,7 @@
 #include "game/core/InitSceneController.h"
 #include "game/core/StartupInitializer.h"
 #include "game/scenes/BaseScene.h"
+#include "game/scenes/GameScene.h"
 #include "game/scenes/ShopScene.h"
 #include "game/scenes/TitleScene.h"
 
@@ -22,6 +23,7 @@ void RegisterAllScenes() {
   engine::SceneManager::Register(kBaseSceneName, BuildBaseScene);
   engine::SceneManager::Register(kTitleSceneName, BuildTitleScene);
   engine::SceneManager::Register(kShopSceneName, BuildShopScene);
+  RegisterGameScene();
 }
 
 void LaunchFirstScene() {

@@ -1,0 +1,85 @@
+#include "game/play/HoleServices.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "game/audio/SoundManager.h"
+#include "game/core/AppManager.h"
+#include "game/core/AppManagerPorts.h"
+
+namespace kelvo::hole_app {
+
+GamePhase CurrentPhase() { return AppManager::currentGamePhase; }
+void SetPhase(GamePhase phase) { AppManager::currentGamePhase = phase; }
+
+void LoadWebConfig() {
+  if (auto& load = AppPorts::Get().LoadWebConfig) load();
+}
+
+void FadeInScreen(std::function<void()> done) {
+  if (AppManager::Instance) {
+    AppManager::Instance->FadeInScreen(std::move(done));
+  } else if (done) {
+    done();
+  }
+}
+
+void ReloadGame(bool useFadeIn, std::function<void()> endFadeOut) {
+  if (AppManager::Instance) {
+    AppManager::Instance->MoveScene("Game", "Game", true, {}, useFadeIn, std::move(endFadeOut));
+    return;
+  }
+  // Without the application frame (tools, tests): replace the scene directly.
+  if (endFadeOut) endFadeOut();
+  if (engine::SceneManager::GetSceneByName("Game")) engine::SceneManager::UnloadSceneAsync("Game");
+  engine::SceneManager::LoadSceneAsync("Game");
+}
+
+std::string GetWorldSceneName(int holeNumber) { return AppManager::GetWorldSceneName(holeNumber); }
+std::string GetWorldSceneNameEco(int holeNumber) { return AppManager::GetWorldSceneNameEco(holeNumber); }
+std::string GetWorldSceneNameWithWorldIndex(int index) { return AppManager::GetWorldSceneNameWithWorldIndex(index); }
+std::string GetWorldSceneNameEcoWithWorldIndex(int index) {
+  return AppManager::GetWorldSceneNameEcoWithWorldIndex(index);
+}
+std::string CurrentLoadedWorldSceneName() { return AppManager::CurrentLoadedWorldSceneName(); }
+void SetActiveWorldScene() { AppManager::SetActiveWorldScene(); }
+
+void UnloadScene(const std::string& name) {
+  if (AppManager::Instance) {
+    AppManager::Instance->UnloadScene(name);
+    return;
+  }
+  if (name.empty() || !engine::SceneManager::GetSceneByName(name)) {
+    KLOG_INFO("hole", "UnloadScene: invalid or no load");
+    return;
+  }
+  engine::SceneManager::UnloadSceneAsync(name);
+}
+
+std::string GetLocalizedStr(const std::string& key) {
+  if (AppManager::Instance) return AppManager::Instance->GetLocalizedStr(key);
+  // The English texts of the header keys when the application frame is not running.
+  if (key == "Lv_X") return "Lv.{0}";
+  if (key == "TM_Number_Fmt") return "Tournament #{0}";
+  return key;
+}
+
+void LogEventLevelEnd(int level, bool success) {
+  if (AppManager::Instance) AppManager::Instance->LogEventLevelEnd(level, success);
+}
+
+void PlaySE(const std::string& name) {
+  if (SoundManager::Instance) SoundManager::Instance->PlaySE(name);
+}
+
+void StartGameMusic() {
+  if (SoundManager::Instance) SoundManager::Instance->PlayInGameBGM();
+}
+
+// The advertising subsystem is not part of this build: nothing is shown or preloaded.
+void ReportFirstGame() { KLOG_DEBUG("ads", "first game of this launch"); }
+void PreloadAds() {}
+void HideBanner() {}
+void PreloadRectangle() {}
+bool IsInterstitialDue(int /*totalStars*/) { return false; }
+
+}  // namespace kelvo::hole_app

@@ -1,0 +1,132 @@
+// kelvo-sim from the command line: a hole played from a shot list, and its errors.
+#include "HoleFixture.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <cstdio>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kelvo::test {
+namespace {
+
+struct Output {
+  int status = -1;
+  std::vector<std::string> lines;  // stdout
+  std::string err;
+};
+
+Output RunSim(const std::string& args) {
+  // One stderr file per test process: CTest runs the cases side by side.
+  const std::string errFile = std::filesystem::temp_directory_path() /
+                              ("kelvo_sim_tool_stderr_" + std::to_string(getpid()) + ".txt");
+  const std::string cmd = std::string(KELVO_BINARY_DIR) + "/tools/kelvo-sim/kelvo-sim " + args + " 2>" + errFile;
+  Output out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  std::array<char, 4096> buf{};
+  std::string all;
+  while (fgets(buf.data(), buf.size(), p)) all += buf.data();
+  const int rc = pclose(p);
+  out.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  std::istringstream in(all);
+  for (std::string line; std::getline(in, line);) out.lines.push_back(line);
+  {
+    std::ifstream e(errFile);
+    std::getline(e, out.err, '\0');
+  }
+  std::filesystem::remove(errFile);
+  return out;
+}
+
+TEST(SimTool, ErrorsGiveOneLineAndStatusTwo) {
+  const std::string course = ExampleCourse();
+  const std::string badCourse = std::filesystem::temp_directory_path() /
+                                ("kelvo_sim_bad_course_" + std::to_string(getpid()) + ".json");
+  std::ofstream(badCourse) << R"({"records": [{"name": "Tee", "position": "north"}]})";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"--level 0", "unknown level"},
+      {"--level 1001", "unknown level"},
+      {"--course " + badCourse, "bad course file"},
+      {"--course " + course + " --shots 10", "bad shot"},
+      {"--course " + course + " --shots 0:40", "bad shot"},
+      {"--course " + course + " --shots 0:0.5", "bad shot"},
+      {"--course " + course + " --thresholds 1,2,3", "bad thresholds"},
+      {"--course /no/such/file.json", "course"},
+      {"", "--level"},
+  };
+  for (const auto& [args, what] : cases) {
+    const Output o = RunSim(args);
+    EXPECT_EQ(o.status, 2) << args;
+    EXPECT_TRUE(o.lines.empty()) << args;
+    EXPECT_NE(o.err.find(what), std::string::npos) << args << " -> " << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << args << " -> " << o.err;
+  }
+}
+
+// A limit-5 hole played twice on one data folder: the best and the bonus best are stored and
+// read back by the next run.
+TEST(SimTool, FirstClearAndReplayOnOneDataFolder) {
+  const std::string dataDir = std::filesystem::temp_directory_path() /
+                              ("kelvo_sim_tool_data_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dataDir);
+  const std::string base = "--course " + LaneCourse() + " --level 7 --thresholds 2,3,4,5 --data-dir " + dataDir;
+  auto clearOf = [](const Output& o) {
+    for (const std::string& l : o.lines)
+      if (auto j = nlohmann::json::parse(l); j["event"] == "clear") return j;
+    return nlohmann::json();
+  };
+  const Output first = RunSim(base + " --shots 0:0.7,0:12");
+  ASSERT_EQ(first.status, 0) << first.err;
+  nlohmann::json end = nlohmann::json::parse(first.lines.back());
+  nlohmann::json clear = clearOf(first);
+  EXPECT_EQ(end["state"], "BallInCup");
+  EXPECT_EQ(end["strokes"], 2);
+  EXPECT_EQ(clear["stars"], 3);
+  EXPECT_EQ(clear["bonus"], 8) << "first clear of a limit-5 hole in 2: (5 - 2) * 2 + 2";
+  EXPECT_EQ(clear["best"], false) << "a first clear is not an improved best";
+
+  const Output replay = RunSim(base + " --shots 0:0.7,0:0.7,0:12");
+  ASSERT_EQ(replay.status, 0) << replay.err;
+  end = nlohmann::json::parse(replay.lines.back());
+  clear = clearOf(replay);
+  EXPECT_EQ(end["strokes"], 3);
+  EXPECT_EQ(clear["stars"], 2);
+  EXPECT_EQ(clear["bonus"], 0) << "(2 - 3) * 2 is raised to 0";
+  EXPECT_EQ(clear["best"], false);
+  std::filesystem::remove_all(dataDir);
+}
+
+TEST(SimTool, PlaysAHoleAndEndsWithTheSummary) {
+  const Output o = RunSim("--course " + ExampleCourse() + " --thresholds 1,2,3,4 --shots 0:0.7,0:0.7,0:0.7,0:0.7");
+  ASSERT_EQ(o.status, 0) << o.err;
+  ASSERT_FALSE(o.lines.empty());
+  std::vector<nlohmann::json> events;
+  for (const std::string& l : o.lines) events.push_back(nlohmann::json::parse(l));
+  const nlohmann::json& end = events.back();
+  EXPECT_EQ(end["event"], "end");
+  EXPECT_EQ(end["strokes"], 4);
+  EXPECT_EQ(end["gameOver"], true);
+  EXPECT_EQ(end["state"], "BallStopped");
+  EXPECT_EQ(end["ball_path_hash"].get<std::string>().size(), 16u);
+  int shots = 0, rests = 0, gameovers = 0;
+  double lastT = 0.0;
+  for (size_t i = 0; i + 1 < events.size(); ++i) {
+    const std::string kind = events[i]["event"];
+    shots += kind == "shot";
+    rests += kind == "rest";
+    gameovers += kind == "gameover";
+    EXPECT_GE(events[i]["t"].get<double>(), lastT) << "events come in time order";
+    lastT = events[i]["t"];
+  }
+  EXPECT_EQ(shots, 4);
+  EXPECT_EQ(rests, 4);
+  EXPECT_EQ(gameovers, 1);
+}
+
+}  // namespace
+}  // namespace kelvo::test

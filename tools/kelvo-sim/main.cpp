@@ -1,0 +1,104 @@
+// kelvo-sim: plays one hole headless through the real game scene from a list of shots and
+// prints one JSON object per line for every event, then a summary line.
+//
+//   kelvo-sim [--content-dir D] [--data-dir D] (--level N | --course FILE.json)
+//             [--thresholds A,B,C,D] [--world W] [--mission TARGET[:REWARD]]
+//             [--shots YAW:POWER[,YAW:POWER...]] [--max-seconds S] [--bench]
+//
+// With both --course and --level the course file is played as that level (its thresholds,
+// world and stored progress). A shot is played each time the hole accepts one (ball at rest, ball camera, input shown).
+// Errors give one line on stderr and exit status 2.
+#include "engine/core/Log.h"
+#include "game/play/HoleSimulator.h"
+
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "kelvo-sim: %s\n", message.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Plays one hole headless from a list of shots and prints its events as JSON lines."};
+  kelvo::SimOptions opt;
+  std::string shots, thresholds, mission;
+  int world = -1;
+  bool bench = false, verbose = false;
+  app.add_option("--content-dir", opt.contentDir, "shipped content folder");
+  app.add_option("--data-dir", opt.dataDir, "data folder: progress is read and stored there (default: none kept)");
+  auto* level = app.add_option("--level", opt.level,
+                               "level number 1-1000 (with --course: the course is played as that level)");
+  auto* course = app.add_option("--course", opt.courseFile, "a course in its JSON form instead of the level's line");
+  course->check(CLI::ExistingFile);
+  app.add_option("--thresholds", thresholds, "stroke thresholds A,B,C,D (three, two, one star, limit)");
+  app.add_option("--world", world, "world scenery index 0-9")->check(CLI::Range(0, 9));
+  app.add_option("--mission", mission, "play as a mission: stroke target and reward, TARGET[:REWARD]");
+  app.add_option("--shots", shots, "shots YAW:POWER[,YAW:POWER...], power 0.7 to 17.85715");
+  app.add_option("--max-seconds", opt.maxSeconds, "simulated seconds at most")->check(CLI::PositiveNumber);
+  app.add_flag("--bench", bench, "print only the summary, with the speed (simulated s per wall s)");
+  app.add_flag("--verbose", verbose, "debug log");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    return Fail(e.what());
+  }
+  if (opt.courseFile.empty() && level->count() == 0) return Fail("give --level N or --course FILE.json");
+  engine::log::SetVerbose(verbose);
+
+  std::string error;
+  if (!kelvo::ParseShotList(shots, opt.shots, &error)) return Fail(error);
+  if (!thresholds.empty()) {
+    kelvo::StrokeThresholds t{};
+    if (!kelvo::ParseThresholds(thresholds, t, &error)) return Fail(error);
+    opt.thresholds = t;
+  }
+  if (world >= 0) opt.world = world;
+  if (!mission.empty()) {
+    const auto colon = mission.find(':');
+    try {
+      size_t used = 0;
+      const std::string target = mission.substr(0, colon);
+      opt.missionTarget = std::stoi(target, &used);
+      if (used != target.size() || *opt.missionTarget < 1) throw std::invalid_argument("target");
+      if (colon != std::string::npos) {
+        const std::string reward = mission.substr(colon + 1);
+        opt.missionReward = std::stoi(reward, &used);
+        if (used != reward.size() || opt.missionReward < 0) throw std::invalid_argument("reward");
+      }
+    } catch (const std::exception&) {
+      return Fail("bad mission '" + mission + "': expected TARGET[:REWARD]");
+    }
+  }
+
+  const auto wallStart = std::chrono::steady_clock::now();
+  kelvo::HoleSimulator sim(opt);
+  if (!sim.Setup(&error)) return Fail(error);
+  kelvo::SimResult r = sim.Run([&](const nlohmann::json& ev) {
+    if (!bench) std::cout << ev.dump() << '\n';
+  });
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+
+  nlohmann::json end = {{"event", "end"},
+                        {"state", r.state},
+                        {"strokes", r.strokes},
+                        {"stars", r.stars},
+                        {"gameOver", r.gameOver},
+                        {"sim_seconds", std::round(r.simSeconds * 1000.0) / 1000.0},
+                        {"wall_seconds", std::round(wall * 1e6) / 1e6},
+                        {"ball_path_hash", r.ballPathHash},
+                        {"sounds", r.sounds}};
+  if (bench) end["speed"] = wall > 0 ? std::round(r.simSeconds / wall) : 0.0;
+  std::cout << end.dump() << std::endl;
+  return 0;
+}
