@@ -1,9 +1,10 @@
 #pragma once
 // The hole-wide flags that the ball and the zones share with the data manager: whether an
 // out-of-bounds collision is being judged, whether a redo or retry happened since the last
-// stroke, the ball-position log, and the sound effects the zones play. The data manager points these at its own fields when
-// it wakes (and back to the built-in storage when it goes); tests and tools use the
-// built-in storage directly.
+// stroke, the ball-position log, the background-quality settings and the sound effects the
+// zones play. While a DataManager exists the link points at its fields (and sounds go to the
+// SoundManager unless a hook is installed); without one (tests, tools) the flags live in
+// built-in storage.
 #include <functional>
 
 namespace kelvo {
