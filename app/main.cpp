@@ -5,6 +5,7 @@
 // paced to Time::targetFrameRate on real time; screenshot and benchmark runs step at a fixed
 // 1/60 s without waiting, so what they capture does not depend on the machine's speed.
 #include "app/DemoScene.h"
+#include "app/ScriptRunner.h"
 #include "engine/audio/Audio.h"
 #include "engine/net/NetSubsystem.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -23,6 +24,7 @@
 #include <CLI/CLI.hpp>
 
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -101,6 +103,8 @@ int main(int argc, char** argv) {
   app.add_option("--shadows", shadows, "Soft shadows on or off (default on)");
   app.add_option("--msaa", msaa, "Multisample anti-aliasing: 0, 2, 4 or 8 samples (default 0)")
       ->check(CLI::IsMember({0, 2, 4, 8}));
+  std::string scriptPath;
+  app.add_option("--script", scriptPath, "Play a script of input and checks (see app/ScriptRunner.h)");
   app.add_flag("--bench", bench, "Draw frames as fast as possible and print the frame rate");
   app.add_flag("--demo", demo, "Show the renderer's demo scene instead of the game");
   CLI11_PARSE(app, argc, argv);
@@ -168,8 +172,18 @@ int main(int argc, char** argv) {
     kelvo::LaunchFirstScene();
   }
 
+  std::unique_ptr<app::ScriptRunner> script;
+  if (!scriptPath.empty()) {
+    app::ScriptHooks hooks;
+    script = std::make_unique<app::ScriptRunner>(scriptPath, renderer, hooks);
+    if (!script->Load()) {
+      std::fprintf(stderr, "kelvoshot: %s\n", script->error().c_str());
+      return 2;
+    }
+  }
+
   using Clock = std::chrono::steady_clock;
-  const bool fixedStep = !screenshot.empty() || bench || headless;
+  const bool fixedStep = !screenshot.empty() || bench || headless || !scriptPath.empty();
   long frames = 0;
   int result = 0;
   bool shotDone = false;
@@ -192,6 +206,18 @@ int main(int argc, char** argv) {
         if (ok) std::printf("kelvoshot: wrote %s (%d x %d)\n", screenshot.c_str(), engine::Screen::width(),
                             engine::Screen::height());
       });
+    }
+    if (script) {
+      script->Tick();
+      if (script->finished()) {
+        if (script->failed()) {
+          std::fprintf(stderr, "kelvoshot: %s\n", script->error().c_str());
+          result = 1;
+        } else {
+          std::printf("kelvoshot: script done after %ld frames\n", frames);
+        }
+        break;
+      }
     }
     const auto frameStart = Clock::now();
     engine.Step(dt);

@@ -62,3 +62,32 @@ TEST(Kelvoshot, ScreenshotShowsAPicture) {
   EXPECT_EQ(img.height, 640);
   EXPECT_GT(img.CountColours(), 100) << "a drawn scene, not a blank window";
 }
+
+TEST(Kelvoshot, ScriptStopsAtTheFirstFailedCheckNamingItsLine) {
+  const auto dir = std::filesystem::temp_directory_path() / "kelvoshot_script_test";
+  std::filesystem::create_directories(dir);
+  const auto path = dir / "check.txt";
+  {
+    FILE* f = std::fopen(path.string().c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fputs("# comment\nwait 0.1\ntap Canvas/Play\ndrag 100 500 100 700 0.2\n"
+               "print Canvas/Title\nexpect-text Canvas/Title Kelvoshot\nexpect-text Canvas/Title Other\n"
+               "wait 5\n",
+               f);
+    std::fclose(f);
+  }
+  RunResult r = Kelvoshot("--demo --headless --script '" + path.string() + "'");
+  EXPECT_EQ(r.code, 1) << r.output;
+  EXPECT_NE(r.output.find("check.txt:7: expect-text: expected \"Other\", found \"Kelvoshot\""), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("Canvas/Title: active"), std::string::npos);
+
+  {
+    FILE* f = std::fopen(path.string().c_str(), "w");
+    std::fputs("wait 0.1\nfly away\n", f);
+    std::fclose(f);
+  }
+  r = Kelvoshot("--demo --headless --script '" + path.string() + "'");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.output.find("check.txt:2: unknown command 'fly'"), std::string::npos) << r.output;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// Plays a script of input and checks, one line at a time, between frames:
+//
+//   wait SECONDS                     game seconds (real seconds of the engine clock)
+//   wait-phase NAME                  until the phase (or the hole's state) is NAME
+//   wait-until-active OBJECT_PATH    until that object exists and is active
+//   tap OBJECT_PATH                  press and release on the object's centre on screen
+//   drag X1 Y1 X2 Y2 SECONDS         press at (X1, Y1), move to (X2, Y2) over SECONDS, release;
+//                                    screen pixels from the top-left corner, as in a screenshot
+//   shot YAW POWER                   aim the ball camera to YAW degrees and play POWER
+//   screenshot FILE.png              what the screen shows (needs a window)
+//   expect-text OBJECT_PATH TEXT     the object's text is TEXT (the rest of the line)
+//   expect-phase NAME                the phase (or the hole's state) is NAME now
+//   print OBJECT_PATH                prints the object's state
+//
+// Blank lines and lines starting with # are skipped. OBJECT_PATH is the slash-separated path
+// of names from a scene root. The first failed line stops the script with an error that names
+// its file and line. Waits give up after `waitLimitSeconds`.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class RendererBase;
+}
+
+namespace app {
+
+struct ScriptHooks {
+  // The current phase name and the hole's state name (either may be empty).
+  std::function<std::vector<std::string>()> phases;
+  // Plays a stroke; returns an error text when no stroke can be played now.
+  std::function<std::string(float yaw, float power)> shot;
+};
+
+class ScriptRunner {
+ public:
+  ScriptRunner(std::string path, engine::RendererBase* renderer, ScriptHooks hooks);
+  // False (and error()) when the file cannot be read or has a malformed line.
+  bool Load();
+  // Runs lines until one has to wait for later frames. Call once before each frame.
+  void Tick();
+  bool finished() const { return finished_; }
+  bool failed() const { return !error_.empty(); }
+  const std::string& error() const { return error_; }
+
+  float waitLimitSeconds = 120.0f;
+
+ private:
+  struct Line {
+    int number;
+    std::string verb;
+    std::vector<std::string> args;
+    std::string rest;  // everything after the first argument (expect-text)
+  };
+  bool Step(const Line& l);  // true when the line is done
+  void Fail(const Line& l, const std::string& why);
+  std::string PhaseList() const;
+
+  std::string path_;
+  engine::RendererBase* renderer_;
+  ScriptHooks hooks_;
+  std::vector<Line> lines_;
+  size_t next_ = 0;
+  bool finished_ = false;
+  std::string error_;
+  // State of the line in progress.
+  bool started_ = false;
+  double startTime_ = 0;
+  int stage_ = 0;
+  bool captureDone_ = false, captureOk_ = false;
+};
+
+}  // namespace app
