@@ -81,9 +81,10 @@ int main(int argc, char** argv) {
     }
   }
 
-  const auto wallStart = std::chrono::steady_clock::now();
   kelvo::HoleSimulator sim(opt);
   if (!sim.Setup(&error)) return Fail(error);
+  // Wall time of the play itself (the set-up of engine, data and scene is not counted).
+  const auto wallStart = std::chrono::steady_clock::now();
   kelvo::SimResult r = sim.Run([&](const nlohmann::json& ev) {
     if (!bench) std::cout << ev.dump() << '\n';
   });
