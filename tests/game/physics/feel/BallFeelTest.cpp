@@ -202,3 +202,38 @@ TEST_F(FeelTest, BallInTheCupIsJudgedInAfterTheDelay) {
   EXPECT_NEAR(ctrl->cupAt - entered, 0.2, 0.02);
   EXPECT_LT(b->transform()->position().y, 0.0f);  // down in the hole
 }
+
+// Continuous detection makes contacts before impact, which can eat the bounce; measure it.
+TEST_F(FeelTest, RailBounceWithContinuousAndDiscreteDetection) {
+  auto rebound = [&](CollisionDetectionMode mode, float speed) {
+    Engine e;
+    InstallPhysics(e);
+    auto* ctrl2 = GameObject::Create("GameController")->AddComponent<FakeController>();
+    Prefabs::Instantiate("CoursePrefabs/FloorFlat")->transform()->SetPosition({0, 0, 2});
+    Prefabs::Instantiate("CoursePrefabs/RailStraight")->transform()->SetPosition({2.0f, 0, 2});
+    GameObject* g = Prefabs::Instantiate("Balls/Ball01");
+    g->transform()->SetPosition({-1.5f, 0.3f, 2});
+    BallBase* b = g->GetComponent<BallBase>();
+    b->Initialize(ctrl2);
+    Time::SetFixedDeltaTime(0.008f);
+    e.RunFrames(10, 0.008f);
+    b->ballRigidBody->SetCollisionDetectionMode(mode);
+    b->HitBall({1, 0, 0}, speed);
+    float in = 0, out = 0;
+    for (int i = 0; i < 200; ++i) {
+      const float vx = b->GetBallVelocity().x;
+      if (out == 0 && vx > 0) in = vx;
+      if (vx < 0) out = std::max(out, -vx);
+      e.Step(0.008f);
+    }
+    return in > 0 ? out / in : 0.0f;
+  };
+  std::printf("speed  discrete  continuous (rebound / impact speed)\n");
+  for (float s : {6.0f, 10.0f, 17.857f}) {
+    const float d = rebound(CollisionDetectionMode::Discrete, s);
+    const float c = rebound(CollisionDetectionMode::Continuous, s);
+    std::printf("%5.1f  %8.2f  %10.2f\n", s, d, c);
+    EXPECT_GT(d, 0.2f) << s;
+    EXPECT_GT(c, 0.2f) << s;
+  }
+}
