@@ -25,12 +25,10 @@ using CourseSubDataWriter = std::function<void(CourseStreamWriter& out, engine::
 
 // How a sub-data kind reaches its component: `set` gives the values (in field order) to the
 // first component of the kind in the instance or its descendants; `get` reads them back for
-// the writer; `stopAll` disables every component of the kind under a root (HoleInfo).
-// Registered by the module that owns the component.
+// the writer. Registered by the module that owns the component.
 struct CourseSubDataTarget {
   std::function<bool(engine::GameObject& instance, std::span<const float> values)> set;
   std::function<bool(engine::GameObject& obj, std::vector<float>& values)> get;
-  std::function<void(engine::GameObject& root)> stopAll;
 };
 
 // The outcome of one build from a line.

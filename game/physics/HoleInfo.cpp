@@ -1,6 +1,6 @@
 #include "game/physics/HoleInfo.h"
 
-#include "game/physics/CourseBuilder.h"
+#include "game/physics/obstacles/Obstacles.h"
 
 namespace kelvo {
 
@@ -15,11 +15,8 @@ void HoleInfo::SetPoleOnOff(bool isOn) {
 }
 
 void HoleInfo::StopAutoMovingObject() {
-  // The moving obstacles belong to the physics module; it registers how to stop them with
-  // the sub-data kinds that configure them.
-  for (const char* kind : {"RotoSegment", "AutoDoor"})
-    if (const CourseSubDataTarget* t = CourseBuilder::FindSubDataTarget(kind); t && t->stopAll)
-      t->stopAll(*gameObject());
+  for (RotoSegment* r : gameObject()->GetComponentsInChildren<RotoSegment>(true)) r->SetEnabled(false);
+  for (AutoDoor* d : gameObject()->GetComponentsInChildren<AutoDoor>(true)) d->SetEnabled(false);
 }
 
 }  // namespace kelvo

@@ -69,7 +69,7 @@ class CourseFixture : public ::testing::Test {
     };
     for (const char* kind : {"RotoSegment", "AutoDoor"}) {
       if (const CourseSubDataTarget* t = CourseBuilder::FindSubDataTarget(kind)) savedTargets_[kind] = *t;
-      CourseBuilder::RegisterSubDataTarget(kind, {set, get, {}});
+      CourseBuilder::RegisterSubDataTarget(kind, {set, get});
     }
   }
   void TearDown() override {
