@@ -5,8 +5,6 @@
 #include <fstream>
 #include <system_error>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -15,6 +13,8 @@
 #include "game/data/DatabaseStatements.h"
 #include "game/data/PlayerDataSerializer.h"
 #include "game/data/SqliteDatabase.h"
+#include "game/net/MyWebRequest.h"
+#include "game/net/WebRequestData.h"
 
 namespace kelvo {
 namespace fs = std::filesystem;
@@ -184,11 +184,14 @@ void DataManager::NewPlayerData() {
 }
 
 void DataManager::InitializeData() {
-  // The request layer takes these once it exists; until then they are only logged.
-  KLOG_WARN("data", "not sent: delete of user {} from the second level ranking (no request layer)",
-            UserID);
-  KLOG_WARN("data", "not sent: delete of user {} from the course-mode ranking (no request layer)",
-            UserID);
+  // The player's entries in the second level ranking and the course-mode ranking go too; the
+  // replies are not awaited.
+  if (MyWebRequest* web = MyWebRequest::Get()) {
+    web->DeleteRank4(UserID);
+    web->CSDeleteRank(UserID);
+  } else {
+    KLOG_WARN("data", "ranking entries of user {} not deleted: no request layer", UserID);
+  }
   playerData.InitializeData();
   SavePlayerData();
   DeleteAllLogs();
@@ -214,68 +217,28 @@ void DataManager::GetPlayerDataForLoginLog(int32_t& ticket, int32_t& level, int3
     if (v >= 0) stars += v;
 }
 
-namespace {
-// The reply's error code, or nothing for a missing or malformed reply.
-std::optional<int64_t> ErrorCode(const nlohmann::json* reply) {
-  if (!reply || !reply->is_object()) return std::nullopt;
-  auto it = reply->find("errcd");
-  if (it == reply->end()) return std::nullopt;
-  if (it->is_number_integer()) return it->get<int64_t>();
-  if (it->is_string()) {
-    try {
-      return std::stoll(it->get<std::string>());
-    } catch (...) {
-      return std::nullopt;
-    }
-  }
-  return std::nullopt;
-}
-std::optional<int32_t> IntField(const nlohmann::json& reply, const char* name) {
-  auto it = reply.find(name);
-  if (it == reply.end()) return std::nullopt;
-  if (it->is_number_integer()) return static_cast<int32_t>(it->get<int64_t>());
-  if (it->is_string()) {
-    try {
-      return static_cast<int32_t>(std::stol(it->get<std::string>()));
-    } catch (...) {
-      return std::nullopt;
-    }
-  }
-  return std::nullopt;
-}
-}  // namespace
-
-void DataManager::CallbackUpdateLBName(const nlohmann::json* reply) {
-  if (ErrorCode(reply) != 0) return;
-  auto it = reply->find("lbname");
-  if (it == reply->end() || !it->is_string()) return;
-  playerData.playerName = it->get<std::string>();
+void DataManager::CallbackUpdateLBName(const WebRequestData* reply) {
+  if (!reply || reply->errcd != 0) return;
+  playerData.playerName = reply->lbname;
   SavePlayerData();
 }
 
-void DataManager::CallbackSendScore(const nlohmann::json* reply) {
-  if (ErrorCode(reply) != 0) return;
-  auto score = IntField(*reply, "score");
-  if (!score) return;
-  playerData.sentScore = *score;
+void DataManager::CallbackSendScore(const WebRequestData* reply) {
+  if (!reply || reply->errcd != 0) return;
+  playerData.sentScore = reply->score;
   SavePlayerData();
 }
 
-void DataManager::CallbackSendScore4(const nlohmann::json* reply) {
-  if (ErrorCode(reply) != 0) return;
-  auto score = IntField(*reply, "score");
-  auto score4 = IntField(*reply, "score4");
-  if (!score || !score4) return;
-  playerData.sentScore = *score;
-  playerData.sentScore4 = *score4;
+void DataManager::CallbackSendScore4(const WebRequestData* reply) {
+  if (!reply || reply->errcd != 0) return;
+  playerData.sentScore = reply->score;
+  playerData.sentScore4 = reply->score4;
   SavePlayerData();
 }
 
-void DataManager::CallbackSendScoreCS(const nlohmann::json* reply) {
-  if (ErrorCode(reply) != 0) return;
-  auto score = IntField(*reply, "score");
-  if (!score) return;
-  playerData.sentScoreCS = *score;
+void DataManager::CallbackSendScoreCS(const WebRequestData* reply) {
+  if (!reply || reply->errcd != 0) return;
+  playerData.sentScoreCS = reply->score;
   SavePlayerData();
 }
 
@@ -314,7 +277,27 @@ void DataManager::CheckAndSetInitialAchivementData() {
     return;
   }
   // Records from before login days were counted ask the server for their count.
-  KLOG_WARN("data", "not sent: login days request for user {} (no request layer)", UserID);
+  MyWebRequest* web = MyWebRequest::Get();
+  if (!web) {
+    KLOG_WARN("data", "login days of user {} not requested: no request layer", UserID);
+    return;
+  }
+  engine::Ref<DataManager> self(this);
+  web->GetLoginDaysAndUsedTickets(UserID, [self](const WebRequestData* reply) {
+    if (DataManager* dm = self.Get()) dm->CallbackLoginDaysAndUsedTickets(reply);
+  });
+}
+
+void DataManager::CallbackLoginDaysAndUsedTickets(const WebRequestData* reply) {
+  if (!reply) return;
+  if (reply->errcd != 0) {
+    KLOG_ERROR("data", "login days request failed, errcd {}", reply->errcd);
+    return;
+  }
+  playerData.loginDays += reply->val + 1;
+  playerData.DtLastLoginDate = engine::Clock::Today();
+  playerData.usedTickets = reply->num;
+  SavePlayerData();
 }
 
 bool DataManager::AddLoginDays() {

@@ -21,8 +21,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "engine/core/Component.h"
 #include "game/data/DataFolders.h"
 #include "game/data/PlayerData.h"
@@ -32,6 +30,8 @@ class PreferenceStore;
 }
 
 namespace kelvo {
+
+struct WebRequestData;
 
 // Display languages; -1 lets the device decide.
 enum : int32_t {
@@ -95,10 +95,10 @@ class DataManager : public engine::Component {
   std::string GetPlayerName() const { return playerData.playerName; }
   void SetPlayerName(std::string name) { playerData.playerName = std::move(name); }
   // Replies of the server (nullptr: no reply). Error code 0 stores and saves.
-  void CallbackUpdateLBName(const nlohmann::json* reply);
-  void CallbackSendScore(const nlohmann::json* reply);
-  void CallbackSendScore4(const nlohmann::json* reply);
-  void CallbackSendScoreCS(const nlohmann::json* reply);
+  void CallbackUpdateLBName(const WebRequestData* reply);
+  void CallbackSendScore(const WebRequestData* reply);
+  void CallbackSendScore4(const WebRequestData* reply);
+  void CallbackSendScoreCS(const WebRequestData* reply);
   TournamentPlayerData& GetTournamentPlayerData() { return playerData.tournamentPlayerData; }
   int32_t GetBonusGaugeValue() const { return playerData.bonusGaugeValue; }
   void SetBonusGaugeValue(int32_t v) { playerData.bonusGaugeValue = v; }
@@ -118,8 +118,10 @@ class DataManager : public engine::Component {
   int32_t GetSentScore4() const { return playerData.sentScore4; }
   int32_t GetSentScoreCS() const { return playerData.sentScoreCS; }
 
-  // Login days: counts today when the last counted day is earlier (and saves).
+  // Login days, 0.1 s after the record loaded: counts today when the last counted day is
+  // earlier (and saves); a record that never counted asks the server for its count.
   void CheckAndSetInitialAchivementData();
+  void CallbackLoginDaysAndUsedTickets(const WebRequestData* reply);
   bool AddLoginDays();
   int32_t GetLoginDays() const { return playerData.loginDays; }
 

@@ -17,6 +17,7 @@
 #include "game/data/DatabaseStatements.h"
 #include "game/data/PlayerDataSerializer.h"
 #include "game/data/SqliteDatabase.h"
+#include "game/net/WebRequestData.h"
 
 namespace kelvo {
 namespace {
@@ -303,15 +304,21 @@ TEST_F(DataManagerTest, BestRankAndPastTournamentStrokesSequences) {
 
 TEST_F(DataManagerTest, ScoreAndNameRepliesStoreOnlyOnSuccess) {
   DataManager& dm = Start();
-  const nlohmann::json ok = {{"errcd", 0}, {"score", 30960}, {"score4", "309960"}, {"lbname", "Bo"}};
-  const nlohmann::json refused = {{"errcd", 5}, {"score", 1}, {"score4", 1}, {"lbname", "X"}};
+  WebRequestData ok;
+  ok.score = 30960;
+  ok.score4 = 309960;
+  ok.lbname = "Bo";
+  WebRequestData refused = ok;
+  refused.errcd = 5;
   dm.CallbackSendScore(nullptr);
   dm.CallbackSendScore(&refused);
   dm.CallbackSendScore4(&refused);
   dm.CallbackUpdateLBName(&refused);
+  dm.CallbackLoginDaysAndUsedTickets(&refused);
   EXPECT_EQ(dm.GetSentScore(), 0);
   EXPECT_EQ(dm.GetSentScore4(), 0);
   EXPECT_EQ(dm.GetPlayerName(), "");
+  EXPECT_EQ(dm.GetLoginDays(), 1);
   dm.CallbackSendScore4(&ok);
   dm.CallbackSendScoreCS(&ok);
   dm.CallbackUpdateLBName(&ok);
@@ -320,6 +327,15 @@ TEST_F(DataManagerTest, ScoreAndNameRepliesStoreOnlyOnSuccess) {
   EXPECT_EQ(dm.GetSentScoreCS(), 30960);
   EXPECT_EQ(dm.GetPlayerName(), "Bo");
   EXPECT_EQ(DecodePlayerData(*StoredRow(), dm.PDataWP)->playerName, "Bo");  // saved
+
+  // A record that never counted login days takes the server's count.
+  WebRequestData days;
+  days.val = 4;
+  days.num = 17;
+  dm.CallbackLoginDaysAndUsedTickets(&days);
+  EXPECT_EQ(dm.GetLoginDays(), 6);
+  EXPECT_EQ(dm.playerData.usedTickets, 17);
+  EXPECT_EQ(DecodePlayerData(*StoredRow(), dm.PDataWP)->loginDays, 6);
 }
 
 TEST_F(DataManagerTest, LoginDaysCountEachNewDayOnce) {
