@@ -516,3 +516,34 @@ TEST(DataComponents, TypesAreCreatedByName) {
 
 }  // namespace
 }  // namespace kelvo
+
+namespace kelvo {
+namespace {
+
+TEST(DataManagerSingleton, LoginDayIsCountedATenthOfASecondAfterTheRecordLoads) {
+  TestFolder dir;
+  const DataFolders folders{dir.str(), std::string(KELVO_SOURCE_DIR) + "/content/db"};
+  Clock::SetTestNow(kNow);
+  {
+    DataManager first;  // yesterday's start
+    first.Configure({folders, nullptr, "http://127.0.0.1:1/kelvo/api/"});
+    first.LoadData();
+  }
+  Clock::SetTestNow(kNow.AddDays(1));
+  DataFolders::Set(folders);
+  engine::Engine e;
+  engine::GameObject::Create("DataManager")->AddComponent<DataManager>();
+  DataManager* dm = DataManager::Instance;
+  ASSERT_NE(dm, nullptr);
+  EXPECT_EQ(dm->GetLoginDays(), 1);
+  e.RunFrames(3, 1 / 60.f);
+  EXPECT_EQ(dm->GetLoginDays(), 1);  // not yet
+  e.RunFrames(6, 1 / 60.f);
+  EXPECT_EQ(dm->GetLoginDays(), 2);
+  EXPECT_EQ(dm->playerData.DtLastLoginDate, kNow.AddDays(1).Date());
+  DataFolders::Set(DataFolders::Defaults());
+  Clock::ClearTest();
+}
+
+}  // namespace
+}  // namespace kelvo

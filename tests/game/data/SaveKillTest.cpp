@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <thread>
 #include <vector>
@@ -45,8 +46,24 @@ DataManager* MakeManager(const DataFolders& folders) {
 }
 
 TEST(SavePlayerDataKill, EveryRestartLoadsTheLastCompletedSave) {
-  test::TestFolder dir("kill");
-  const DataFolders folders{dir.str(), std::string(KELVO_SOURCE_DIR) + "/content/db"};
+  // A kill loses nothing the operating system already holds, so memory-backed storage shows
+  // the same outcomes as a disk, without waiting for the disk's flushes 200 times over.
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path shm = "/dev/shm";
+  const bool inMemory = fs::is_directory(shm, ec) && access(shm.c_str(), W_OK) == 0;
+  const fs::path folder = (inMemory ? shm : fs::path(KELVO_BINARY_DIR) / "test-tmp") /
+                          ("kelvo-kill-" + std::to_string(getpid()));
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder);
+  struct Cleanup {
+    fs::path p;
+    ~Cleanup() {
+      std::error_code e;
+      fs::remove_all(p, e);
+    }
+  } cleanup{folder};
+  const DataFolders folders{folder.string(), std::string(KELVO_SOURCE_DIR) + "/content/db"};
   PlayerData base;
   base.ticketsfree = 5;
   base.listOpenFlagAndStars.assign(501, -2);
