@@ -27,6 +27,7 @@ namespace kelvo {
 
 class CommonMessageDialog;
 class MyWebRequest;
+class OnOffByFrameRate;
 class UiGroup;
 class UmpManager;
 class WebConfig;
@@ -107,11 +108,8 @@ class AppManager : public engine::Component {
   static void SetActiveWorldScene();
   engine::AudioSource* GetWorldAudioSource(int& worldIndexForSound);
   void DestroyAudioSourceForCourse();
-  // Every frame-rate switch component of type T in all loaded scenes, inactive ones included.
-  template <class T>
-  static std::vector<T*> GetOnOffByFrameRates() {
-    return engine::GameObject::FindObjectsOfType<T>(true);
-  }
+  // Every frame-rate switch component in all loaded scenes, inactive ones included.
+  static std::vector<OnOffByFrameRate*> GetOnOffByFrameRates();
 
   // --- Dialogs
   void ShowCommonMessageDialog(const std::string& message, bool isError = false, const std::string& title = "");

@@ -5,6 +5,7 @@
 #include "engine/time/Scheduler.h"
 #include "game/core/AppManager.h"
 #include "game/core/AppManagerPorts.h"
+#include "game/physics/OnOffByFrameRate.h"
 #include "game/ui/UiGroup.h"
 
 #include <fmt/format.h>
@@ -201,6 +202,10 @@ engine::AudioSource* AppManager::GetWorldAudioSource(int& worldIndexForSound) {
   }
   worldIndexForSound = -1;
   return nullptr;
+}
+
+std::vector<OnOffByFrameRate*> AppManager::GetOnOffByFrameRates() {
+  return engine::GameObject::FindObjectsOfType<OnOffByFrameRate>(true);
 }
 
 void AppManager::DestroyAudioSourceForCourse() {

@@ -43,8 +43,9 @@ void WireAppPorts() {
       m.rec = v;
       return;
     }
+    // Either answer to the recording question also stops asking (the display flag goes off).
     dm()->SetAndSaveKeyRec(v);
-    if (v) dm()->SetAndSaveKeyRecDisp(false);
+    dm()->SetAndSaveKeyRecDisp(false);
   };
   p.highestOpenLevel = [dm, &m] { return dm() ? dm()->GetMaxOpenHoleNumber() : m.highestOpenLevel; };
   p.ticketCount = [dm, &m] {

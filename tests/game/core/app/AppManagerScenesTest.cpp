@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "game/physics/OnOffByFrameRate.h"
 
 using kelvo::AppManager;
 
@@ -170,4 +171,13 @@ TEST_F(AppFixture, UnloadSceneOfAnUnknownNameOnlyLogs) {
   EXPECT_NE(engine::SceneManager::GetSceneByName("Old"), nullptr);
   Seconds(0.4f);
   EXPECT_EQ(engine::SceneManager::GetSceneByName("Old"), nullptr);
+}
+
+TEST_F(AppFixture, FrameRateSwitchesAreFoundInactiveOnesIncluded) {
+  engine::SceneManager::LoadSceneNow("World3");
+  engine::GameObject::Find("World3Root")->AddComponent<kelvo::OnOffByFrameRate>();
+  auto* hidden = engine::GameObject::Create("Hidden");
+  hidden->AddComponent<kelvo::OnOffByFrameRate>();
+  hidden->SetActive(false);
+  EXPECT_EQ(AppManager::GetOnOffByFrameRates().size(), 2u);
 }

@@ -210,3 +210,27 @@ TEST_F(MessageDialog, ShopOpensOverTheScreenAndClosesThroughTheThreeHooks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MessageDialog, RecordingIsNeverAvailableAndTheQuestionSetsTheSetting) {
+  auto* dm = kelvo::DataManager::Instance;
+  dm->FlagLanguage = 0;
+  EXPECT_FALSE(app->CheckRecordedAndConfirmRecording());
+  e.Step(1.0f / 60.0f);
+  EXPECT_EQ(dlg->textTitle->text, "Recording");
+  EXPECT_EQ(dlg->textButton1->text, "Don't record");
+  EXPECT_EQ(dlg->textButton2->text, "Record");
+  TimeUntil([&] { return dlg->buttonsClickable(); });
+  dlg->OnClickButton2();
+  EXPECT_TRUE(dm->flagRec);
+  EXPECT_FALSE(dm->flagRecDisp);
+  Seconds(0.4f);
+  app->ShareRecordingVideo();  // asks again: there is never a recording to share
+  e.Step(1.0f / 60.0f);
+  TimeUntil([&] { return dlg->buttonsClickable(); });
+  dlg->OnClickButton1();
+  EXPECT_FALSE(dm->flagRec);
+}
+
+}  // namespace
