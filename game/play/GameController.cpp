@@ -112,15 +112,15 @@ void GameController::HideAtSceneStart() {
 void GameController::SetHeader() {
   DataManager* dm = hole_data::DM();
   if (!dm) return;
-  SetActive(textTournament.Get() ? engine::Ref<engine::GameObject>(textTournament->gameObject())
-                                 : engine::Ref<engine::GameObject>(),
-            false);
+  // A tournament has its own caption; every other hole uses the level caption.
+  auto showLabel = [](const engine::Ref<TextLabel>& label, bool on) {
+    if (TextLabel* t = label.Get()) t->gameObject()->SetActive(on);
+  };
+  showLabel(textTournament, dm->isTournament);
+  showLabel(textLevel, !dm->isTournament);
   if (dm->isTournament) {
-    SetActive(engine::Ref<engine::GameObject>(textLevel.Get() ? textLevel->gameObject() : nullptr), false);
-    if (TextLabel* t = textTournament.Get()) {
-      t->gameObject()->SetActive(true);
-      t->SetText(FormatKey("TM_Number_Fmt", dm->GetPoleHoleNumberString().substr(2)));
-    }
+    SetText(textTournament,
+            FormatKey("TM_Number_Fmt", std::to_string(dm->GetTournamentPlayerData().tournamentNumber)));
   } else if (dm->isPastTM) {
     SetText(textLevel, FormatKey("TM_Number_Fmt", std::to_string(dm->pastTMNumber)));
   } else if (dm->isCourse) {
@@ -288,13 +288,24 @@ void GameController::ReadyForGame() {
     cam->SetGameController(this);
   }
   DataManager* dm = hole_data::DM();
-  if (dm && dm->currentHoleNumber == 1 && dm->GetOpenFlagAndStars(0) < 0)
-    KLOG_INFO("hole", "first play of level 1: help dialog");
+  if (dm && dm->currentHoleNumber == 1 && dm->GetOpenFlagAndStars(0) < 0) ShowHelp();
   hole_app::FadeInScreen();
   hole_data::DeleteShotLog();
   if (dm) dm->CountUpRetry(0);
   hole_app::HideBanner();
-  hole_app::StartGameMusic();
+  if (!(dm && dm->flagRec)) hole_app::StartGameMusic();
+  if (dm && dm->flagRec) {
+    engine::Ref<GameController> self(this);
+    Invoke(0.3f, [self] {
+      if (self) hole_app::StartRecording([] { KLOG_DEBUG("hole", "recording preview available"); });
+    });
+  }
+}
+
+void GameController::ShowHelp() {
+  // The help dialog is a scene of its own, shown over the hole when it exists in this build.
+  if (engine::SceneManager::IsRegistered("Help")) engine::SceneManager::LoadSceneAsync("Help");
+  else KLOG_INFO("hole", "first play of level 1: the help dialog is not available");
 }
 
 void GameController::InitHoleInfo() {

@@ -129,6 +129,8 @@ class GameController : public engine::Component {
   engine::Ref<engine::GameObject> objTargetAreaPastTm;
   engine::Ref<engine::GameObject> objTargetAreaMission;
   engine::Ref<engine::GameObject> objBallSelectButton;
+  engine::Ref<engine::GameObject> objCameraFarButton;
+  engine::Ref<engine::GameObject> objCameraNearButton;
   engine::Ref<engine::GameObject> objShotSupport;
   engine::Ref<engine::GameObject> objShotAdjustDispButton;
   engine::Ref<engine::GameObject> objShotSupportAdjust;
@@ -165,6 +167,11 @@ class GameController : public engine::Component {
   bool IsAcceptingShot() const;
   // Cameras.
   void ChangeCamera(bool toCourse);
+  // The redo panel, offered after a stroke (slides in and out with the UI layer).
+  void ShowRedoArea(bool withAnime);
+  void HideRedoArea(bool withAnime);
+  // The help dialog on the first play of level 1.
+  void ShowHelp();
   // Obstacles.
   void RecordMovableObjects();
   void RestoreMovableObjects();

@@ -32,7 +32,8 @@ void GameController::ReadyToShot() {
 // Out of bounds.
 void GameController::OutOfCourse() {
   if (hole_app::CurrentPhase() == GamePhase::GameOver) {
-    // The hole is already lost: quietly back to the tee.
+    // The hole is already lost: quietly back to the tee, at rest.
+    if (BallBase* b = ball.Get()) b->StopBall();
     if (engine::GameObject* tee = objBallStartPoint.Get()) {
       PlaceBall(tee->transform()->position(), tee->transform()->rotation());
       if (GameCamera* cam = ballCamera.Get()) cam->SetBall(ball.Get(), tee->transform()->rotation());

@@ -38,12 +38,12 @@ void GameController::Shot(float shotPower) {
   ShowOrHideShotUI(false);
 
   // The redo panel: at once from the second stroke on, half a second after the first.
-  if (engine::GameObject* redo = rectRedoArea.Get(); redo && currentStrokes > 1) {
-    redo->SetActive(true);
-  } else if (redo) {
-    engine::Ref<engine::GameObject> redoRef(redo);
-    idDelayRedoArea_ = Invoke(0.5f, [redoRef] {
-      if (engine::GameObject* r = redoRef.Get()) r->SetActive(true);
+  if (currentStrokes > 1) {
+    ShowRedoArea(true);
+  } else {
+    engine::Ref<GameController> self(this);
+    idDelayRedoArea_ = Invoke(0.5f, [self] {
+      if (GameController* gc = self.Get()) gc->ShowRedoArea(true);
     });
   }
 
@@ -131,8 +131,23 @@ void GameController::ChangeCamera(bool toCourse) {
   if (GameCamera* cam = ballCamera.Get()) cam->SetCameraEnable(!toCourse);
   if (GameCamera* cam = courseCamera.Get()) cam->SetCameraEnable(toCourse);
   ShowOrHideShotUI(!toCourse);
-  if (toCourse)
-    if (engine::GameObject* redo = rectRedoArea.Get()) redo->SetActive(false);
+  if (engine::GameObject* far = objCameraFarButton.Get()) far->SetActive(!toCourse);
+  if (engine::GameObject* near = objCameraNearButton.Get()) near->SetActive(toCourse);
+  if (toCourse) HideRedoArea(false);
+  else ShowRedoArea(false);
+}
+
+void GameController::ShowRedoArea(bool /*withAnime*/) {
+  engine::GameObject* panel = rectRedoArea.Get();
+  DataManager* dm = hole_data::DM();
+  if (!panel || (dm && dm->flagRedoButtonHide) || currentStrokes == 0 || isCourseCamera ||
+      lastBallPosition == glm::vec3(0.0f))
+    return;
+  panel->SetActive(true);
+}
+
+void GameController::HideRedoArea(bool /*withAnime*/) {
+  if (engine::GameObject* panel = rectRedoArea.Get()) panel->SetActive(false);
 }
 
 }  // namespace kelvo

@@ -71,6 +71,10 @@ void PlaySE(const std::string& name) {
   if (SoundManager::Instance) SoundManager::Instance->PlaySE(name);
 }
 
+void StartRecording(std::function<void()> previewAvailable) {
+  if (AppManager::Instance) AppManager::Instance->StartRecording(std::move(previewAvailable));
+}
+
 void StartGameMusic() {
   if (SoundManager::Instance) SoundManager::Instance->PlayInGameBGM();
 }

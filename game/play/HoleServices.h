@@ -36,6 +36,8 @@ std::string GetLocalizedStr(const std::string& key);
 void LogEventLevelEnd(int level, bool success);
 
 void PlaySE(const std::string& name);
+// Starts the screen recording when the recording setting is on.
+void StartRecording(std::function<void()> previewAvailable);
 void StartGameMusic();
 
 // Advertisements around a hole.

@@ -79,6 +79,8 @@ void BuildGameScene(engine::Scene& /*scene*/) {
 
   gc->uiShotCtrl = Child(canvas, "ShotInput", false);
   gc->objBallSelectButton = Child(canvas, "BallSelectButton", false);
+  gc->objCameraFarButton = Child(canvas, "CameraFarButton");
+  gc->objCameraNearButton = Child(canvas, "CameraNearButton", false);
   engine::GameObject* support = Child(canvas, "ShotSupport", false);
   gc->objShotSupport = support;
   gc->objShotAdjustDispButton = Child(support, "AdjustDispButton");
