@@ -2,6 +2,7 @@
 
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderJson.h"
+#include "game/ads/AdsComponents.h"
 #include "game/physics/CourseComponents.h"
 #include "game/physics/CourseObjectComponents.h"
 #include "game/play/RegisterPlayComponents.h"
@@ -14,6 +15,7 @@ void RegisterAllComponents() {
   RegisterCourseComponents();
   RegisterCourseObjectComponents();
   RegisterPlayComponents();
+  RegisterAdsComponents();
 }
 
 }  // namespace kelvo

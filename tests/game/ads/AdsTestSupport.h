@@ -73,9 +73,10 @@ class AdsFixture : public ::testing::Test {
   }
   void Frames(int n = 2) { e.RunFrames(n, 1 / 60.f); }
 
-  engine::Engine e;
+  // Services and presenter outlive the engine, whose objects use them until they are gone.
   MemoryAdsServices services;
   ManualPresenter presenter;
+  engine::Engine e;
   std::map<int32_t, HouseAdsAdapter*> net;
   AdsManager* ads = nullptr;
 };

@@ -51,11 +51,11 @@ class AdsWithData : public ::testing::Test {
     std::filesystem::remove_all(dir);
   }
 
+  ManualPresenter presenter;
   engine::Engine e;
   std::filesystem::path dir;
   std::unique_ptr<engine::PreferenceStore> store;
   std::unique_ptr<DataManager> dm;
-  ManualPresenter presenter;
   std::map<int32_t, HouseAdsAdapter*> net;
   AdsManager* ads = nullptr;
   WebConfig* config = nullptr;

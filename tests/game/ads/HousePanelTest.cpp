@@ -31,8 +31,8 @@ class HousePanel : public ::testing::Test {
     Frame();
   }
 
-  engine::Engine e;
   MemoryAdsServices services;
+  engine::Engine e;
   RewardScreen screen;
 };
 
