@@ -135,3 +135,34 @@ TEST_F(SoundFixture, SecondSoundManagerDestroysItself) {
   EXPECT_EQ(kelvo::SoundManager::Instance, snd);
   EXPECT_EQ(engine::GameObject::Find("SoundManager2"), nullptr);
 }
+
+#include "engine/ui/UIBuilder.h"
+#include "game/audio/SoundSettingButtons.h"
+
+TEST_F(SoundFixture, MusicSliderRaisedFromZeroStartsTheTitleMusic) {
+  kelvo::AppPorts::memory().bgmVolume = 0.0f;
+  kelvo::AppPorts::memory().seVolume = 0.5f;
+  auto* canvas = engine::ui::CreateCanvas("Settings");
+  engine::Slider* bgmSlider = engine::ui::CreateSlider(canvas->transform(), "BGM", 0, 1, 0);
+  auto* bgm = bgmSlider->gameObject()->AddComponent<kelvo::BGMSettingButton>();
+  bgm->objOn = engine::GameObject::Create("on", bgmSlider->transform());
+  bgm->objOff = engine::GameObject::Create("off", bgmSlider->transform());
+  engine::Slider* seSlider = engine::ui::CreateSlider(canvas->transform(), "SE", 0, 1, 0);
+  seSlider->gameObject()->AddComponent<kelvo::SESettingButton>();
+  e.Step(1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(seSlider->value(), 0.5f);  // the stored volume shows at start
+  EXPECT_FALSE(snd->IsBGMOn);                 // the music control applied its 0
+  EXPECT_TRUE(bgm->objOff->activeSelf());
+  EXPECT_FALSE(bgm->objOn->activeSelf());
+  Seconds(1.0f);
+  EXPECT_EQ(audio->CountPlays("Title"), 0);
+
+  bgmSlider->SetValue(0.6f);
+  EXPECT_FLOAT_EQ(kelvo::AppPorts::memory().bgmVolume, 0.6f);
+  EXPECT_TRUE(bgm->objOn->activeSelf());
+  Seconds(1.0f);
+  EXPECT_EQ(audio->CountPlays("Title"), 1);
+  seSlider->SetValue(0.0f);
+  EXPECT_FALSE(snd->IsSEOn);
+  EXPECT_FLOAT_EQ(kelvo::AppPorts::memory().seVolume, 0.0f);
+}
