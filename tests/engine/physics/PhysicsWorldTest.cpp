@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/ComponentRegistry.h"
+#include <nlohmann/json.hpp>
+
 using namespace ptest;
 
 TEST_F(PhysicsTest, BallFallsRestsAndSleepsWithExactlyZeroVelocity) {
@@ -387,4 +390,36 @@ TEST_F(PhysicsTest, SwappingColliderGroupsInsideATriggerKeepsOnePair) {
   ball->transform()->SetPosition({5, 0, 0});
   Run(0.1f);
   EXPECT_EQ(zoneLog->events, (std::vector<std::string>{"enter:ball", "exit:ball"}));
+}
+
+TEST_F(PhysicsTest, FactoriesSetFieldsFromJson) {
+  RegisterPhysicsComponents();
+  auto* g = GameObject::Create("crate");
+  const auto rbFields = nlohmann::json::parse(R"({"mass": 2.5, "drag": 0.3, "isKinematic": true,
+      "collisionDetectionMode": "Continuous", "constraints": ["FreezeRotationX", "FreezePositionY"]})");
+  auto* rb = static_cast<Rigidbody*>(ComponentRegistry::Create("Rigidbody", *g, rbFields));
+  ASSERT_NE(rb, nullptr);
+  EXPECT_FLOAT_EQ(rb->mass(), 2.5f);
+  EXPECT_FLOAT_EQ(rb->drag(), 0.3f);
+  EXPECT_TRUE(rb->isKinematic());
+  EXPECT_EQ(rb->collisionDetectionMode(), CollisionDetectionMode::Continuous);
+  EXPECT_EQ(rb->constraints(), kFreezeRotationX | kFreezePositionY);
+  const auto boxFields = nlohmann::json::parse(R"({"center": [0, 1, 0], "size": [2, 3, 4], "isTrigger": true,
+      "material": {"dynamicFriction": 0.1, "bounciness": 0.7, "bounceCombine": "Maximum"}, "unknown": 5})");
+  auto* box = static_cast<BoxCollider*>(ComponentRegistry::Create("BoxCollider", *g, boxFields));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->size(), glm::vec3(2, 3, 4));
+  EXPECT_EQ(box->center(), glm::vec3(0, 1, 0));
+  EXPECT_TRUE(box->isTrigger());
+  EXPECT_FLOAT_EQ(box->materialValues().dynamicFriction, 0.1f);
+  EXPECT_FLOAT_EQ(box->materialValues().staticFriction, 0.6f);  // unset fields keep the default
+  EXPECT_EQ(box->materialValues().bounceCombine, PhysicsMaterialCombine::Maximum);
+  // Wrong types keep defaults; bad triangle indices are dropped.
+  const auto meshFields = nlohmann::json::parse(R"({"vertices": [[0,0,0],[1,0,0],[0,0,1]], "indices": [0,1,2, 0,1,9], "radius": "big"})");
+  auto* mesh = static_cast<MeshCollider*>(ComponentRegistry::Create("MeshCollider", *g, meshFields));
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->vertices().size(), 3u);
+  auto* sphere = static_cast<SphereCollider*>(ComponentRegistry::Create("SphereCollider", *g, meshFields));
+  EXPECT_FLOAT_EQ(sphere->radius(), 0.5f);
+  Run(0.1f);  // builds the shapes, including the mesh with its out-of-range triangle
 }
