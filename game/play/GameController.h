@@ -10,6 +10,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Signal.h"
 #include "engine/time/TaskTypes.h"
+#include "game/data/MissionData.h"
 #include "game/play/HoleRules.h"
 
 #include <glm/glm.hpp>
@@ -45,16 +46,6 @@ struct HoleEvents {
   engine::Signal<> gameOver;                   // the game-over screen opened
   engine::Signal<int, bool, int> clear;        // stars, best flag, bonus points (clear screen)
   engine::Signal<const std::string&> sound;    // every sound effect the controller plays
-};
-
-// The mission being played on this hole (the fields hole play reads).
-struct HoleMission {
-  int32_t mid = 0;
-  int32_t lv = 0;
-  int32_t strks = 0;
-  int32_t ball = 0;
-  int32_t reward = 0;
-  bool isCleared = false;
 };
 
 // What a tool or test asks to replace on the next hole built: the star row, the world
@@ -96,7 +87,7 @@ class GameController : public engine::Component {
   StrokeThresholds stars{0, 0, 0, 0};
   std::map<uint64_t, glm::vec3> dicMobableObjLastPositions;  // by rigid-body object id
   std::map<uint64_t, glm::vec3> dicMobableObjLastAngles;
-  std::optional<HoleMission> missionData;
+  std::optional<MissionData> missionData;
   bool thisGameNoTicket1SR = false;
   bool thisGameShotSupport = false;
   int32_t bonusGagePlusValue = 0;

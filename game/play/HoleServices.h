@@ -58,7 +58,7 @@ bool IsInterstitialDue(int totalStars);
 namespace kelvo {
 
 class DataManager;
-struct HoleMission;
+struct MissionData;
 
 namespace hole_data {
 
@@ -69,10 +69,10 @@ DataManager* DM();
 bool HaveNoTicket();
 bool HaveShotSupport();
 // The mission being played (`currentMissionID`), and the mission button's text.
-std::optional<HoleMission> GetMissionData();
+std::optional<MissionData> GetMissionData();
 std::string GetMissionCountInfo();
 // The missions on offer today (filled by the mission list).
-std::vector<HoleMission>& OfferedMissions();
+std::vector<MissionData>& OfferedMissions();
 void ClearMission();
 void AddTicketFree(int count);
 // Game and shot logs.

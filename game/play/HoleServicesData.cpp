@@ -20,15 +20,15 @@ bool HaveShotSupport() {
   return dm && dm->playerData.DtShotSupportTime > engine::Clock::Now();
 }
 
-std::vector<HoleMission>& OfferedMissions() {
-  static std::vector<HoleMission> missions;
+std::vector<MissionData>& OfferedMissions() {
+  static std::vector<MissionData> missions;
   return missions;
 }
 
-std::optional<HoleMission> GetMissionData() {
+std::optional<MissionData> GetMissionData() {
   DataManager* dm = DM();
   if (!dm) return std::nullopt;
-  for (const HoleMission& m : OfferedMissions())
+  for (const MissionData& m : OfferedMissions())
     if (m.mid == dm->currentMissionID) return m;
   return std::nullopt;
 }
@@ -36,7 +36,7 @@ std::optional<HoleMission> GetMissionData() {
 std::string GetMissionCountInfo() {
   const auto& list = OfferedMissions();
   int cleared = 0;
-  for (const HoleMission& m : list) cleared += m.isCleared ? 1 : 0;
+  for (const MissionData& m : list) cleared += m.isCleared ? 1 : 0;
   return list.empty() ? std::string() : "( " + std::to_string(cleared) + "/" + std::to_string(list.size()) + " )";
 }
 
@@ -44,7 +44,7 @@ void ClearMission() {
   DataManager* dm = DM();
   if (!dm || dm->currentMissionID <= 0) return;
   dm->playerData.hashClearedMissionID.insert(dm->currentMissionID);
-  for (HoleMission& m : OfferedMissions())
+  for (MissionData& m : OfferedMissions())
     if (m.mid == dm->currentMissionID) m.isCleared = true;
 }
 

@@ -166,7 +166,7 @@ bool HoleSimulator::Setup(std::string* error) {
   dm->currentHoleNumber = options_.level;
   dm->currentMissionID = 0;
   if (options_.missionTarget) {
-    HoleMission m;
+    MissionData m;
     m.mid = 1;
     m.lv = options_.level;
     m.strks = *options_.missionTarget;
