@@ -14,9 +14,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// On the disk (what a player's device does), or in memory (/dev/shm) to see the cost without
+// the disk's flushes.
 struct BenchFolder {
-  BenchFolder() {
-    path = fs::temp_directory_path() / ("kelvo-bench-data-" + std::to_string(getpid()));
+  explicit BenchFolder(bool inMemory = false) {
+    const fs::path base = inMemory && fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    path = base / ("kelvo-bench-data-" + std::to_string(getpid()));
     fs::remove_all(path);
     fs::create_directories(path);
   }
@@ -43,7 +46,7 @@ void FillPlayer(kelvo::DataManager& dm) {
 }
 
 void BM_SavePlayerData(benchmark::State& state) {
-  BenchFolder dir;
+  BenchFolder dir(state.range(0) == 1);
   auto store = engine::PreferenceStore::InMemory();
   kelvo::DataManager dm;
   dm.Configure({Folders(dir), store.get(), "http://127.0.0.1:1/kelvo/api/"});
@@ -55,7 +58,8 @@ void BM_SavePlayerData(benchmark::State& state) {
   }
   state.counters["recordBytes"] = double(kelvo::EncodePlayerData(dm.playerData, dm.PDataWP).size());
 }
-BENCHMARK(BM_SavePlayerData)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+// Argument 0: disk; 1: memory.
+BENCHMARK(BM_SavePlayerData)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_EncodePlayerData(benchmark::State& state) {
   kelvo::DataManager dm;
