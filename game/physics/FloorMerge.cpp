@@ -34,7 +34,7 @@ MaterialKey KeyOf(const engine::PhysicsMaterial& m) {
 
 }  // namespace
 
-int MergeFloorColliders(engine::GameObject& root) {
+int MergeFloorColliders(engine::GameObject& root, engine::GameObject* holderParent) {
   std::set<const engine::Collider*> keep;
   for (ChangeColliderArea* z : root.GetComponentsInChildren<ChangeColliderArea>())
     if (engine::Collider* c = z->targetMeshCollider.Get()) keep.insert(c);
@@ -55,7 +55,8 @@ int MergeFloorColliders(engine::GameObject& root) {
   for (const MaterialKey& k : order) {
     auto& list = groups[k];
     if (list.size() < 2) continue;
-    engine::GameObject* holder = engine::GameObject::Create("MergedFloor", root.transform());
+    engine::GameObject* holder =
+        engine::GameObject::Create("MergedFloor", (holderParent ? holderParent : &root)->transform());
     holder->layer = kFloorLayer;
     if (engine::MergeIntoMeshCollider(holder, list)) merged += static_cast<int>(list.size());
   }

@@ -120,7 +120,9 @@ TEST_P(JointTest, CrossingJointsAtAnAngleIsNotKickedUpward) {
           ->transform()
           ->SetPosition({4.0f * x, 0, 2.0f + 4.0f * z});
   const bool merge = GetParam();
-  if (merge) EXPECT_EQ(MergeFloorColliders(*course), 18);
+  auto* holder = GameObject::Create("Holder");  // outside the course, as the builder's children are records
+  if (merge) EXPECT_EQ(MergeFloorColliders(*course, holder), 18);
+  if (merge) EXPECT_EQ(course->transform()->childCount(), 18);
   float worst = 0;
   for (float power : {6.0f, 10.0f, 14.0f}) {
     BallBase* b = SpawnBall({-5.0f, 0.3f, 1.0f});
