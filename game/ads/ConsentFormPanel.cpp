@@ -20,7 +20,7 @@ constexpr const char* kBody =
 }  // namespace
 
 ConsentFormPanel* ConsentFormPanel::Install() {
-  engine::Canvas* canvas = engine::ui::CreateCanvas("ConsentForm", 950);
+  engine::Canvas* canvas = engine::ui::CreateCanvas("ConsentForm", 1100);
   engine::GameObject::DontDestroyOnLoad(canvas->gameObject());
   auto* panel = canvas->gameObject()->AddComponent<ConsentFormPanel>();
   ConsentFormPresenter::SetDefault(panel);

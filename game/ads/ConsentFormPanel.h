@@ -4,7 +4,8 @@
 // everything, basic (non-personalised) advertisements only, or no consent. The answer is
 // written as the framework's consent strings by the consent service.
 //
-// Install() creates it on a canvas above every screen and makes it the default form.
+// Install() creates it on a canvas above every screen (the fade layer included, so the form
+// stays in view while screens change) and makes it the default form.
 #include <functional>
 #include <string>
 
