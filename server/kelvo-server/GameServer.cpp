@@ -95,6 +95,16 @@ const char* kDefaultConfigDocument = R"({
 }
 )";
 
+// A URL path as a literal inside a route pattern.
+std::string RegexLiteral(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (std::string_view(".^$|()[]{}*+?\\").find(c) != std::string_view::npos) out.push_back('\\');
+    out.push_back(c);
+  }
+  return out;
+}
+
 std::string IsoTime(std::int64_t t) {
   std::time_t tt = static_cast<std::time_t>(t);
   std::tm tm{};
@@ -255,7 +265,7 @@ void GameServer::Routes() {
   s.set_read_timeout(10, 0);
   s.set_write_timeout(10, 0);
 
-  s.Post(apiPath_ + R"(([A-Za-z0-9_]+\.php))", [this](const httplib::Request& req, httplib::Response& res) {
+  s.Post(RegexLiteral(apiPath_) + R"(([A-Za-z0-9_]+\.php))", [this](const httplib::Request& req, httplib::Response& res) {
     const std::string endpoint = req.matches[1];
     json reply = HandleApi(endpoint, req.body);
     if (reply.value("errcd", 0) == kNotFound && reply.value("error_msg", "") == "unknown endpoint") {
@@ -264,7 +274,7 @@ void GameServer::Routes() {
     res.set_content(reply.dump(), "application/json");
   });
 
-  s.Get(configPath_ + R"(([A-Za-z0-9_]+)\.txt)", [this](const httplib::Request& req, httplib::Response& res) {
+  s.Get(RegexLiteral(configPath_) + R"(([A-Za-z0-9_]+)\.txt)", [this](const httplib::Request& req, httplib::Response& res) {
     std::error_code ec;
     fs::path p = fs::path(opt_.configDir) / (std::string(req.matches[1]) + ".txt");
     // The Android document falls back to the common one when the operator keeps only one.
@@ -280,7 +290,7 @@ void GameServer::Routes() {
     res.set_content(ReadFile(p), "application/json");
   });
 
-  s.Get(soundPath_ + R"(([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
+  s.Get(RegexLiteral(soundPath_) + R"(([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
     const std::string name = req.matches[1];
     std::error_code ec;
     // The operator's folder first, then world tracks shipped in the content folder.
