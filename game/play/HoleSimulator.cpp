@@ -211,14 +211,18 @@ void HoleSimulator::Connect(GameController* gc) {
   gc->events.clear.Connect([this, t](int stars, bool best, int bonus) {
     result_.cleared = true;
     clearShown_ = true;
-    Emit({{"event", "clear"}, {"t", t()}, {"stars", stars}, {"best", best}, {"bonus", bonus}});
+    GameController* c = GameController::Current();
+    nlohmann::json ev = {{"event", "clear"}, {"t", t()}, {"stars", stars}, {"best", best}, {"bonus", bonus}};
+    if (c && c->missionData)
+      ev["mission"] = {{"target", c->missionData->strks}, {"cleared", c->missionData->isCleared},
+                       {"reward", c->missionData->reward}};
+    if (c && c->isShowLv100ClearMsg) ev["lv100Message"] = true;
+    Emit(std::move(ev));
   });
   gc->events.sound.Connect([this](const std::string& name) { result_.sounds.push_back(name); });
 }
 
 void HoleSimulator::Emit(nlohmann::json ev) {
-  const std::string text = ev.dump();
-  HashBytes(hash_, text.data(), text.size());
   result_.events.push_back(ev);
   if (onEvent_) onEvent_(ev);
 }
@@ -234,6 +238,19 @@ void HoleSimulator::HashBall() {
 void HoleSimulator::StepFrame() {
   engine_->Step(options_.frameSeconds);
   HashBall();
+  WatchFixedStep();
+}
+
+void HoleSimulator::WatchFixedStep() {
+  // The physics step length as the hole switches it (accurate from a shot until the ball is slow).
+  const float step = engine::Time::fixedDeltaTime();
+  if (step != lastFixedStep_) {
+    nlohmann::json ev = {{"event", "step"}, {"t", Round3(engine::Time::timeAsDouble())}, {"fixed_step", Round3(step)}};
+    if (GameController* gc = controller())
+      if (BallBase* b = gc->ball.Get()) ev["speed"] = Round3(glm::length(b->GetBallVelocity()));
+    lastFixedStep_ = step;
+    Emit(std::move(ev));
+  }
 }
 
 bool HoleSimulator::RunUntil(const std::function<bool()>& pred, float maxSeconds) {
@@ -263,6 +280,7 @@ SimResult HoleSimulator::Run(const std::function<void(const nlohmann::json&)>& o
       const SimShot s = options_.shots[next++];
       gc->SetBallCameraYaw(s.yaw);
       gc->Shot(s.power);
+      WatchFixedStep();
     }
     StepFrame();
   }

@@ -2,7 +2,8 @@
 // Plays one hole headless through the real "Game" scene: an engine with physics, the data
 // singleton, the scene, and a list of shots fed to the controller each time it accepts one.
 // Reports every event of the hole as a JSON object and a hash of the ball's path, so that
-// the same inputs can be shown to give the same hole. Used by kelvo-sim, tests and benches.
+// the same inputs can be shown to give the same hole (the hash covers the ball's position at
+// the end of every frame, bit for bit). Used by kelvo-sim, tests and benches.
 #include "game/play/HoleRules.h"
 
 #include <nlohmann/json.hpp>
@@ -91,6 +92,7 @@ class HoleSimulator {
   void Connect(GameController* gc);
   void Emit(nlohmann::json ev);
   void HashBall();
+  void WatchFixedStep();
 
   SimOptions options_;
   std::unique_ptr<engine::Engine> engine_;
@@ -100,6 +102,7 @@ class HoleSimulator {
   uint64_t hash_ = 1469598103934665603ull;
   std::function<void(const nlohmann::json&)> onEvent_;
   bool clearShown_ = false;
+  float lastFixedStep_ = 0.02f;
   bool gameOverShown_ = false;
 };
 

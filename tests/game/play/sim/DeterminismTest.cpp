@@ -6,7 +6,7 @@
 namespace kelvo::test {
 namespace {
 
-constexpr const char* kPinnedPathHash = "38a7dd4b568a80df";
+constexpr const char* kPinnedPathHash = "101115e6f0b1e3fb";
 
 SimResult PlayScriptedLane() {
   SimOptions o;

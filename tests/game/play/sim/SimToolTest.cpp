@@ -113,19 +113,47 @@ TEST(SimTool, PlaysAHoleAndEndsWithTheSummary) {
   EXPECT_EQ(end["gameOver"], true);
   EXPECT_EQ(end["state"], "BallStopped");
   EXPECT_EQ(end["ball_path_hash"].get<std::string>().size(), 16u);
-  int shots = 0, rests = 0, gameovers = 0;
+  int shots = 0, rests = 0, gameovers = 0, steps = 0;
   double lastT = 0.0;
   for (size_t i = 0; i + 1 < events.size(); ++i) {
     const std::string kind = events[i]["event"];
     shots += kind == "shot";
     rests += kind == "rest";
     gameovers += kind == "gameover";
+    if (kind == "step") {
+      // Each shot switches to the accurate step; it ends below 4 units per second.
+      const double step = events[i]["fixed_step"];
+      EXPECT_TRUE(step == 0.008 || (step == 0.02 && events[i]["speed"].get<double>() < 4.0)) << events[i].dump();
+      ++steps;
+    }
     EXPECT_GE(events[i]["t"].get<double>(), lastT) << "events come in time order";
     lastT = events[i]["t"];
   }
   EXPECT_EQ(shots, 4);
   EXPECT_EQ(rests, 4);
   EXPECT_EQ(gameovers, 1);
+  EXPECT_EQ(steps, 8) << "to 0.008 s at each of the 4 shots and back to 0.02 s each time";
+}
+
+}  // namespace
+}  // namespace kelvo::test
+
+namespace kelvo::test {
+namespace {
+
+TEST(SimTool, MissionTargetThreeFromTheCommandLine) {
+  const std::vector<std::pair<std::string, bool>> cases = {{"0:0.7,0:0.7,0:12", true},
+                                                           {"0:0.7,0:0.7,0:0.7,0:12", false}};
+  for (const auto& [shots, cleared] : cases) {
+    const Output o = RunSim("--course " + LaneCourse() + " --level 9 --thresholds 3,4,5,7 --mission 3:2 --shots " + shots);
+    ASSERT_EQ(o.status, 0) << o.err;
+    nlohmann::json clear;
+    for (const std::string& l : o.lines)
+      if (auto j = nlohmann::json::parse(l); j["event"] == "clear") clear = j;
+    ASSERT_TRUE(clear.contains("mission")) << shots;
+    EXPECT_EQ(clear["mission"]["cleared"], cleared) << shots;
+    EXPECT_EQ(clear["mission"]["target"], 3);
+  }
 }
 
 }  // namespace
