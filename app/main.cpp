@@ -5,6 +5,7 @@
 // paced to Time::targetFrameRate on real time; screenshot and benchmark runs step at a fixed
 // 1/60 s without waiting, so what they capture does not depend on the machine's speed.
 #include "app/DemoScene.h"
+#include "app/GameHooks.h"
 #include "app/ScriptRunner.h"
 #include "engine/audio/Audio.h"
 #include "engine/net/NetSubsystem.h"
@@ -106,6 +107,9 @@ int main(int argc, char** argv) {
   std::string scriptPath;
   app.add_option("--script", scriptPath, "Play a script of input and checks (see app/ScriptRunner.h)");
   app.add_flag("--bench", bench, "Draw frames as fast as possible and print the frame rate");
+  int level = 0;
+  app.add_option("--level", level, "Open this level (1 to 1000) straight away, skipping the title")
+      ->check(CLI::Range(1, 1000));
   app.add_flag("--demo", demo, "Show the renderer's demo scene instead of the game");
   CLI11_PARSE(app, argc, argv);
   engine::log::SetVerbose(verbose);
@@ -174,7 +178,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<app::ScriptRunner> script;
   if (!scriptPath.empty()) {
-    app::ScriptHooks hooks;
+    app::ScriptHooks hooks = demo ? app::ScriptHooks{} : app::GameScriptHooks();
     script = std::make_unique<app::ScriptRunner>(scriptPath, renderer, hooks);
     if (!script->Load()) {
       std::fprintf(stderr, "kelvoshot: %s\n", script->error().c_str());
@@ -207,6 +211,7 @@ int main(int argc, char** argv) {
                             engine::Screen::height());
       });
     }
+    if (level > 0 && !demo && app::OpenLevelWhenReady(level)) level = 0;
     if (script) {
       script->Tick();
       if (script->finished()) {

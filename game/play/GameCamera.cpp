@@ -1,6 +1,10 @@
 #include "game/play/GameCamera.h"
 
 #include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/time/Time.h"
 #include "game/physics/BallBase.h"
 #include "game/play/GameController.h"
@@ -11,6 +15,13 @@ namespace {
 bool SameVec(const glm::vec3& a, const glm::vec3& b) {
   const glm::vec3 d = a - b;
   return glm::dot(d, d) < 1e-10f;
+}
+
+// Sets the alpha of every material below `g`. The colour itself stays: course pieces are
+// coloured by their materials, and white would wipe that out.
+void SetAlpha(engine::GameObject* g, float alpha) {
+  for (engine::MeshRenderer* r : g->GetComponentsInChildren<engine::MeshRenderer>(true))
+    for (engine::Material& m : r->materials) m.color.a = alpha;
 }
 
 }  // namespace
@@ -25,6 +36,8 @@ void GameCamera::SetBall(BallBase* ball, const glm::quat& startCameraRotation) {
 
 void GameCamera::SetRotateAngleAdjustment(float value) {
   transform()->Rotate(glm::vec3(0.0f, value, 0.0f), engine::Space::Self);
+  if (!isCourseCamera)
+    if (GameController* gc = gameCtrl.Get()) gc->DrawShotSupportDir(Yaw());
 }
 
 void GameCamera::SetCameraEnable(bool isOn) {
@@ -45,12 +58,35 @@ void GameCamera::SetCourseObjectListAndHoleNumberObject(const std::vector<engine
 }
 
 void GameCamera::ShowAllCourseObjects() {
+  for (auto& ref : listCourseObjects)
+    if (engine::GameObject* g = ref.Get()) SetAlpha(g, 1.0f);
   if (engine::GameObject* sign = objHoleNumber.Get()) sign->SetActive(true);
 }
 
 void GameCamera::HideCourseObjects() {
-  // Only a resting ball is looked for; the transparency itself belongs to the renderer.
-  if (GameController* gc = gameCtrl.Get(); !gc || !gc->IsBallStoppedStatus()) return;
+  if (isCourseCamera) return;
+  GameController* gc = gameCtrl.Get();
+  if (!gc || !gc->IsBallStoppedStatus()) return;
+  BallBase* ball = ballBase.Get();
+  if (!ball) return;
+  engine::Camera* cam = GetComponentInChildren<engine::Camera>(true);
+  const glm::vec3 from = cam ? cam->transform()->position() : transform()->position();
+  const glm::vec3 to = ball->transform()->position();
+  const float dist = glm::length(to - from);
+  if (dist < 1e-4f) return;
+  for (const engine::RaycastHit& hit :
+       engine::Physics::SphereCastAll(from, 0.05f, (to - from) / dist, dist * 0.9f, engine::kAllLayers)) {
+    if (!hit.collider) continue;
+    engine::GameObject* g = hit.collider->gameObject();
+    engine::GameObject* tagged = g->CompareTag("CourseObject") ? g : nullptr;
+    if (!tagged)
+      if (engine::Transform* p = g->transform()->parent(); p && p->gameObject()->CompareTag("CourseObject"))
+        tagged = p->gameObject();
+    if (!tagged) continue;
+    SetAlpha(tagged, 0.0f);
+    if (g->name == "Pole")
+      if (engine::GameObject* sign = objHoleNumber.Get()) sign->SetActive(false);
+  }
 }
 
 float GameCamera::Yaw() const { return engine::WrapAngle(transform()->localEulerAngles().y); }
@@ -73,9 +109,12 @@ void GameCamera::LateUpdate() {
 }
 
 void GameCamera::Turn() {
-  if (angle < -1.0f || angle > 1.0f)
+  if (angle < -1.0f || angle > 1.0f) {
     transform()->Rotate(glm::vec3(0.0f, -angle * sensitivity * engine::Time::deltaTime(), 0.0f),
                         engine::Space::Self);
+    if (!isCourseCamera)
+      if (GameController* gc = gameCtrl.Get()) gc->DrawShotSupportDir(Yaw());
+  }
 }
 
 }  // namespace kelvo

@@ -171,6 +171,9 @@ void GameController::SetupShotSupport() {
   const bool open = hole_data::DM() && hole_data::DM()->onOffShotAdjust;
   SetActive(objShotSupportAdjust, open);
   SetActive(objShotAdjustDispButton, !open);
+  DrawShotSupportDir(0.0f);
+  DrawShotSupportPower(0.0f);
+  SetPowerRangeSegment();
 }
 
 // World scene: the scenery of the hole, loaded beside the game scene.

@@ -23,7 +23,9 @@
 #include <vector>
 
 namespace engine {
+class Button;
 class Rigidbody;
+class Slider;
 class Scene;
 class Task;
 }  // namespace engine
@@ -35,6 +37,7 @@ class CourseBuilder;
 class GameCamera;
 class HoleCourse;
 class TextLabel;
+class UIShotController;
 
 // What a hole reports to whoever watches it from outside (the simulator, bots, tests).
 // Nothing in the game depends on these; they only observe.
@@ -136,6 +139,18 @@ class GameController : public engine::Component {
   std::vector<engine::Ref<engine::GameObject>> objsHiddenAtStart;
   float posXInitRedoArea = 0.0f;
 
+  // ---- shot support and camera buttons ----
+  engine::Ref<TextLabel> textShotSupportDirection;
+  engine::Ref<TextLabel> textShotSupportPower;
+  engine::Ref<engine::Slider> sliderSlightAdjustmentDirection;  // centre value 0.5
+  std::vector<engine::Ref<engine::Button>> buttonsPowerRange;   // 0: no band, 1..5: the bands
+  float heightPowerRangeOff = 72.0f;
+  float heightPowerRangeOn = 104.0f;
+  bool isTouchOffDirAdjustSlider = false;
+  float prevDirAdjustSliderValue = 0.5f;
+  static constexpr float CameraRotateAddSpeed = 8.0f;
+  static constexpr float CameraRotateMaxValue = 40.0f;
+
   HoleEvents events;
 
   // ---- operations other parts call ----
@@ -163,6 +178,21 @@ class GameController : public engine::Component {
   void HideRedoArea(bool withAnime);
   // The help dialog on the first play of level 1.
   void ShowHelp();
+  void OnPointerDownCameraRotateButton(int dir);
+  void OnPointerUpCameraRotateButton();
+  void OnClickChangeCameraButton();
+  // Shot support.
+  void DrawShotSupportDir(float direction);
+  void DrawShotSupportPower(float power);
+  void OnClickShotAdjustDisp();
+  void OnClickShotAdjustHide();
+  void OnClickPowerRangeButton(int idx);
+  void SetPowerRangeSegment();
+  void OnValueChangedSlightAdjustmentOfDirection();
+  void OnTouchOffSlightAdjustmentOfDirection();
+  // The shot input's component, and whether a drag is setting a power now.
+  UIShotController* shotController() const;
+  bool IsSettingPower() const;
   // Obstacles.
   void RecordMovableObjects();
   void RestoreMovableObjects();

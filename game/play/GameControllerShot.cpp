@@ -8,6 +8,8 @@
 #include "game/physics/obstacles/Obstacles.h"
 #include "game/play/GameCamera.h"
 #include "game/play/GameController.h"
+#include "game/play/UIShotController.h"
+#include "engine/render/Camera.h"
 #include "game/play/HoleServices.h"
 
 namespace kelvo {
@@ -103,18 +105,30 @@ void GameController::RestoreMovableObjects() {
   for (SwitchSegment* s : root->GetComponentsInChildren<SwitchSegment>(true)) s->ResetAngle();
 }
 
-void GameController::InitShotUI(engine::GameObject* /*objBallPoint*/) {
-  // Placed on the tee's screen point by the UI layer; here it is linked and left hidden.
-  if (engine::GameObject* input = uiShotCtrl.Get()) {
-    input->SetActive(true);
-    input->SetActive(false);
+void GameController::InitShotUI(engine::GameObject* objBallPoint) {
+  engine::GameObject* input = uiShotCtrl.Get();
+  if (!input) return;
+  input->SetActive(true);
+  // The input sits on the tee's screen point, as the ball camera sees it.
+  GameCamera* cam = ballCamera.Get();
+  engine::Camera* view = cam ? cam->GetComponentInChildren<engine::Camera>(true) : nullptr;
+  if (objBallPoint && view) {
+    const glm::vec3 s = view->WorldToScreenPoint(objBallPoint->transform()->position());
+    input->transform()->SetPosition({s.x, s.y, 0.0f});
   }
+  if (UIShotController* sc = shotController()) sc->SetGameController(this);
+  input->SetActive(false);
 }
 
 void GameController::ShowOrHideShotUI(bool isOn) {
   engine::GameObject* input = uiShotCtrl.Get();
   if (!input) return;
-  input->SetActive(isOn && !isCourseCamera && gameState == GameState::BallStopped);
+  const bool show = isOn && !isCourseCamera && gameState == GameState::BallStopped;
+  input->SetActive(show);
+  if (show) {
+    DrawShotSupportDir(BallCameraYaw());
+    DrawShotSupportPower(0.0f);
+  }
 }
 
 bool GameController::IsShotInputShown() const {

@@ -6,6 +6,13 @@
 #include "game/play/GameCamera.h"
 #include "game/play/GameController.h"
 #include "game/play/TextLabel.h"
+#include "game/play/UIShotController.h"
+#include "game/ui/CommonWidgets.h"
+#include "game/ui/ScreenAdaptation.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderEnvironment.h"
+#include "engine/ui/UIBuilder.h"
 
 #include <fmt/format.h>
 
@@ -24,6 +31,224 @@ TextLabel* Label(engine::GameObject* parent, const char* name, const char* text 
   TextLabel* t = Child(parent, name)->AddComponent<TextLabel>();
   t->text = text;
   return t;
+}
+
+
+// The hole's screen on the 1080 x 1920 reference canvas: the header (level, strokes, the four
+// targets), the shot input on the tee, the rotate buttons and the camera switch at the bottom,
+// and the shot-support panel on the left.
+void BuildGameScreen(GameController* gc) {
+  using engine::ui::PlaceAt;
+  using engine::ui::Place;
+  const glm::vec4 white{1, 1, 1, 1}, shade{0.05f, 0.08f, 0.16f, 0.55f};
+  engine::Ref<GameController> ctrl(gc);
+
+  engine::Canvas* canvasC = engine::ui::CreateCanvas("Canvas", 0, 0.5f);
+  canvasC->gameObject()->AddComponent<CanvasScreenAutoFix>();
+  engine::GameObject* canvas = canvasC->gameObject();
+  engine::RectTransform* safe = engine::ui::CreateRect("SafeArea", canvas->transform());
+  safe->Stretch();
+  canvas->AddComponent<SetCanvasBounds>()->panel = safe;
+  // Children of the safe area are looked up by path from the canvas, so they keep short names.
+  engine::Transform* root = safe->transform();
+
+  // Shot input first: drawn below everything, so the buttons above it take their touches.
+  engine::RectTransform* shot = engine::ui::CreateRect("ShotInput", root);
+  PlaceAt(shot, {0.5f, 0.5f}, {0, 0}, {10, 10});
+  engine::Image* area = engine::ui::CreateImage(shot->transform(), "TouchArea", {0, 0, 0, 0});
+  PlaceAt(area->rectTransform(), {0.5f, 0.5f}, {0, 0}, {6000, 6000});
+  auto* trigger = area->gameObject()->AddComponent<engine::EventTrigger>();
+  engine::Image* mark = engine::ui::CreateImage(shot->transform(), "ActiveMark", {1, 1, 1, 0.9f}, "ring");
+  PlaceAt(mark->rectTransform(), {0.5f, 0.5f}, {0, 0}, {190, 190});
+  mark->raycastTarget = false;
+  auto* markGroup = mark->gameObject()->AddComponent<engine::CanvasGroup>();
+  markGroup->blocksRaycasts = false;
+  engine::Image* ring = engine::ui::CreateImage(shot->transform(), "BtnOnBall", {1, 1, 1, 0.75f}, "ring");
+  PlaceAt(ring->rectTransform(), {0.5f, 0.5f}, {0, 0}, {120, 120});
+  ring->raycastTarget = false;
+  auto* onBall = ring->gameObject()->AddComponent<engine::Button>();
+  engine::RectTransform* arrowRt = engine::ui::CreateRect("PowerArrow", shot->transform());
+  Place(arrowRt, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0}, {0, 70}, {300, 260});
+  engine::Image* arrow = engine::ui::CreateImage(arrowRt->transform(), "Arrow", {1.0f, 0.85f, 0.2f, 0.95f}, "arrow");
+  arrow->rectTransform()->Stretch();
+  arrow->raycastTarget = false;
+  engine::Text* hint = engine::ui::CreateText(shot->transform(), "Hint", "Drag down to shoot", 40, white);
+  PlaceAt(hint->rectTransform(), {0.5f, 0.5f}, {0, -150}, {700, 60});
+  hint->outlineWidth = 2.5f;
+  auto* sc = shot->gameObject()->AddComponent<UIShotController>();
+  sc->imgArrow = arrow;
+  sc->rectPowerArrow = arrowRt;
+  sc->btnOnBall = onBall;
+  sc->canvGpActiveMark = markGroup;
+  sc->rectActiveMark = mark->rectTransform();
+  sc->BindTouchArea(trigger);
+  mark->gameObject()->SetActive(false);
+  arrowRt->gameObject()->SetActive(false);
+  shot->gameObject()->SetActive(false);
+  gc->uiShotCtrl = shot->gameObject();
+
+  // Header: level caption, stroke counter, the four targets.
+  engine::Image* headerBg = engine::ui::CreateImage(root, "Header", shade, "rounded");
+  Place(headerBg->rectTransform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -24}, {-48, 300});
+  engine::GameObject* header = headerBg->gameObject();
+  auto text = [&](engine::Transform* parent, const char* name, const char* t, int size, glm::vec2 anchor,
+                  glm::vec2 pos, glm::vec2 box, engine::TextAnchor align, bool bold = false) {
+    engine::GameObject* g = engine::ui::CreateRect(name, parent)->gameObject();
+    auto* label = g->AddComponent<TextLabel>();
+    label->text = t;
+    label->fontSize = size;
+    label->color = white;
+    label->alignment = align;
+    label->fontStyle = bold ? engine::FontStyle::Bold : engine::FontStyle::Normal;
+    label->outlineWidth = 2.0f;
+    label->horizontalOverflow = engine::HorizontalWrapMode::Overflow;
+    PlaceAt(label->rectTransform(), anchor, pos, box);
+    return label;
+  };
+  gc->textLevel = text(header->transform(), "TextLevel", "", 72, {0, 1}, {40, -30}, {600, 100},
+                       engine::TextAnchor::UpperLeft, true);
+  gc->textTournament = text(header->transform(), "TextTournament", "", 40, {0, 1}, {40, -120}, {600, 60},
+                            engine::TextAnchor::UpperLeft);
+  gc->textMissionInfo = text(header->transform(), "TextMissionInfo", "", 36, {0, 0}, {40, 20}, {600, 50},
+                             engine::TextAnchor::LowerLeft);
+  text(header->transform(), "CaptionStrokes", "STROKES", 36, {1, 1}, {-40, -34}, {300, 50},
+       engine::TextAnchor::UpperRight);
+  gc->textStrokes = text(header->transform(), "TextStrokes", "0", 120, {1, 1}, {-40, -80}, {300, 150},
+                         engine::TextAnchor::UpperRight, true);
+  engine::RectTransform* targets = engine::ui::CreateRect("TargetArea", header->transform());
+  Place(targets, {0, 0}, {0, 0}, {0, 0}, {40, 40}, {640, 120});
+  gc->objTargetArea = targets->gameObject();
+  const char* names[4] = {"TextTarget3", "TextTarget2", "TextTarget1", "TextTargetLimit"};
+  const char* captions[4] = {"\u2605\u2605\u2605", "\u2605\u2605", "\u2605", "MAX"};
+  const glm::vec4 gold{1.0f, 0.84f, 0.25f, 1};
+  for (int i = 0; i < 4; ++i) {
+    engine::Image* chip = engine::ui::CreateImage(targets->transform(), fmt::format("Target{}", i).c_str(),
+                                                  {1, 1, 1, 0.16f}, "rounded");
+    Place(chip->rectTransform(), {0, 0}, {0, 0}, {0, 0}, {float(i) * 160.0f, 0}, {148, 120});
+    chip->raycastTarget = false;
+    auto* cap = text(chip->transform(), "Caption", captions[i], 30, {0.5f, 1}, {0, -10}, {140, 40},
+                     engine::TextAnchor::UpperCenter);
+    if (i < 3) cap->color = gold;
+    auto* value = text(chip->transform(), names[i], "", 54, {0.5f, 0}, {0, 8}, {140, 70},
+                       engine::TextAnchor::LowerCenter, true);
+    // The controller finds the four values by their place in this list.
+    gc->textTargets.emplace_back(value);
+  }
+  engine::GameObject* tmTargets = Child(header, "TargetAreaTm", false);
+  gc->objTargetAreaTm = tmTargets;
+  gc->textTmLimit = Label(tmTargets, "TextLimit");
+  engine::GameObject* ptmTargets = Child(header, "TargetAreaPastTm", false);
+  gc->objTargetAreaPastTm = ptmTargets;
+  gc->textPastTmLimit = Label(ptmTargets, "TextLimit");
+  engine::GameObject* missionTargets = Child(header, "TargetAreaMission", false);
+  gc->objTargetAreaMission = missionTargets;
+  gc->textMissionTarget = Label(missionTargets, "TextTarget");
+  gc->textMissionLimit = Label(missionTargets, "TextLimit");
+
+  // Bottom bar: rotate buttons (held) and the camera switch.
+  auto rotate = [&](const char* name, int dir, glm::vec2 anchor, glm::vec2 pos, float spin) {
+    engine::Image* bg = engine::ui::CreateImage(root, name, {0.1f, 0.45f, 0.9f, 0.92f}, "circle");
+    PlaceAt(bg->rectTransform(), anchor, pos, {210, 210});
+    auto* b = bg->gameObject()->AddComponent<engine::Button>();
+    b->targetGraphic = bg;
+    bg->gameObject()->AddComponent<ButtonPressScalingAnimation>();
+    engine::Image* icon = engine::ui::CreateImage(bg->transform(), "Icon", white, "triangle");
+    PlaceAt(icon->rectTransform(), {0.5f, 0.5f}, {0, 0}, {90, 90});
+    icon->transform()->SetLocalEulerAngles({0, 0, spin});
+    icon->raycastTarget = false;
+    auto* t = bg->gameObject()->AddComponent<engine::EventTrigger>();
+    t->onPointerDown.Connect([ctrl, dir](engine::PointerEventData&) {
+      if (GameController* g = ctrl.Get()) g->OnPointerDownCameraRotateButton(dir);
+    });
+    t->onPointerUp.Connect([ctrl](engine::PointerEventData&) {
+      if (GameController* g = ctrl.Get()) g->OnPointerUpCameraRotateButton();
+    });
+    return bg->gameObject();
+  };
+  // The ball view turns by minus the rate: +1 turns the view to the left.
+  rotate("RotateLeftButton", 1, {0, 0}, {150, 170}, 90.0f);
+  rotate("RotateRightButton", -1, {1, 0}, {-150, 170}, -90.0f);
+  auto cameraButton = [&](const char* name, const char* label) {
+    engine::Button* b = engine::ui::CreateButton(root, name, label, {0.12f, 0.16f, 0.28f, 0.85f}, 40);
+    PlaceAt(b->GetComponent<engine::RectTransform>(), {0.5f, 0}, {0, 120}, {330, 110});
+    b->gameObject()->AddComponent<ButtonPressScalingAnimation>();
+    b->onClick.Connect([ctrl] {
+      if (GameController* g = ctrl.Get()) g->OnClickChangeCameraButton();
+    });
+    return b->gameObject();
+  };
+  gc->objCameraFarButton = cameraButton("CameraFarButton", "COURSE VIEW");
+  gc->objCameraNearButton = cameraButton("CameraNearButton", "BALL VIEW");
+  gc->objCameraNearButton->SetActive(false);
+
+  // Shot support: the aim and power numbers, the adjust panel with the bands and the slider.
+  engine::Image* support = engine::ui::CreateImage(root, "ShotSupport", shade, "rounded");
+  Place(support->rectTransform(), {0, 1}, {0, 1}, {0, 1}, {24, -350}, {330, 210});
+  gc->objShotSupport = support->gameObject();
+  text(support->transform(), "CaptionDirection", "AIM", 30, {0, 1}, {24, -16}, {120, 40}, engine::TextAnchor::UpperLeft);
+  gc->textShotSupportDirection = text(support->transform(), "TextShotSupportDirection", "0.00", 44, {1, 1},
+                                      {-24, -10}, {200, 56}, engine::TextAnchor::UpperRight, true);
+  text(support->transform(), "CaptionPower", "POWER", 30, {0, 1}, {24, -80}, {140, 40}, engine::TextAnchor::UpperLeft);
+  gc->textShotSupportPower = text(support->transform(), "TextShotSupportPower", "0.00", 44, {1, 1},
+                                  {-24, -74}, {200, 56}, engine::TextAnchor::UpperRight, true);
+  engine::Button* disp = engine::ui::CreateButton(support->transform(), "AdjustDispButton", "ADJUST",
+                                                  {0.16f, 0.55f, 0.95f, 1}, 30);
+  Place(disp->GetComponent<engine::RectTransform>(), {0, 0}, {1, 0}, {0.5f, 0}, {0, 14}, {-40, 56});
+  disp->onClick.Connect([ctrl] {
+    if (GameController* g = ctrl.Get()) g->OnClickShotAdjustDisp();
+  });
+  gc->objShotAdjustDispButton = disp->gameObject();
+  engine::Image* adjust = engine::ui::CreateImage(root, "ShotSupportAdjust", shade, "rounded");
+  Place(adjust->rectTransform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -580}, {-48, 300});
+  gc->objShotSupportAdjust = adjust->gameObject();
+  text(adjust->transform(), "CaptionBands", "POWER BAND", 30, {0, 1}, {24, -14}, {300, 40}, engine::TextAnchor::UpperLeft);
+  const char* bandLabels[6] = {"OFF", "1", "2", "3", "4", "5"};
+  for (int i = 0; i < 6; ++i) {
+    engine::Button* b = engine::ui::CreateButton(adjust->transform(), fmt::format("PowerRange{}", i), bandLabels[i],
+                                                 i == 0 ? glm::vec4(0.4f, 0.42f, 0.5f, 1) : glm::vec4(0.95f, 0.55f, 0.15f, 1), 34);
+    Place(b->GetComponent<engine::RectTransform>(), {0, 1}, {0, 1}, {0, 1}, {24 + float(i) * 140.0f, -64}, {128, 72});
+    b->onClick.Connect([ctrl, i] {
+      if (GameController* g = ctrl.Get()) g->OnClickPowerRangeButton(i);
+    });
+    gc->buttonsPowerRange.emplace_back(b);
+  }
+  gc->heightPowerRangeOff = 72.0f;
+  gc->heightPowerRangeOn = 100.0f;
+  engine::Button* hide = engine::ui::CreateButton(adjust->transform(), "AdjustHideButton", "CLOSE",
+                                                  {0.4f, 0.42f, 0.5f, 1}, 30);
+  PlaceAt(hide->GetComponent<engine::RectTransform>(), {1, 1}, {-24, -14}, {150, 56});
+  hide->GetComponent<engine::RectTransform>()->pivot = {1, 1};
+  hide->onClick.Connect([ctrl] {
+    if (GameController* g = ctrl.Get()) g->OnClickShotAdjustHide();
+  });
+  text(adjust->transform(), "CaptionFineTurn", "FINE TURN", 30, {0, 0}, {24, 92}, {300, 40}, engine::TextAnchor::LowerLeft);
+  engine::Slider* slider = engine::ui::CreateSlider(adjust->transform(), "SliderSlightAdjustmentDirection", 0, 1, 0.5f);
+  Place(slider->GetComponent<engine::RectTransform>(), {0, 0}, {1, 0}, {0.5f, 0}, {0, 20}, {-60, 70});
+  gc->sliderSlightAdjustmentDirection = slider;
+  slider->onValueChanged.Connect([ctrl](float) {
+    if (GameController* g = ctrl.Get()) g->OnValueChangedSlightAdjustmentOfDirection();
+  });
+  auto* release = slider->gameObject()->AddComponent<engine::EventTrigger>();
+  release->onPointerUp.Connect([ctrl](engine::PointerEventData&) {
+    if (GameController* g = ctrl.Get()) g->OnTouchOffSlightAdjustmentOfDirection();
+  });
+  support->gameObject()->SetActive(false);
+  adjust->gameObject()->SetActive(false);
+
+  // Screens other parts of the hole fill in.
+  engine::GameObject* canvasObj = root->gameObject();
+  gc->objBallSelectButton = Child(canvasObj, "BallSelectButton", false);
+  gc->rectRedoArea = Child(canvasObj, "RedoArea", false);
+  gc->canvGpConfirm = Child(canvasObj, "ConfirmTicket", false);
+  gc->canvGpBallGet = Child(canvasObj, "BallGet", false);
+  gc->canvGpPause = Child(canvasObj, "Pause", false);
+  gc->canvGpGameOver = Child(canvasObj, "GameOver", false);
+  gc->canvGpClear = Child(canvasObj, "Clear", false);
+  gc->canvGp100LvClearMsg = Child(canvasObj, "Lv100ClearMsg", false);
+  for (const char* n : {"MissionButton", "LevelSelectButton", "PastTMSelectButton", "HoleSelectButton",
+                        "DoubleRewardButton", "TicketArea", "ShareArea", "ShareAreaGameOver",
+                        "SkipLevelButton", "Connecting"})
+    gc->objsHiddenAtStart.emplace_back(Child(canvasObj, n));
 }
 
 }  // namespace
@@ -54,48 +279,24 @@ void BuildGameScene(engine::Scene& /*scene*/) {
     gc->effectBlast.emplace_back(fx);
   }
 
-  // Screen elements. Drawing them belongs to the UI layer; the controller only shows, hides
-  // and fills them.
-  engine::GameObject* canvas = engine::GameObject::Create("Canvas");
-  engine::GameObject* header = Child(canvas, "Header");
-  gc->textLevel = Label(header, "TextLevel");
-  gc->textTournament = Label(header, "TextTournament");
-  gc->textStrokes = Label(header, "TextStrokes", "0");
-  engine::GameObject* targets = Child(header, "TargetArea");
-  gc->objTargetArea = targets;
-  for (const char* n : {"TextTarget3", "TextTarget2", "TextTarget1", "TextTargetLimit"})
-    gc->textTargets.emplace_back(Label(targets, n));
-  engine::GameObject* tmTargets = Child(header, "TargetAreaTm");
-  gc->objTargetAreaTm = tmTargets;
-  gc->textTmLimit = Label(tmTargets, "TextLimit");
-  engine::GameObject* ptmTargets = Child(header, "TargetAreaPastTm");
-  gc->objTargetAreaPastTm = ptmTargets;
-  gc->textPastTmLimit = Label(ptmTargets, "TextLimit");
-  engine::GameObject* missionTargets = Child(header, "TargetAreaMission");
-  gc->objTargetAreaMission = missionTargets;
-  gc->textMissionTarget = Label(missionTargets, "TextTarget");
-  gc->textMissionLimit = Label(missionTargets, "TextLimit");
-  gc->textMissionInfo = Label(header, "TextMissionInfo");
+  // The look of the hole until a world scene brings its own: sky, soft sun, light fog.
+  engine::GameObject* sun = engine::GameObject::Create("Sun");
+  sun->transform()->SetEulerAngles({52.0f, -35.0f, 0.0f});
+  sun->AddComponent<engine::Light>();
+  auto* env = engine::GameObject::Create("Environment")->AddComponent<engine::RenderEnvironment>();
+  env->settings.fog = true;
+  env->settings.fogStart = 35.0f;
+  env->settings.fogEnd = 140.0f;
+  auto* view = cam->AddComponent<engine::Camera>();
+  view->fieldOfView = 55.0f;
+  view->nearClipPlane = 0.1f;
+  view->farClipPlane = 300.0f;
+  // Designed for 9:16 portrait: taller screens widen the view so the sides stay in.
+  auto* fov = cam->AddComponent<CameraAdjustFieldOfViewAspect>();
+  fov->BaseAspectWidth = 9;
+  fov->BaseAspectHeight = 16;
 
-  gc->uiShotCtrl = Child(canvas, "ShotInput", false);
-  gc->objBallSelectButton = Child(canvas, "BallSelectButton", false);
-  gc->objCameraFarButton = Child(canvas, "CameraFarButton");
-  gc->objCameraNearButton = Child(canvas, "CameraNearButton", false);
-  engine::GameObject* support = Child(canvas, "ShotSupport", false);
-  gc->objShotSupport = support;
-  gc->objShotAdjustDispButton = Child(support, "AdjustDispButton");
-  gc->objShotSupportAdjust = Child(support, "Adjust");
-  gc->rectRedoArea = Child(canvas, "RedoArea", false);
-  gc->canvGpConfirm = Child(canvas, "ConfirmTicket", false);
-  gc->canvGpBallGet = Child(canvas, "BallGet", false);
-  gc->canvGpPause = Child(canvas, "Pause", false);
-  gc->canvGpGameOver = Child(canvas, "GameOver", false);
-  gc->canvGpClear = Child(canvas, "Clear", false);
-  gc->canvGp100LvClearMsg = Child(canvas, "Lv100ClearMsg", false);
-  for (const char* n : {"MissionButton", "LevelSelectButton", "PastTMSelectButton", "HoleSelectButton",
-                        "DoubleRewardButton", "TicketArea", "ShareArea", "ShareAreaGameOver",
-                        "SkipLevelButton", "Connecting"})
-    gc->objsHiddenAtStart.emplace_back(Child(canvas, n));
+  BuildGameScreen(gc);
 }
 
 void RegisterGameScene() { engine::SceneManager::Register(kGameSceneName, BuildGameScene); }

@@ -1,0 +1,64 @@
+#include "app/GameHooks.h"
+
+#include "engine/core/Log.h"
+#include "game/core/AppManager.h"
+#include "game/core/GamePhase.h"
+#include "game/data/DataManager.h"
+#include "engine/platform/Folders.h"
+#include "game/play/GameController.h"
+#include "game/play/HoleCourse.h"
+
+#include <filesystem>
+#include "game/scenes/GameScene.h"
+
+#include <fmt/format.h>
+
+namespace app {
+
+bool OpenLevelWhenReady(int level) {
+  kelvo::AppManager* am = kelvo::AppManager::Instance;
+  if (!am) return false;
+  am->loadTitleOnStart = false;  // the title is skipped
+  kelvo::DataManager* dm = kelvo::DataManager::Instance;
+  if (!dm || !am->started()) return false;
+  dm->currentHoleNumber = level;
+  dm->currentMissionID = 0;
+  // Until the level lines are shipped, a level without its course data plays the example course.
+  if (!kelvo::GameController::nextHoleOverrides.course) {
+    const auto lines = engine::Folders::Get().content / fmt::format("course_{}.txt", (level - 1) / 100);
+    if (!std::filesystem::exists(lines)) {
+      std::string why;
+      const auto example = engine::Folders::Get().content / "courses" / "example.json";
+      if (auto c = kelvo::HoleCourse::LoadFile(example.string(), &why)) {
+        KLOG_INFO("app", "level {}: no course lines shipped yet; playing the example course", level);
+        kelvo::GameController::nextHoleOverrides.course = std::make_shared<const kelvo::HoleCourse>(std::move(*c));
+      } else {
+        KLOG_WARN("app", "example course: {}", why);
+      }
+    }
+  }
+  KLOG_INFO("app", "opening level {}", level);
+  am->MoveScene(kelvo::kGameSceneName, "", false);
+  return true;
+}
+
+ScriptHooks GameScriptHooks() {
+  ScriptHooks h;
+  h.phases = [] {
+    std::vector<std::string> out{kelvo::GamePhaseName(kelvo::AppManager::currentGamePhase)};
+    if (kelvo::GameController* gc = kelvo::GameController::Current()) out.push_back(kelvo::GameStateName(gc->gameState));
+    return out;
+  };
+  h.shot = [](float yaw, float power) -> std::string {
+    kelvo::GameController* gc = kelvo::GameController::Current();
+    if (!gc) return "no hole is being played";
+    if (!gc->IsAcceptingShot()) return "the hole does not take a stroke now";
+    if (power < 0.7f || power > 17.85715f) return fmt::format("power {} is outside 0.7 to 17.85715", power);
+    gc->SetBallCameraYaw(yaw);
+    gc->Shot(power);
+    return "";
+  };
+  return h;
+}
+
+}  // namespace app
