@@ -126,12 +126,16 @@ class EventTrigger : public Component,
                      public IPointerDownHandler,
                      public IPointerUpHandler,
                      public IPointerClickHandler,
+                     public IInitializePotentialDragHandler,
                      public IBeginDragHandler,
                      public IDragHandler,
                      public IEndDragHandler {
  public:
   Signal<PointerEventData&> onPointerEnter, onPointerExit, onPointerDown, onPointerUp,
       onPointerClick, onBeginDrag, onDrag, onEndDrag;
+  // False: a drag begins with the first move, however small (the shot input counts every pixel).
+  bool dragThreshold = true;
+  void OnInitializePotentialDrag(PointerEventData& d) override { d.useDragThreshold = dragThreshold; }
   void OnPointerEnter(PointerEventData& d) override { onPointerEnter.Emit(d); }
   void OnPointerExit(PointerEventData& d) override { onPointerExit.Emit(d); }
   void OnPointerDown(PointerEventData& d) override { onPointerDown.Emit(d); }

@@ -58,6 +58,7 @@ void BuildGameScreen(GameController* gc) {
   engine::Image* area = engine::ui::CreateImage(shot->transform(), "TouchArea", {0, 0, 0, 0});
   PlaceAt(area->rectTransform(), {0.5f, 0.5f}, {0, 0}, {6000, 6000});
   auto* trigger = area->gameObject()->AddComponent<engine::EventTrigger>();
+  trigger->dragThreshold = false;  // a 14-unit drag is 7 pixels on a 960-pixel window
   engine::Image* mark = engine::ui::CreateImage(shot->transform(), "ActiveMark", {1, 1, 1, 0.9f}, "ring");
   PlaceAt(mark->rectTransform(), {0.5f, 0.5f}, {0, 0}, {190, 190});
   mark->raycastTarget = false;
