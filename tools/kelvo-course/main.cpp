@@ -4,11 +4,13 @@
 //   kelvo-course encode  COURSE.json [-o OUT.txt]
 //   kelvo-course inspect (LINE | COURSE.json | --file F --line N | --level N)
 //   kelvo-course validate FILE...        course_k.txt files (every line) or COURSE.json files
+//   kelvo-course preview (LINE | COURSE.json | --file F --line N | --level N) -o OUT.png [--size PX]
 //
 // Common flags: --settings FILE and --deploy key=value (the deploy settings, where the
 // course-data password comes from), --content-dir DIR (templates and course files).
 // Line numbers given to --line count from 1, as editors show them. Exit status 0 on
 // success, 1 on bad input, 2 on bad usage.
+#include "Preview.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
 #include "engine/platform/Folders.h"
@@ -281,6 +283,45 @@ int Inspect(const Source& src) {
   return 0;
 }
 
+// The records of a source: a JSON course file or a line.
+bool LoadRecords(const Source& src, std::vector<kelvo::CourseRecord>& recs, std::string& err) {
+  if (LooksLikeJsonFile(src.line)) {
+    kelvo::CourseJsonRead r;
+    if (!LoadJsonCourse(src.line, r)) {
+      err = r.error;
+      return false;
+    }
+    recs = r.records;
+    return true;
+  }
+  std::string line, where;
+  if (!ResolveLine(src, line, where, err)) return false;
+  kelvo::CourseLineDecode d = kelvo::DecodeCourseLine(line, kelvo::CourseDataPassword());
+  recs = d.records;
+  if (!d.ok) {
+    err = where + ": " + d.error;
+    return d.decrypted && !recs.empty();  // draw what was read before a bad record
+  }
+  return true;
+}
+
+int Preview(const Source& src, const std::string& outFile, int size) {
+  std::vector<kelvo::CourseRecord> recs;
+  std::string err;
+  const bool ok = LoadRecords(src, recs, err);
+  if (!err.empty()) std::cerr << "kelvo-course: " << err << "\n";
+  if (!ok) return 1;
+  kelvo_tool::PreviewOptions opt;
+  opt.maxSize = size;
+  std::string summary;
+  if (!kelvo_tool::WriteCoursePreview(recs, outFile, opt, err, summary)) {
+    std::cerr << "kelvo-course: preview: " << err << "\n";
+    return 1;
+  }
+  std::cout << outFile << ": " << summary << "\n";
+  return err.empty() ? 0 : 1;
+}
+
 int Validate(const std::vector<std::string>& files) {
   int bad = 0, lines = 0;
   for (const std::string& file : files) {
@@ -357,6 +398,12 @@ int main(int argc, char** argv) {
   CLI::App* val = app.add_subcommand("validate", "every line decodes and every template exists");
   val->add_option("files", files, "course_k.txt or .json files")->required();
 
+  CLI::App* pre = app.add_subcommand("preview", "a PNG top view of a course");
+  addSource(pre, "the course data line or a .json course");
+  int previewSize = 768;
+  pre->add_option("-o,--output", outFile, "the PNG to write")->required();
+  pre->add_option("--size", previewSize, "pixels on the longer side")->check(CLI::Range(64, 8192));
+
   CLI11_PARSE(app, argc, argv);
   engine::log::SetVerbose(verbose);
   if (!verbose) engine::log::Get("core").set_level(spdlog::level::off);  // the tool reports itself
@@ -382,5 +429,6 @@ int main(int argc, char** argv) {
   if (*enc) return Encode(jsonFile, outFile, !noTemplateCheck);
   if (*ins) return Inspect(src);
   if (*val) return Validate(files);
+  if (*pre) return Preview(src, outFile, previewSize);
   return 2;
 }

@@ -185,9 +185,10 @@ class MeshBuilder:
 
 
 def green_with_hole(half, hole_r, depth, segments=32):
-    """A square green of side 2*half with a round hole of radius hole_r at its centre, the cup's
-    wall and bottom, and the slab's sides and underside."""
+    """A square green of side 2*half with a round hole of radius hole_r at its centre and the
+    slab's sides and underside (`green`), and the cup's wall and bottom (`cup`)."""
     m = MeshBuilder()
+    cup = MeshBuilder()
     ring, edge = [], []
     for s in range(segments):
         a = 2 * math.pi * s / segments
@@ -203,8 +204,8 @@ def green_with_hole(half, hole_r, depth, segments=32):
         bot_n = (top_n[0], -depth, top_n[2])
         mid = ((top_s[0] + top_n[0]) / 2, (top_s[2] + top_n[2]) / 2)
         inward = (-mid[0], 0, -mid[1])
-        m.quad(top_s, top_n, bot_n, bot_s, inward)
-        m.tri((0, -depth, 0), bot_s, bot_n, (0, 1, 0))
+        cup.quad(top_s, top_n, bot_n, bot_s, inward)
+        cup.tri((0, -depth, 0), bot_s, bot_n, (0, 1, 0))
     h, y0 = half, -SLAB
     corners = [(-h, -h), (h, -h), (h, h), (-h, h)]
     for k in range(4):
@@ -212,7 +213,10 @@ def green_with_hole(half, hole_r, depth, segments=32):
         out = ((x1 + x2) / 2, 0, (z1 + z2) / 2)
         m.quad((x1, 0, z1), (x2, 0, z2), (x2, y0, z2), (x1, y0, z1), out)
     m.quad((-h, y0, -h), (h, y0, -h), (h, y0, h), (-h, y0, h), (0, -1, 0))
-    return m.data()
+    green, inside = m.data(), cup.data()
+    both = {"vertices": green["vertices"] + inside["vertices"],
+            "indices": green["indices"] + [i + len(green["vertices"]) for i in inside["indices"]]}
+    return green, inside, both
 
 
 # ---- the catalogue ---------------------------------------------------------------------------
@@ -329,14 +333,16 @@ def build_catalogue():
 
     # Cup pieces.
     hole_r, depth = 0.55, 0.45
-    mesh = green_with_hole(TILE / 2, hole_r, depth)
+    green_mesh, cup_mesh, mesh = green_with_hole(TILE / 2, hole_r, depth)
 
     def cup_children(with_rails):
         kids = [
             node("Green", layer=LAYER_FLOOR, comps=[
                 comp("MeshCollider", vertices=mesh["vertices"], indices=mesh["indices"], smoothEdges=True,
                      material=FELT),
-                comp("MeshRenderer", mesh=mesh, color=CUP_GREEN)]),
+                comp("MeshRenderer", mesh=green_mesh, color=CUP_GREEN)], children=[
+                node("CupInside", comps=[comp("MeshRenderer", mesh=cup_mesh, color=[0.12, 0.16, 0.12, 1],
+                                              castShadows=False)])]),
             conn("ConnBack", TILE, [0, 0, -TILE / 2]),
         ]
         if not with_rails:

@@ -1,6 +1,7 @@
 // kelvo-course as a program: encode/decode round trips of a course that places every shipped
 // template, fresh lines for the same course, and clear errors for bad input.
 #include "engine/crypto/Base64.h"
+#include "engine/render/Bitmap.h"
 #include "game/physics/CourseJson.h"
 #include "game/physics/CourseLine.h"
 
@@ -124,6 +125,24 @@ TEST_F(CourseToolTest, EncodeThenDecodeRoundTripsEveryTemplateWithFreshLines) {
   ToolRun ins = Tool("inspect " + a.out);
   EXPECT_EQ(ins.status, 0) << ins.err;
   EXPECT_EQ(ins.out.find("note:"), std::string::npos) << "tee, camera, sign and cup are all there:\n" << ins.out;
+}
+
+TEST_F(CourseToolTest, PreviewDrawsTheExampleCourseFromAbove) {
+  const std::string png = (dir_ / "example.png").string();
+  ToolRun r = Tool("preview '" + kContent + "/courses/example.json' -o '" + png + "' --size 256");
+  ASSERT_EQ(r.status, 0) << r.err;
+  engine::Bitmap img;
+  ASSERT_TRUE(engine::ReadPng(png, img));
+  EXPECT_EQ(std::max(img.width, img.height), 256);
+  EXPECT_GT(img.CountColours(), 5) << "floor, rails, cup, tee and background at least";
+  // The tee's red dot lies in the lower half: +Z (the direction of play) points up the picture.
+  bool redLow = false;
+  for (int y = img.height / 2; y < img.height && !redLow; ++y)
+    for (int x = 0; x < img.width && !redLow; ++x) {
+      const uint8_t* p = img.at(x, y);
+      redLow = p[0] > 150 && p[1] < 60 && p[2] < 60;
+    }
+  EXPECT_TRUE(redLow);
 }
 
 TEST_F(CourseToolTest, BadInputGivesAClearErrorAndAFailingStatus) {
