@@ -186,7 +186,8 @@ class MeshBuilder:
 
 def green_with_hole(half, hole_r, depth, segments=32):
     """A square green of side 2*half with a round hole of radius hole_r at its centre and the
-    slab's sides and underside (`green`), and the cup's wall and bottom (`cup`)."""
+    slab's sides and underside (`green`), the cup's wall and bottom (`cup`), and the collider:
+    the green's top with the cup."""
     m = MeshBuilder()
     cup = MeshBuilder()
     ring, edge = [], []
@@ -206,6 +207,7 @@ def green_with_hole(half, hole_r, depth, segments=32):
         inward = (-mid[0], 0, -mid[1])
         cup.quad(top_s, top_n, bot_n, bot_s, inward)
         cup.tri((0, -depth, 0), bot_s, bot_n, (0, 1, 0))
+    top_only = m.data()
     h, y0 = half, -SLAB
     corners = [(-h, -h), (h, -h), (h, h), (-h, h)]
     for k in range(4):
@@ -214,9 +216,11 @@ def green_with_hole(half, hole_r, depth, segments=32):
         m.quad((x1, 0, z1), (x2, 0, z2), (x2, y0, z2), (x1, y0, z1), out)
     m.quad((-h, y0, -h), (h, y0, -h), (h, y0, h), (-h, y0, h), (0, -1, 0))
     green, inside = m.data(), cup.data()
-    both = {"vertices": green["vertices"] + inside["vertices"],
-            "indices": green["indices"] + [i + len(green["vertices"]) for i in inside["indices"]]}
-    return green, inside, both
+    # The collider has no slab sides or underside: an edge standing at floor height where the
+    # green meets the next piece would knock the ball back.
+    collider = {"vertices": top_only["vertices"] + inside["vertices"],
+                "indices": top_only["indices"] + [i + len(top_only["vertices"]) for i in inside["indices"]]}
+    return green, inside, collider
 
 
 # ---- the catalogue ---------------------------------------------------------------------------
