@@ -6,6 +6,8 @@
 #include "engine/render/Input.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
+#include "engine/core/Log.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -48,7 +50,7 @@ bool ScriptRunner::Load() {
   }
   static const std::vector<std::pair<std::string, int>> verbs = {
       {"wait", 1},       {"wait-phase", 1}, {"wait-until-active", 1}, {"tap", 1},
-      {"drag", 5},       {"shot", 2},       {"screenshot", 1},        {"expect-text", 1},
+      {"drag", 5},       {"hold", 2},       {"shot", 2},       {"screenshot", 1},        {"expect-text", 1},
       {"expect-phase", 1}, {"print", 1}};
   std::string text;
   int n = 0;
@@ -171,12 +173,42 @@ bool ScriptRunner::Step(const Line& l) {
     }
     return true;
   }
+  if (l.verb == "hold") {
+    float seconds = 0;
+    if (!ParseFloat(l.args[1], seconds) || seconds < 0) {
+      Fail(l, "'" + l.args[1] + "' is not a number of seconds");
+      return true;
+    }
+    if (stage_ == 0) {
+      engine::GameObject* g = engine::GameObject::Find(l.args[0]);
+      auto c = g ? CentreOf(g) : std::nullopt;
+      if (!c) {
+        Fail(l, l.args[0] + " is not there, not active or not on the screen");
+        return true;
+      }
+      holdAt_ = *c;
+      engine::Input::QueuePointer(engine::PointerEventType::Down, -1, holdAt_);
+      stage_ = 1;
+      return false;
+    }
+    if (stage_ == 1) {
+      if (elapsed + 1e-6 < seconds) return false;
+      engine::Input::QueuePointer(engine::PointerEventType::Up, -1, holdAt_);
+      stage_ = 2;
+      return false;
+    }
+    return true;
+  }
   if (l.verb == "drag") {
     float v[5];
     for (int i = 0; i < 5; ++i) ParseFloat(l.args[size_t(i)], v[i]);
     const glm::vec2 a = FromTopLeft(v[0], v[1]), b = FromTopLeft(v[2], v[3]);
     if (stage_ == 2) return true;
     if (stage_ == 0) {
+      if (engine::EventSystem* es = engine::EventSystem::current()) {
+        engine::GameObject* top = es->RaycastTop(a);
+        KLOG_DEBUG("script", "drag starts over '{}'", top ? top->Path() : "nothing");
+      }
       engine::Input::QueuePointer(engine::PointerEventType::Down, -1, a);
       stage_ = 1;
       return false;
@@ -229,7 +261,9 @@ bool ScriptRunner::Step(const Line& l) {
         std::printf("%s: not there or not active\n", l.args[0].c_str());
       } else {
         const glm::vec3 p = g->transform()->position();
-        std::printf("%s: active, position (%.3f, %.3f, %.3f)", l.args[0].c_str(), p.x, p.y, p.z);
+        const glm::vec3 e = g->transform()->eulerAngles();
+        std::printf("%s: active, position (%.3f, %.3f, %.3f), angles (%.2f, %.2f, %.2f)", l.args[0].c_str(),
+                    p.x, p.y, p.z, e.x, e.y, e.z);
         if (auto* t = g->GetComponent<engine::Text>()) std::printf(", text \"%s\"", t->text.c_str());
         std::printf("\n");
       }

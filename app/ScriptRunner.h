@@ -5,6 +5,7 @@
 //   wait-phase NAME                  until the phase (or the hole's state) is NAME
 //   wait-until-active OBJECT_PATH    until that object exists and is active
 //   tap OBJECT_PATH                  press and release on the object's centre on screen
+//   hold OBJECT_PATH SECONDS         press on the object's centre, release after SECONDS
 //   drag X1 Y1 X2 Y2 SECONDS         press at (X1, Y1), move to (X2, Y2) over SECONDS, release;
 //                                    screen pixels from the top-left corner, as in a screenshot
 //   shot YAW POWER                   aim the ball camera to YAW degrees and play POWER
@@ -16,6 +17,8 @@
 // Blank lines and lines starting with # are skipped. OBJECT_PATH is the slash-separated path
 // of names from a scene root. The first failed line stops the script with an error that names
 // its file and line. Waits give up after `waitLimitSeconds`.
+#include <glm/glm.hpp>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -70,6 +73,7 @@ class ScriptRunner {
   double startTime_ = 0;
   int stage_ = 0;
   bool captureDone_ = false, captureOk_ = false;
+  glm::vec2 holdAt_{0.0f};
 };
 
 }  // namespace app
