@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/crypto/PasswordCipher.h"
@@ -205,6 +207,36 @@ TEST(PlayerDataOperations, BoostsExtendFromTheLaterOfNowAndTheirEnd) {
   EXPECT_EQ(p.DtStBundleExpire, now.AddDays(31).AddHours(72));
   EXPECT_FALSE(p.IsShownStBundle);
   Clock::ClearTest();
+}
+
+}  // namespace
+}  // namespace kelvo
+
+namespace kelvo {
+namespace {
+
+// A damaged file on the device is outside input: no mutation of the stored bytes may crash
+// the reader; each one either reads or fails with an error.
+TEST(PlayerDataStoredForm, DamagedBytesNeverCrashTheReader) {
+  const std::vector<uint8_t> good = SerializePlayerData(EveryFieldSet());
+  std::mt19937 rng(4);
+  int read = 0, failed = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<uint8_t> bytes = good;
+    const int edits = 1 + int(rng() % 4);
+    for (int e = 0; e < edits; ++e) {
+      const size_t at = rng() % bytes.size();
+      switch (rng() % 3) {
+        case 0: bytes[at] = uint8_t(rng()); break;
+        case 1: bytes.erase(bytes.begin() + long(at)); break;
+        default: bytes.resize(at + 1); break;
+      }
+    }
+    auto r = DeserializePlayerData(bytes);
+    (r ? read : failed)++;
+  }
+  EXPECT_GT(failed, 0);
+  EXPECT_EQ(read + failed, 3000);
 }
 
 }  // namespace
