@@ -24,7 +24,6 @@ void GameController::Shot(float shotPower) {
   lastBallPosition = b->transform()->position() + glm::vec3(0.0f, adjustYforOneMoreShot, 0.0f);
   lastBallRotation = b->transform()->rotation();
   lastCameraAngle = cam ? cam->transform()->eulerAngles() : glm::vec3(0.0f);
-  const glm::vec3 shotPosition = b->transform()->position();
 
   const glm::vec3 direction = cam ? cam->transform()->forward() : glm::vec3(0.0f, 0.0f, 1.0f);
   b->HitBall(direction, shotPower);
@@ -52,7 +51,6 @@ void GameController::Shot(float shotPower) {
   events.shot.Emit(currentStrokes, BallCameraYaw(), shotPower);
   DataManager* dm = hole_data::DM();
   if (dm && (dm->isTournament || dm->isPastTM)) return;  // tournament shot logs: play modes
-  (void)shotPosition;
   LogShot(shotPower);
 }
 

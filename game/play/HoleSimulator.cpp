@@ -10,6 +10,7 @@
 #include "game/data/DataFolders.h"
 #include "game/data/DataManager.h"
 #include "game/physics/BallBase.h"
+#include "game/physics/CourseData.h"
 #include "game/play/GameController.h"
 #include "game/play/HoleCourse.h"
 #include "game/play/HoleServices.h"
@@ -135,6 +136,9 @@ bool HoleSimulator::Setup(std::string* error) {
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
   if (ec) return fail(fmt::format("cannot create the data folder '{}': {}", dataDir, ec.message()));
+
+  if (options_.courseFile.empty() && GetCourseDataString(options_.level).empty())
+    return fail(fmt::format("no course data for level {} in '{}'", options_.level, folders.content.string()));
 
   // The course is read before anything is built, so a bad file stops the run cleanly.
   std::optional<HoleCourse> course;

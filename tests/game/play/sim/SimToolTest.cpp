@@ -51,6 +51,7 @@ TEST(SimTool, ErrorsGiveOneLineAndStatusTwo) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"--level 0", "unknown level"},
       {"--level 1001", "unknown level"},
+      {"--level 3 --content-dir " + std::string(KELVO_SOURCE_DIR) + "/tests/game/play/sim/data", "no course data"},
       {"--course " + badCourse, "bad course file"},
       {"--course " + course + " --shots 10", "bad shot"},
       {"--course " + course + " --shots 0:40", "bad shot"},
