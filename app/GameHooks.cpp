@@ -15,7 +15,7 @@
 
 namespace app {
 
-bool OpenLevelWhenReady(int level) {
+bool OpenLevelWhenReady(int level, const std::string& courseFile) {
   kelvo::AppManager* am = kelvo::AppManager::Instance;
   if (!am) return false;
   am->loadTitleOnStart = false;  // the title is skipped
@@ -23,6 +23,13 @@ bool OpenLevelWhenReady(int level) {
   if (!dm || !am->started()) return false;
   dm->currentHoleNumber = level;
   dm->currentMissionID = 0;
+  if (!courseFile.empty()) {
+    std::string why;
+    if (auto c = kelvo::HoleCourse::LoadFile(courseFile, &why))
+      kelvo::GameController::nextHoleOverrides.course = std::make_shared<const kelvo::HoleCourse>(std::move(*c));
+    else
+      KLOG_ERROR("app", "course {}: {}", courseFile, why);
+  }
   // Until the level lines are shipped, a level without its course data plays the example course.
   if (!kelvo::GameController::nextHoleOverrides.course) {
     const auto lines = engine::Folders::Get().content / fmt::format("course_{}.txt", (level - 1) / 100);

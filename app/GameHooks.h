@@ -3,11 +3,14 @@
 // phase and stroke hooks of scripts.
 #include "app/ScriptRunner.h"
 
+#include <string>
+
 namespace app {
 
 // Each frame until the hole is open: when the base scene's singletons exist, skips the title
 // and opens level `level` in the "Game" scene. Returns true once that is under way.
-bool OpenLevelWhenReady(int level);
+// `courseFile` (optional): a course in its JSON form to play as that level.
+bool OpenLevelWhenReady(int level, const std::string& courseFile = "");
 ScriptHooks GameScriptHooks();
 
 }  // namespace app

@@ -110,6 +110,9 @@ int main(int argc, char** argv) {
   int level = 0;
   app.add_option("--level", level, "Open this level (1 to 1000) straight away, skipping the title")
       ->check(CLI::Range(1, 1000));
+  std::string courseFile;
+  app.add_option("--course", courseFile, "With --level: play this course (JSON form) as that level")
+      ->check(CLI::ExistingFile);
   app.add_flag("--demo", demo, "Show the renderer's demo scene instead of the game");
   CLI11_PARSE(app, argc, argv);
   engine::log::SetVerbose(verbose);
@@ -211,7 +214,7 @@ int main(int argc, char** argv) {
                             engine::Screen::height());
       });
     }
-    if (level > 0 && !demo && app::OpenLevelWhenReady(level)) level = 0;
+    if (level > 0 && !demo && app::OpenLevelWhenReady(level, courseFile)) level = 0;
     if (script) {
       script->Tick();
       if (script->finished()) {
