@@ -89,13 +89,13 @@ void main() {
     return;
   }
   float lit = vDiffuse;
-  float spec = vSpec;
+  float highlight = vSpec;
   if (uUseShadow == 1 && vDiffuse > 0.0) {
     float s = mix(1.0, shadowFactor(), uShadowStrength);
     lit *= s;
-    spec *= s;
+    highlight *= s;
   }
-  vec3 colour = base.rgb * (vAmbient + uLightColor * lit) + uLightColor * spec;
+  vec3 colour = base.rgb * (vAmbient + uLightColor * lit) + uLightColor * highlight;
   fragColor = vec4(mix(uFogColor.rgb, colour, vFog), base.a);
 }
 )";
