@@ -7,6 +7,7 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/EventSystem.h"
 #include "game/play/TextLabel.h"
+#include "game/play/UIShotController.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,31 @@ TEST_F(GameScreen, DrawsTheHoleAndTheStrokeCounterReadsTheController) {
     }
   EXPECT_GT(changed, 50) << "the digits were redrawn";
   if (const char* dir = std::getenv("KELVO_SCREENSHOT_DIR")) engine::WritePng(std::string(dir) + "/hole_after_tap.png", after);
+}
+
+TEST_F(GameScreen, DraggingGrowsTheArrowAboveTheBall) {
+  Run(1.5f);  // the fade-in
+  engine::GameObject* input = engine::GameObject::Find("Canvas/SafeArea/ShotInput");
+  ASSERT_TRUE(input);
+  const glm::vec2 tee(input->transform()->position());
+  const glm::vec2 at{270, 300};
+  engine::Input::QueuePointer(engine::PointerEventType::Down, -1, at);
+  sim_->StepFrame();
+  for (int i = 1; i <= 10; ++i) {
+    engine::Input::QueuePointer(engine::PointerEventType::Move, -1, at - glm::vec2(0, 12.0f * float(i)));
+    sim_->StepFrame();
+  }
+  const engine::Bitmap img = Shot();
+  if (const char* dir = std::getenv("KELVO_SCREENSHOT_DIR")) engine::WritePng(std::string(dir) + "/hole_aiming.png", img);
+  // 120 pixels = 240 units: the arrow stands about 350 pixels tall above the ball, in amber.
+  const uint8_t* p = img.at(int(tee.x), img.height - 1 - int(tee.y + 150));
+  EXPECT_GT(p[0], 200);
+  EXPECT_GT(p[1], 150);
+  EXPECT_LT(p[2], 120);
+  EXPECT_NEAR(gc()->shotController()->CalcShotPower(), 12.0f, 1e-3);
+  engine::Input::QueuePointer(engine::PointerEventType::Up, -1, at - glm::vec2(0, 120));
+  sim_->StepFrame();
+  EXPECT_EQ(gc()->currentStrokes, 1);
 }
 
 }  // namespace
