@@ -22,8 +22,10 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/time/Task.h"
 #include "game/data/DataFolders.h"
 #include "game/data/PlayerData.h"
+#include "game/data/TournamentLog.h"
 
 namespace engine {
 class PreferenceStore;
@@ -314,6 +316,113 @@ class DataManager : public engine::Component {
   static std::string GetBallGetNote(int32_t ball);
   int32_t SetBestStrokesForBonus(int32_t key, int32_t strokes);
 
+  // ---- tickets (DataManagerTickets.cpp) ------------------------------------------------------
+  // Kinds of ticket use written to the ticket log.
+  static constexpr int32_t kTicketUseRedo = 0;
+  static constexpr int32_t kTicketUseReset = 1;
+  void AddTicketFree(int32_t n);
+  void AddTicketBuy(int32_t n);
+  // Free + bought ≥ price; when true and okUse is set, spends price with UseTicket.
+  bool IsEnoughTickets(int32_t price, bool okUse, int32_t kind);
+  // Spends n tickets, free ones first; logs, reports and counts the use. Callers check first.
+  void UseTicket(int32_t n, int32_t kind);
+  std::string GetNumOfTicketsFormattedString(int32_t delta = 0) const;
+  int32_t GetNumOfTickets() const { return playerData.ticketsfree + playerData.ticketsbuy; }
+  int32_t GetNumOfUsedTickets() const { return playerData.usedTickets; }
+  void InsertTicketLog(int32_t kind, int32_t bought, int32_t free);
+  void SendTicketLog(int32_t kind, const std::string& tick, int32_t bought, int32_t free);
+  void CallbackSendTicketLog(const WebRequestData* reply);
+  void UpdateTicketLogSend(int32_t kind, const std::string& tick);
+  // Sends every unsent row again, the i-th after 0.5 + i seconds.
+  void CheckAndSendTicketLog();
+  // The tick string of a log row: ti1 and ti2 with 9 digits each.
+  static std::string TickStringOfRow(int32_t ti1, int32_t ti2);
+  // Analytics of the currency: (name, amount, kind, spend). Empty: the application manager.
+  static std::function<void(const std::string& currency, long long amount, int32_t kind, bool spend)>
+      currencyEventSink;
+
+  // ---- shot support and no-ticket time ---------------------------------------------------------
+  void SetShotSupport(int32_t days);  // 0 or less: 99999 days
+  void SetShotSupportMin(int32_t minutes);
+  void ResetShotSupport() { playerData.ResetShotSupport(); }
+  bool HaveShotSupport() const;
+  bool HaveShotSupportPaid() const;  // more than 10 hours left
+  engine::DateTime GetShotSupportLimitDateTime() const { return playerData.DtShotSupportTime; }
+  void SetNoTicket(int32_t days);
+  void SetNoTicketMin(int32_t minutes);
+  void ResetNoTicket() { playerData.ResetNoTicket(); }
+  bool HaveNoTicket() const;
+  bool HaveNoTicketPaid() const;
+  engine::DateTime GetNoTicketLimitDateTime() const { return playerData.DtNoTicketTime; }
+
+  // ---- reward trials -----------------------------------------------------------------------------
+  bool IsHitShowRwdShotSupportTrial() const;
+  bool IsHitShowRwdUnlimited1SRTrial() const;
+  void SetRwdShotSupportTrialWaitTime();
+  void SetRwdUnlimited1SRTrialWaitTime();
+  void ShowGetMsgShotSupportTrial();
+  void ShowGetMsgUnlimited1SRTrial();
+
+  // ---- ticket gift and one-time gifts ---------------------------------------------------------
+  void SetGiftTime();  // later of now and the gift time, plus 20 minutes
+  engine::TimeSpan GetTimeSpanGiftCanOpen() const;
+  std::string TimeStringOfGiftTimeLeft(float& progress) const;
+  std::string GetGiftOpenDateTimeString() const;
+  bool IsReviewGiftEarned() const { return playerData.isReviewGiftEarned; }
+  void SetReviewGiftEarned() { playerData.isReviewGiftEarned = true; }
+  bool IsYoyakuEarned() const { return playerData.isYoyakuEarned; }
+  void SetYoyakuEarned() { playerData.isYoyakuEarned = true; }
+  void ResetYoyakuEarned() { playerData.isYoyakuEarned = false; }
+
+  // ---- gold ticket ---------------------------------------------------------------------------------
+  static constexpr float kGoldTicketSeconds = 1800.0f;
+  void SetGoldTicket();
+  bool HaveGoldTicket();
+  bool IsUnusedGoldTicket() const { return playerData.flagGoldTicket == 1; }
+  bool IsInUseGoldTicketAndValid() const {
+    return playerData.flagGoldTicket == 2 && playerData.remainingSecGoldTicket > 0.0f;
+  }
+  void UseGoldTicket();
+  // At start-up: continues a gold ticket that was in use, or ends it after a long absence.
+  void CheckGoldTicketInUse();
+  void SetGoldTicketNothing();
+  std::string GetRemainingTimeDisplayGoldTicket() const;
+  bool IsGoldTicketTaskRunning() const;
+
+  // ---- starter bundle and login bonus ----------------------------------------------------------
+  void SetStBundleDisplayDatetime() { playerData.SetStBundleExpireDtAndNextDt(); }
+  bool IsStBundleDisplay();
+  engine::TimeSpan GetTimeSpanDtStBundleExpire() const;
+  bool IsShownStBundle() const { return playerData.IsShownStBundle; }
+  void SetShownStBundleTrue() { playerData.IsShownStBundle = true; }
+  bool IsSetLastLoginDate() const { return playerData.DtLastLoginDate != engine::DateTime(); }
+  bool CheckAndSetLoginBonusDays();
+  void SaveLoginBonusDateAndDays();
+
+  // ---- game and shot logs (GameLog.cpp) ------------------------------------------------------
+  void InsertGameLog();
+  void UpdateGameLog(int32_t strokes, int32_t stars, int32_t redos);
+  void InsertShotLog(int32_t redos, int32_t stroke, float x, float y, float z, float power, float direction);
+  void DeleteShotLog();
+  void DeleteAllGameAndShotLog();
+  void SendClearNumLog(int32_t strokes);
+  void SendBestShotLog(int32_t strokes);
+  // The stored integer of a logged float: value × scale, rounded half to even.
+  static int32_t LogScaled(float value, double scale);
+
+  // ---- tournament log (TournamentLog.cpp) ----------------------------------------------------
+  std::unique_ptr<TournamentLogData> TmLog;
+  std::vector<std::array<float, 3>> listLogBallPos;
+  void ResetTournamentLogData();
+  void StartTmShotLogData(int32_t stroke, float direction, float power);
+  void AddBallPosLog(float x, float y, float z);
+  void EndShotLogData();
+  void UpdateTournamentLogData();
+  // Sends the log when the best is 3 strokes or fewer; returns the JSON text written (empty
+  // when there is no log).
+  std::string SendTournamentLogData();
+  bool LoadTmLogFromJson(const std::string& json);
+
  private:
   void LoadSettingsBeforeRecord();
   void LoadPasswordOfRecord();
@@ -323,6 +432,8 @@ class DataManager : public engine::Component {
   void DeleteAllLogs();
   void KeepUnreadableRecord(const std::string& text, const std::string& reason);
   void OpenDefaultStore();
+  engine::Task GoldTicketConsumeTask();
+  engine::Task SendTicketLogLater(float seconds, int32_t kind, std::string tick, int32_t bought, int32_t free);
 
   // Store access: missing or wrongly typed keys read as the default.
   int32_t ReadInt(const char* key, int32_t def) const;
@@ -339,6 +450,8 @@ class DataManager : public engine::Component {
   std::unique_ptr<engine::PreferenceStore> ownedStore_;
   engine::PreferenceStore* store_ = nullptr;
   std::string lastRecordBackupPath_;
+  engine::TaskHandle goldTicketTask_;
+  float tmLogSceneStart_ = 0.0f;
 };
 
 }  // namespace kelvo

@@ -12,6 +12,7 @@
 #include "engine/time/TaskTypes.h"
 #include "game/data/MissionData.h"
 #include "game/play/HoleRules.h"
+#include "game/play/RedoRules.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -203,6 +204,24 @@ class GameController : public engine::Component {
   void ShowClearUI(int earnStars, bool isBestStrokes);
   bool IsGameOverShown() const;
 
+  // ---- redo with tickets (GameControllerRedo.cpp) ----
+  bool isGoldTicketValid = false;  // a running gold ticket makes redos free
+  // What the last press of the redo button led to; the dialogs and the shop open from it.
+  redo_rules::RedoAction lastRedoAction = redo_rules::RedoAction::Ignored;
+  bool isInputBusy = false;  // a rotate button held or a drag in progress
+  redo_rules::RedoAction OnClickReDoButton();
+  // Takes the last stroke back; false when nothing happened (ball in the cup, no ticket).
+  bool ReDo();
+  // The dialogs' answers: start the gold ticket, or pay one ticket instead; confirm a paid redo.
+  void OnClickGoldTicketYes();
+  void OnClickGoldTicketUseNormal();
+  void OnClickConfirmRedoYes(bool dontAskAgain);
+  bool GoldDialogOffersNormalTicket() const;
+  // ---- pause (GameControllerPause.cpp) ----
+  void OnClickPause();
+  void OnClickResume();
+  bool IsPaused() const { return paused_; }
+
   // The ball camera's local Y angle in degrees: the aim of the next stroke.
   float BallCameraYaw() const;
   void SetBallCameraYaw(float degrees);
@@ -237,6 +256,8 @@ class GameController : public engine::Component {
   void PlaceBall(const glm::vec3& position, const glm::quat& rotation);
 
   HoleOverrides overrides_;
+  bool paused_ = false;
+  engine::TimerHandle idDelayRedo_;
   bool holeNumberSet_ = false;
   bool gameOverShown_ = false;
   bool clearShown_ = false;

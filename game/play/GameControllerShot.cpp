@@ -155,6 +155,15 @@ void GameController::ShowRedoArea(bool /*withAnime*/) {
   if (!panel || (dm && dm->flagRedoButtonHide) || currentStrokes == 0 || isCourseCamera ||
       lastBallPosition == glm::vec3(0.0f))
     return;
+  // A running gold ticket makes the redo free; one that ran out is cleared here.
+  isGoldTicketValid = false;
+  if (dm && !(currentStrokes == 1 && thisGameNoTicket1SR) && dm->playerData.flagGoldTicket == 2) {
+    if (dm->IsInUseGoldTicketAndValid()) {
+      isGoldTicketValid = true;
+    } else {
+      dm->SetGoldTicketNothing();
+    }
+  }
   panel->SetActive(true);
 }
 

@@ -12,12 +12,12 @@ DataManager* DM() { return DataManager::Instance; }
 
 bool HaveNoTicket() {
   DataManager* dm = DM();
-  return dm && dm->playerData.DtNoTicketTime > engine::Clock::Now();
+  return dm && dm->HaveNoTicket();
 }
 
 bool HaveShotSupport() {
   DataManager* dm = DM();
-  return dm && dm->playerData.DtShotSupportTime > engine::Clock::Now();
+  return dm && dm->HaveShotSupport();
 }
 
 std::vector<MissionData>& OfferedMissions() {
@@ -49,26 +49,31 @@ void ClearMission() {
 }
 
 void AddTicketFree(int count) {
-  if (DataManager* dm = DM()) dm->playerData.ticketsfree += count;
+  if (DataManager* dm = DM()) dm->AddTicketFree(count);
 }
 
 void InsertGameLog() {
-  if (DataManager* dm = DM()) dm->CountUpGameCnt();
-  KLOG_DEBUG("hole", "game log row not written: the play logs are not kept in this build");
+  if (DataManager* dm = DM()) dm->InsertGameLog();
 }
 
 void InsertShotLog(int numOfRedo, int stroke, const glm::vec3& pos, float shotPower, float direction) {
-  KLOG_DEBUG("hole", "shot rcnt={} strk={} pos=({}, {}, {}) pw={} dir={}", numOfRedo, stroke, pos.x, pos.y,
-             pos.z, shotPower, direction);
+  if (DataManager* dm = DM()) dm->InsertShotLog(numOfRedo, stroke, pos.x, pos.y, pos.z, shotPower, direction);
 }
 
 void UpdateGameLog(int strokes, int stars, int numOfRedo) {
-  KLOG_DEBUG("hole", "game result strokes={} stars={} redos={}", strokes, stars, numOfRedo);
+  if (DataManager* dm = DM()) dm->UpdateGameLog(strokes, stars, numOfRedo);
 }
 
-void DeleteShotLog() {}
+void DeleteShotLog() {
+  if (DataManager* dm = DM()) dm->DeleteShotLog();
+}
 
-void SendClearNumLog(int strokes) { KLOG_INFO("hole", "clear report due: {} strokes", strokes); }
-void SendBestShotLog(int strokes) { KLOG_INFO("hole", "best-shot report due: {} strokes", strokes); }
+void SendClearNumLog(int strokes) {
+  if (DataManager* dm = DM()) dm->SendClearNumLog(strokes);
+}
+
+void SendBestShotLog(int strokes) {
+  if (DataManager* dm = DM()) dm->SendBestShotLog(strokes);
+}
 
 }  // namespace kelvo::hole_data

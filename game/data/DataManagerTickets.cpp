@@ -1,0 +1,365 @@
+// Tickets and the timed boosts held beside them: spending and its log (table T_TL of
+// "pdata", reported to the server and resent until accepted), shot support and no-ticket
+// time, the reward trials, the ticket gift, the gold ticket with its real-time consumption,
+// the starter-bundle window and the login-bonus day counter. Nothing here saves the record
+// unless said so.
+#include <cstdio>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Clock.h"
+#include "engine/time/Time.h"
+#include "game/core/AppManager.h"
+#include "game/data/DataManager.h"
+#include "game/data/DatabaseStatements.h"
+#include "game/data/SqliteDatabase.h"
+#include "game/net/MyWebRequest.h"
+#include "game/net/WebConfig.h"
+
+namespace kelvo {
+
+std::function<void(const std::string&, long long, int32_t, bool)> DataManager::currencyEventSink;
+
+namespace {
+
+void CurrencyEvent(const std::string& currency, long long amount, int32_t kind, bool spend) {
+  if (DataManager::currencyEventSink) {
+    DataManager::currencyEventSink(currency, amount, kind, spend);
+    return;
+  }
+  if (AppManager* app = AppManager::Instance) {
+    if (spend) {
+      app->LogEventSpendVirtualCurrency(currency, amount, kind);
+    } else {
+      app->LogEventEarnVirtualCurrency(currency, amount);
+    }
+  }
+}
+
+std::string FillFirst(std::string format, const std::string& value) {
+  const auto at = format.find("{0}");
+  if (at != std::string::npos) format.replace(at, 3, value);
+  return format;
+}
+
+void ShowMessage(const std::string& text) {
+  if (AppManager* app = AppManager::Instance) {
+    app->ShowCommonMessageDialog(text);
+  } else {
+    KLOG_INFO("data", "message: {}", text);
+  }
+}
+
+std::string Localized(std::string_view key) {
+  return DataManager::localize ? DataManager::localize(key) : std::string(key);
+}
+
+WebConfig* Config() { return AppManager::Instance ? AppManager::Instance->webConfig : nullptr; }
+
+}  // namespace
+
+// ---- tickets ------------------------------------------------------------------------------------
+
+void DataManager::AddTicketFree(int32_t n) {
+  if (n < 0) return;
+  playerData.ticketsfree += n;
+  CurrencyEvent("TicketF", n, 0, false);
+}
+
+void DataManager::AddTicketBuy(int32_t n) {
+  if (n < 0) return;
+  playerData.ticketsbuy += n;
+  CurrencyEvent("TicketP", n, 0, false);
+}
+
+bool DataManager::IsEnoughTickets(int32_t price, bool okUse, int32_t kind) {
+  if (GetNumOfTickets() < price) return false;
+  if (okUse) UseTicket(price, kind);
+  return true;
+}
+
+void DataManager::UseTicket(int32_t n, int32_t kind) {
+  // Callers check with IsEnoughTickets; spending more than is held would leave a negative
+  // balance, so it is refused.
+  if (n < 0 || n > GetNumOfTickets()) {
+    KLOG_ERROR("data", "ticket use of {} refused: {} held", n, GetNumOfTickets());
+    return;
+  }
+  if (playerData.ticketsfree >= n) {
+    playerData.ticketsfree -= n;
+    InsertTicketLog(kind, 0, n);
+    CurrencyEvent("TicketF", n, kind, true);
+  } else {
+    const int32_t f = playerData.ticketsfree;
+    playerData.ticketsbuy = f + playerData.ticketsbuy - n;
+    playerData.ticketsfree = 0;
+    InsertTicketLog(kind, n - f, f);
+    CurrencyEvent("TicketF", f, kind, true);
+    CurrencyEvent("TicketP", n - f, kind, true);
+  }
+  playerData.usedTickets += n;
+}
+
+std::string DataManager::GetNumOfTicketsFormattedString(int32_t delta) const {
+  return std::to_string(GetNumOfTickets() + delta);
+}
+
+std::string DataManager::TickStringOfRow(int32_t ti1, int32_t ti2) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%09d%09d", ti1, ti2);
+  return buf;
+}
+
+void DataManager::InsertTicketLog(int32_t kind, int32_t bought, int32_t free) {
+  const int64_t ticks = engine::Clock::Now().ticks;
+  const std::string tick = std::to_string(ticks);
+  try {
+    SqliteDatabase db(sql::kPlayerDb, folders_.persistent, folders_.shipped);
+    db.ExecuteNonQuery(sql::kCreateTicketLogTable);
+    db.ExecuteNonQuery(sql::kInsertTicketLog, {{":p_k", kind},
+                                               {":p_ti1", static_cast<int32_t>(ticks / 1000000000)},
+                                               {":p_ti2", static_cast<int32_t>(ticks % 1000000000)},
+                                               {":p_ap", bought},
+                                               {":p_af", free}});
+  } catch (const SqliteException& e) {
+    KLOG_ERROR("data", "ticket log row {} not written: {}", tick, e.what());
+  }
+  SendTicketLog(kind, tick, bought, free);
+}
+
+void DataManager::SendTicketLog(int32_t kind, const std::string& tick, int32_t bought, int32_t free) {
+  if (UserID.empty()) return;  // sent again at a later start
+  MyWebRequest* web = MyWebRequest::Get();
+  if (!web) {
+    KLOG_WARN("data", "ticket log {} not sent: no request layer", tick);
+    return;
+  }
+  engine::Ref<DataManager> self(this);
+  web->SendTicketLog(UserID, kind, tick, bought, free, [self](const WebRequestData* reply) {
+    if (DataManager* dm = self.Get()) dm->CallbackSendTicketLog(reply);
+  });
+}
+
+void DataManager::CallbackSendTicketLog(const WebRequestData* reply) {
+  if (!reply) return;
+  if (reply->errcd != 0) {
+    KLOG_WARN("data", "ticket log {} refused, errcd {}", reply->tick, reply->errcd);
+    return;
+  }
+  UpdateTicketLogSend(reply->kind, reply->tick);
+}
+
+void DataManager::UpdateTicketLogSend(int32_t kind, const std::string& tick) {
+  if (tick.size() < 9) {
+    KLOG_ERROR("data", "ticket log tick '{}' too short to mark as sent", tick);
+    return;
+  }
+  int32_t ti1 = 0, ti2 = 0;
+  try {
+    ti1 = std::stoi(tick.substr(0, 9));
+    ti2 = tick.size() > 9 ? std::stoi(tick.substr(9)) : 0;
+  } catch (const std::exception&) {
+    KLOG_ERROR("data", "ticket log tick '{}' is not a number", tick);
+    return;
+  }
+  try {
+    SqliteDatabase db(sql::kPlayerDb, folders_.persistent, folders_.shipped);
+    db.ExecuteNonQuery(sql::kMarkTicketLogSent, {{":p_k", kind}, {":p_ti1", ti1}, {":p_ti2", ti2}});
+  } catch (const SqliteException& e) {
+    KLOG_ERROR("data", "ticket log row {} not marked as sent: {}", tick, e.what());
+  }
+}
+
+engine::Task DataManager::SendTicketLogLater(float seconds, int32_t kind, std::string tick, int32_t bought,
+                                             int32_t free) {
+  co_await engine::Seconds(seconds);
+  SendTicketLog(kind, tick, bought, free);
+}
+
+void DataManager::CheckAndSendTicketLog() {
+  std::optional<DataTable> table;
+  try {
+    SqliteDatabase db(sql::kPlayerDb, folders_.persistent, folders_.shipped);
+    db.ExecuteNonQuery(sql::kCreateTicketLogTable);
+    table = db.ExecuteQuery(sql::kSelectUnsentTicketLogs);
+  } catch (const SqliteException& e) {
+    KLOG_ERROR("data", "unsent ticket logs not read: {}", e.what());
+    return;
+  }
+  if (!table) return;
+  int i = 0;
+  for (const DataRow& row : table->Rows) {
+    const std::string tick = TickStringOfRow(row.GetInt("ti1").value_or(0), row.GetInt("ti2").value_or(0));
+    StartCoroutine(SendTicketLogLater(0.5f + static_cast<float>(i), row.GetInt("k").value_or(0), tick,
+                                      row.GetInt("ap").value_or(0), row.GetInt("af").value_or(0)));
+    ++i;
+  }
+}
+
+// ---- shot support and no-ticket time ------------------------------------------------------------
+
+void DataManager::SetShotSupport(int32_t days) { playerData.AddDaysShotSupport(days <= 0 ? 99999.0 : days); }
+void DataManager::SetShotSupportMin(int32_t minutes) { playerData.AddDaysShotSupport(minutes / 1440.0); }
+bool DataManager::HaveShotSupport() const { return engine::Clock::Now() < playerData.DtShotSupportTime; }
+bool DataManager::HaveShotSupportPaid() const {
+  return (playerData.DtShotSupportTime - engine::Clock::Now()) > engine::TimeSpan::FromHours(10);
+}
+void DataManager::SetNoTicket(int32_t days) { playerData.AddDaysNoTicket(days <= 0 ? 99999.0 : days); }
+void DataManager::SetNoTicketMin(int32_t minutes) { playerData.AddDaysNoTicket(minutes / 1440.0); }
+bool DataManager::HaveNoTicket() const { return engine::Clock::Now() < playerData.DtNoTicketTime; }
+bool DataManager::HaveNoTicketPaid() const {
+  return (playerData.DtNoTicketTime - engine::Clock::Now()) > engine::TimeSpan::FromHours(10);
+}
+
+// ---- reward trials ----------------------------------------------------------------------------
+
+bool DataManager::IsHitShowRwdShotSupportTrial() const {
+  if (HaveShotSupport() || GetOpenFlagAndStars(5) < 0) return false;
+  return playerData.DtRwdWaitShotSupportTime < engine::Clock::Now();
+}
+
+bool DataManager::IsHitShowRwdUnlimited1SRTrial() const {
+  if (HaveNoTicket() || GetOpenFlagAndStars(5) < 0) return false;
+  return playerData.DtRwdWaitUnlimited1SRTime < engine::Clock::Now();
+}
+
+void DataManager::SetRwdShotSupportTrialWaitTime() {
+  WebConfig* cfg = Config();
+  playerData.AddMinuteRwdWaitShotSupport(cfg ? cfg->GetRewardShotSupportWaitMinute() : 0);
+}
+
+void DataManager::SetRwdUnlimited1SRTrialWaitTime() {
+  WebConfig* cfg = Config();
+  playerData.AddMinuteRwdWaitUnlimited1SR(cfg ? cfg->GetRewardUnlimited1SRWaitMinute() : 0);
+}
+
+void DataManager::ShowGetMsgShotSupportTrial() {
+  ShowMessage(FillFirst(Localized("Msg_Obtained30minTrial"), Localized("kelvo.non.shotsupport")));
+}
+
+void DataManager::ShowGetMsgUnlimited1SRTrial() {
+  ShowMessage(FillFirst(Localized("Msg_Obtained30minTrial"), Localized("kelvo.non.unlimited1sr")));
+}
+
+// ---- ticket gift ------------------------------------------------------------------------------
+
+void DataManager::SetGiftTime() { playerData.AddHourGift(1.0 / 3.0); }
+
+engine::TimeSpan DataManager::GetTimeSpanGiftCanOpen() const {
+  return playerData.DtGiftTime - engine::Clock::Now();
+}
+
+std::string DataManager::TimeStringOfGiftTimeLeft(float& progress) const {
+  const engine::TimeSpan left = GetTimeSpanGiftCanOpen();
+  if (left.ticks <= 0) {
+    progress = 1.0f;
+    return "00:00:00";
+  }
+  progress = static_cast<float>(1.0 - left.TotalSeconds() / 1200.0);
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", left.Hours(), left.Minutes(), left.Seconds());
+  return buf;
+}
+
+std::string DataManager::GetGiftOpenDateTimeString() const {
+  const engine::DateTime& t = playerData.DtGiftTime;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02dZ", t.Year(), t.Month(), t.Day(), t.Hour(), t.Minute(),
+                t.Second());
+  return FillFirst(Localized("Msg_PleaseWaitUntil_Datetime"), buf);
+}
+
+// ---- gold ticket --------------------------------------------------------------------------------
+
+void DataManager::SetGoldTicket() {
+  playerData.flagGoldTicket = 1;
+  playerData.remainingSecGoldTicket = kGoldTicketSeconds;
+}
+
+bool DataManager::HaveGoldTicket() {
+  if (playerData.flagGoldTicket != 0 && playerData.remainingSecGoldTicket <= 0.0f) SetGoldTicketNothing();
+  return playerData.flagGoldTicket != 0;
+}
+
+bool DataManager::IsGoldTicketTaskRunning() const { return goldTicketTask_.valid() && goldTicketTask_.IsRunning(); }
+
+void DataManager::UseGoldTicket() {
+  if (playerData.flagGoldTicket != 1) return;
+  if (MyWebRequest* web = MyWebRequest::Get(); web && !UserID.empty()) web->SendGoldTicketLog(UserID, 5);
+  playerData.flagGoldTicket = 2;
+  playerData.lastDtGoldTicketConsumeTime = engine::Clock::Now();
+  if (!IsGoldTicketTaskRunning()) goldTicketTask_ = StartCoroutine(GoldTicketConsumeTask());
+}
+
+engine::Task DataManager::GoldTicketConsumeTask() {
+  while (playerData.flagGoldTicket == 2 && playerData.remainingSecGoldTicket > 0.0f) {
+    co_await engine::NextFrame();
+    if (playerData.flagGoldTicket != 2) break;
+    // Real time: pause and slow motion do not stop the ticket.
+    playerData.remainingSecGoldTicket -= engine::Time::unscaledDeltaTime();
+    playerData.lastDtGoldTicketConsumeTime = engine::Clock::Now();
+  }
+  goldTicketTask_ = {};
+  SetGoldTicketNothing();
+}
+
+void DataManager::CheckGoldTicketInUse() {
+  if (IsGoldTicketTaskRunning() || playerData.flagGoldTicket != 2) return;
+  const engine::DateTime now = engine::Clock::Now();
+  const engine::TimeSpan elapsed = now - playerData.lastDtGoldTicketConsumeTime;
+  if (elapsed.ticks >= 0 && elapsed.TotalSeconds() <= kGoldTicketSeconds) {
+    playerData.remainingSecGoldTicket -= static_cast<float>(elapsed.TotalSeconds());
+    playerData.lastDtGoldTicketConsumeTime = now;
+    goldTicketTask_ = StartCoroutine(GoldTicketConsumeTask());
+  } else {
+    // Clock turned back, or away for more than the ticket's whole time.
+    SetGoldTicketNothing();
+  }
+}
+
+void DataManager::SetGoldTicketNothing() {
+  if (playerData.flagGoldTicket != 0) {
+    if (MyWebRequest* web = MyWebRequest::Get(); web && !UserID.empty()) web->SendGoldTicketLog(UserID, 9);
+  }
+  playerData.flagGoldTicket = 0;
+  playerData.remainingSecGoldTicket = 0.0f;
+  SavePlayerData();
+}
+
+std::string DataManager::GetRemainingTimeDisplayGoldTicket() const {
+  const float s = playerData.remainingSecGoldTicket;
+  const int minutes = s < 60.0f ? 0 : static_cast<int>(s / 60.0f);
+  return std::to_string(minutes) + " " + Localized("min.");
+}
+
+// ---- starter bundle and login bonus -------------------------------------------------------------
+
+bool DataManager::IsStBundleDisplay() {
+  const engine::DateTime now = engine::Clock::Now();
+  if (now < playerData.DtStBundleExpire) return true;
+  if (playerData.DtStBundleNextDisplay < now) {
+    playerData.SetStBundleExpireDtAndNextDt();
+    return true;
+  }
+  return false;
+}
+
+engine::TimeSpan DataManager::GetTimeSpanDtStBundleExpire() const {
+  return playerData.DtStBundleExpire - engine::Clock::Now();
+}
+
+bool DataManager::CheckAndSetLoginBonusDays() {
+  const bool enough = TotalStars() >= 5;
+  if (enough && playerData.DtLastLoginBonus.Date() < playerData.DtLastLoginDate.Date()) {
+    dailyLoginDays = playerData.loginBonusDayCnt + 1;
+  }
+  return enough;
+}
+
+void DataManager::SaveLoginBonusDateAndDays() {
+  playerData.DtLastLoginBonus = playerData.DtLastLoginDate;
+  playerData.loginBonusDayCnt = dailyLoginDays;
+  dailyLoginDays = 0;
+  SavePlayerData();
+}
+
+}  // namespace kelvo
