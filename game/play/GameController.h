@@ -221,6 +221,8 @@ class GameController : public engine::Component {
   void OnClickPause();
   void OnClickResume();
   bool IsPaused() const { return paused_; }
+  // What this hole was built with in place of its level data (tools, tests, the desktop game).
+  const HoleOverrides& holeOverrides() const { return overrides_; }
 
   // The ball camera's local Y angle in degrees: the aim of the next stroke.
   float BallCameraYaw() const;

@@ -104,6 +104,12 @@ class TicketReports : public ::testing::Test {
     for (const auto& r : t->Rows) v.push_back(*r.GetInt("sd"));
     return v;
   }
+  std::vector<Hit> HitsOf(const std::string& suffix) {
+    std::vector<Hit> v;
+    for (const Hit& h : capture_.hits())
+      if (h.path.ends_with("/" + suffix)) v.push_back(h);
+    return v;
+  }
   size_t Count(const std::string& suffix) {
     size_t n = 0;
     for (const Hit& h : capture_.hits()) n += h.path.ends_with("/" + suffix);
@@ -137,7 +143,7 @@ TEST_F(TicketReports, UseWithoutUserIdStaysUnsentAndIsResentOnePerSecond) {
   EXPECT_NEAR(sentAt[0], 0.5f, 0.04f);
   EXPECT_NEAR(sentAt[1], 1.5f, 0.04f);
   ASSERT_TRUE(FramesUntil([&] { return SentFlags() == std::vector<int>{1, 1}; }));
-  const auto hits = capture_.hits();
+  const auto hits = HitsOf("ticketlog.php");
   EXPECT_EQ(hits[0].params.at("diu"), "uid-9");
   EXPECT_EQ(hits[0].params.at("af"), "1");
   EXPECT_EQ(hits[1].params.at("k"), "1");
@@ -147,12 +153,13 @@ TEST_F(TicketReports, UseWithoutUserIdStaysUnsentAndIsResentOnePerSecond) {
 TEST_F(TicketReports, RefusedReportLeavesTheRowUnsent) {
   capture_.refuse = true;
   dm_->SetUserID("uid-9");
+  dm_->playerData.ticketsfree = 0;
   dm_->playerData.ticketsbuy = 1;
   dm_->UseTicket(1, 0);
   ASSERT_TRUE(FramesUntil([&] { return Count("ticketlog.php") == 1; }));
   for (int i = 0; i < 5; ++i) Frame();
   EXPECT_EQ(SentFlags(), (std::vector<int>{0}));
-  EXPECT_EQ(capture_.hits()[0].params.at("ap"), "1");
+  EXPECT_EQ(HitsOf("ticketlog.php")[0].params.at("ap"), "1");
 }
 
 TEST_F(TicketReports, GoldTicketReportsItsStartAndItsEnd) {
@@ -163,7 +170,7 @@ TEST_F(TicketReports, GoldTicketReportsItsStartAndItsEnd) {
   engine::Clock::AdvanceTest(engine::TimeSpan::FromMinutes(31));
   dm_->CheckGoldTicketInUse();
   ASSERT_TRUE(FramesUntil([&] { return Count("goldticketlog.php") == 2; }));
-  const auto hits = capture_.hits();
+  const auto hits = HitsOf("goldticketlog.php");
   EXPECT_EQ(hits[0].params.at("f"), "5");
   EXPECT_EQ(hits[1].params.at("f"), "9");
 }
@@ -177,7 +184,7 @@ TEST_F(TicketReports, BestShotReportCarriesTheLatestShotsAndZerosForTheRest) {
   dm_->InsertShotLog(1, 2, 0.1f, 0, 0, 0.2f, 2.0f);
   dm_->SendBestShotLog(2);
   ASSERT_TRUE(FramesUntil([&] { return Count("bestshot.php") == 1; }));
-  const auto& p = capture_.hits()[0].params;
+  const auto p = HitsOf("bestshot.php")[0].params;
   EXPECT_EQ(p.at("lv"), "12");
   EXPECT_EQ(p.at("strks"), "2");
   EXPECT_EQ(p.at("gamecnt"), std::to_string(dm_->playerData.gameCnt));
@@ -209,7 +216,7 @@ TEST_F(TicketReports, TournamentLogIsSentOnlyForABestOfThreeOrLess) {
   tp.bestStrokes = 3;
   const std::string json = dm_->SendTournamentLogData();
   ASSERT_TRUE(FramesUntil([&] { return Count("writetmlog.php") == 1; }));
-  const auto& p = capture_.hits().back().params;
+  const auto p = HitsOf("writetmlog.php")[0].params;
   EXPECT_EQ(p.at("keyno"), "77");
   EXPECT_EQ(p.at("logjson"), json);
   auto back = TournamentLogData::FromJson(p.at("logjson"));

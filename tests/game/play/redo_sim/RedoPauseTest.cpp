@@ -9,7 +9,10 @@ namespace {
 
 class RedoHole : public HoleFixture {
  protected:
-  void OpenLevel() { Open(Options(1, StrokeThresholds{2, 3, 4, 8})); }
+  void OpenLevel() {
+    Open(Options(1, StrokeThresholds{2, 3, 4, 8}));
+    dm()->playerData.ticketsfree = dm()->playerData.ticketsbuy = 0;  // a new player's gift taken away
+  }
   float BallSpeed() const { return glm::length(ball()->GetBallVelocity()); }
 };
 
