@@ -74,6 +74,8 @@ class HttpClientTest : public ::testing::Test {
     port_ = server_.bind_to_any_port("127.0.0.1");
     ASSERT_GT(port_, 0);
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() is ignored until the listener runs: a quick test must not tear down before it.
+    while (!server_.is_running()) std::this_thread::sleep_for(1ms);
     dir_ = fs::temp_directory_path() / ("kelvo_http_" + std::to_string(::getpid()) + "_" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
@@ -297,6 +299,7 @@ TEST_F(HttpClientTest, HttpsRejectsAnUntrustedCertificate) {
   tls.Get("/x", [](const httplib::Request&, httplib::Response& res) { res.set_content("secret", "text/plain"); });
   const int port = tls.bind_to_any_port("127.0.0.1");
   std::thread t([&] { tls.listen_after_bind(); });
+  while (!tls.is_running()) std::this_thread::sleep_for(1ms);
   std::optional<engine::HttpResponse> r;
   client_.Get("https://127.0.0.1:" + std::to_string(port) + "/x", 5s, Into(r));
   auto res = Await(r);
