@@ -4,6 +4,7 @@
 #include "engine/core/Scene.h"
 #include "game/physics/CourseBuilder.h"
 #include "game/play/GameCamera.h"
+#include "game/play/ClearScreen.h"
 #include "game/play/GameController.h"
 #include "game/play/TextLabel.h"
 #include "game/play/UIShotController.h"
@@ -239,12 +240,10 @@ void BuildGameScreen(GameController* gc) {
   // Screens other parts of the hole fill in.
   engine::GameObject* canvasObj = root->gameObject();
   gc->objBallSelectButton = Child(canvasObj, "BallSelectButton", false);
-  gc->rectRedoArea = Child(canvasObj, "RedoArea", false);
-  gc->canvGpConfirm = Child(canvasObj, "ConfirmTicket", false);
   gc->canvGpBallGet = Child(canvasObj, "BallGet", false);
   gc->canvGpPause = Child(canvasObj, "Pause", false);
   gc->canvGpGameOver = Child(canvasObj, "GameOver", false);
-  gc->canvGpClear = Child(canvasObj, "Clear", false);
+  BuildResultScreens(gc, root);  // clear screen, redo panel, ticket confirmation
   gc->canvGp100LvClearMsg = Child(canvasObj, "Lv100ClearMsg", false);
   for (const char* n : {"MissionButton", "LevelSelectButton", "PastTMSelectButton", "HoleSelectButton",
                         "DoubleRewardButton", "TicketArea", "ShareArea", "ShareAreaGameOver",
