@@ -61,6 +61,9 @@ void WireAppPorts() {
     m.flagGoGame = v;
     if (dm()) dm()->flagGoGame = v;
   };
+  p.CheckGoldTicketInUse = [dm] {
+    if (dm()) dm()->CheckGoldTicketInUse();
+  };
   DataManager::localize = [](std::string_view key) {
     return AppManager::Instance ? AppManager::Instance->GetLocalizedStr(std::string(key)) : std::string(key);
   };

@@ -16,10 +16,13 @@
 #include "engine/ui/UIBuilder.h"
 #include "game/core/AppManager.h"
 #include "game/data/DataManager.h"
+#include "game/play/BonusGauge.h"
 #include "game/play/ClearScreenPlan.h"
 #include "game/play/GameController.h"
 #include "game/play/HoleServices.h"
 #include "game/play/TextLabel.h"
+#include "game/play/TicketButtonArea.h"
+#include "game/ui/UiGroup.h"
 
 namespace kelvo {
 
@@ -97,6 +100,12 @@ void ClearScreen::ShowClear(int earnStars, bool isBestStrokes, int bonusPoints) 
       engine::Tweens::Scale(o->transform(), glm::vec3(1.0f), 0.31f)
           .SetEase(engine::Ease::OutBack)
           .SetDelay(kStageTwoAt + plan.starPops[i]);
+  }
+  if (plan.showGauge) {
+    if (BonusGauge* g = bonusGauge.Get()) {
+      bool full = false;
+      g->ShowBonusGauge(dm ? dm->GetBonusGaugeValue() : 0, bonusPoints, kStageTwoAt + plan.gaugeDelay, full);
+    }
   }
   engine::Ref<ClearScreen> self(this);
   if (!tm) {
@@ -243,6 +252,47 @@ void BuildResultScreens(GameController* gc, engine::Transform* root) {
   screen->textTicketsRedo = tickets;
   screen->textConfirmBefore = before;
   gc->canvGpClear = clear->gameObject();
+
+  // Bonus gauge under the strokes, and its dialog over the clear screen.
+  engine::Image* gaugeBg = engine::ui::CreateImage(clear->transform(), "BonusGauge", {0, 0, 0, 0.5f}, "rounded");
+  PlaceAt(gaugeBg->rectTransform(), {0.5f, 0.5f}, {0, -140}, {700, 56});
+  auto* gaugeGroup = gaugeBg->gameObject()->AddComponent<UiGroup>();
+  engine::Image* fill = engine::ui::CreateImage(gaugeBg->transform(), "Fill", {0.3f, 0.85f, 1.0f, 1}, "rounded");
+  fill->rectTransform()->Stretch();
+  fill->type = engine::ImageType::Filled;
+  fill->fillAmount = 0.0f;
+  fill->raycastTarget = false;
+  label(gaugeBg->transform(), "Caption", "BONUS", 34, {0, 0}, {300, 50}, white);
+  engine::Image* dialog = engine::ui::CreateImage(root, "BonusDialog", shade, "rounded");
+  PlaceAt(dialog->rectTransform(), {0.5f, 0.5f}, {0, 0}, {860, 640});
+  auto* dialogGroup = dialog->gameObject()->AddComponent<UiGroup>();
+  label(dialog->transform(), "TextTitle", "BONUS! +3 TICKETS", 60, {0, 220}, {800, 90}, gold);
+  engine::RectTransform* ticketArea = engine::ui::CreateRect("TicketArea", dialog->transform());
+  PlaceAt(ticketArea, {0.5f, 0.5f}, {0, 90}, {400, 90});
+  TextLabel* ticketText = label(ticketArea->transform(), "TextTickets", "0", 64, {0, 0}, {400, 90}, white);
+  auto* ticketCounter = ticketArea->gameObject()->AddComponent<TicketButtonArea>();
+  engine::Ref<TextLabel> ticketTextRef(ticketText);
+  ticketCounter->onTextChanged = [ticketTextRef](const std::string& t) {
+    if (TextLabel* l = ticketTextRef.Get()) l->text = t;
+  };
+  engine::Button* claim = engine::ui::CreateButton(dialog->transform(), "ClaimButton", "OK", {0.16f, 0.7f, 0.35f, 1}, 48);
+  PlaceAt(claim->GetComponent<engine::RectTransform>(), {0.5f, 0.5f}, {-190, -180}, {320, 120});
+  engine::Button* twice = engine::ui::CreateButton(dialog->transform(), "DoubleButton", "x2 (VIDEO)", {0.95f, 0.55f, 0.15f, 1}, 40);
+  PlaceAt(twice->GetComponent<engine::RectTransform>(), {0.5f, 0.5f}, {190, -180}, {320, 120});
+  auto* gauge = host->gameObject()->AddComponent<BonusGauge>();
+  gauge->canvGPGauge = gaugeGroup;
+  gauge->imageGaugeFill = fill;
+  gauge->canvGpBonusDialog = dialogGroup;
+  gauge->ticketButtonArea = ticketCounter;
+  gauge->rectRwdButtonDoubleBonus = twice->transform();
+  engine::Ref<BonusGauge> gref(gauge);
+  claim->onClick.Connect([gref] {
+    if (BonusGauge* g = gref.Get()) g->OnClickNormalClaim();
+  });
+  twice->onClick.Connect([gref] {
+    if (BonusGauge* g = gref.Get()) g->OnClickWatchToGetDouble();
+  });
+  screen->bonusGauge = gauge;
 }
 
 }  // namespace kelvo

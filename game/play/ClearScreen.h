@@ -14,6 +14,7 @@ class Transform;
 
 namespace kelvo {
 
+class BonusGauge;
 class GameController;
 class TextLabel;
 
@@ -30,6 +31,7 @@ class ClearScreen : public engine::Component {
   engine::Ref<engine::GameObject> objRetryClearUI;
   engine::Ref<TextLabel> textTicketsRedo;
   engine::Ref<TextLabel> textConfirmBefore;
+  engine::Ref<BonusGauge> bonusGauge;
 
   // Seconds from the clear screen's opening to its second stage (fade 0.3 s is under the
   // clear caption's 0.1 s delay and 1 s bounce).
