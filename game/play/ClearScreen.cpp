@@ -157,6 +157,24 @@ void ClearScreen::OnClickRetry() {
   hole_app::ReloadGame(true);
 }
 
+void ClearScreen::OnClickReviewButton() {
+  hole_app::PlaySE("ButtonOn");
+  DataManager* dm = hole_data::DM();
+  if (dm && !dm->IsReviewGiftEarned()) {
+    dm->AddTicketFree(30);
+    dm->SetReviewGiftEarned();
+    dm->SavePlayerData();
+  }
+  if (AppManager* app = AppManager::Instance) {
+    if (cntWriteReviewButtonClick == 0) {
+      app->CheckAndShowStoreReview();
+    } else {
+      app->OpenAppInStore("");
+    }
+  }
+  ++cntWriteReviewButtonClick;
+}
+
 // ---- building ----------------------------------------------------------------------------------
 
 void BuildResultScreens(GameController* gc, engine::Transform* root) {

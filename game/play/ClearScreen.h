@@ -42,6 +42,10 @@ class ClearScreen : public engine::Component {
   void ShowClear(int earnStars, bool isBestStrokes, int bonusPoints);
   void OnClickNext();
   void OnClickRetry();
+  // The level-100 message's review button: 30 free tickets the first time ever; the first
+  // press on this screen starts the store's review flow, later ones open the store page.
+  void OnClickReviewButton();
+  int cntWriteReviewButtonClick = 0;
 
  private:
   int connection_ = 0;
