@@ -241,7 +241,6 @@ void BuildGameScreen(GameController* gc) {
   engine::GameObject* canvasObj = root->gameObject();
   gc->objBallSelectButton = Child(canvasObj, "BallSelectButton", false);
   gc->canvGpBallGet = Child(canvasObj, "BallGet", false);
-  gc->canvGpPause = Child(canvasObj, "Pause", false);
   gc->canvGpGameOver = Child(canvasObj, "GameOver", false);
   BuildResultScreens(gc, root);  // clear screen, redo panel, ticket confirmation
   gc->canvGp100LvClearMsg = Child(canvasObj, "Lv100ClearMsg", false);
