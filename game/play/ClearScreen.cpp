@@ -90,6 +90,11 @@ void ClearScreen::ShowClear(int earnStars, bool isBestStrokes, int bonusPoints) 
   in.gaugePlus = bonusPoints;
   in.lv100MessageDue = gc->isShowLv100ClearMsg;
   in.interstitialDue = gc->isHitInste;
+  int rewardBall = 0, rewardBorder = 0;
+  const int rewardType = dm ? BallRewardDue(*dm, gc->currentStrokes, dm->currentHoleNumber, dm->isCourse, rewardBall,
+                                            rewardBorder)
+                            : 0;
+  in.ballRewardDue = rewardType != 0;
   const result_rules::ClearPlan plan = result_rules::PlanClearStageTwo(in);
   const bool tm = in.mode == result_rules::ResultMode::Tournament || in.mode == result_rules::ResultMode::PastTournament;
   SetActive(objNextClearUI, in.mode != result_rules::ResultMode::Tournament && in.mode != result_rules::ResultMode::Mission);
@@ -111,6 +116,12 @@ void ClearScreen::ShowClear(int earnStars, bool isBestStrokes, int bonusPoints) 
   if (!tm) {
     Invoke(kStageTwoAt + std::max(0.0f, plan.strokesAreaFadeAt), [self] {
       if (ClearScreen* c = self.Get()) SetActive(c->canvStrokesArea, true);
+    });
+  }
+  if (rewardType != 0) {
+    gc->isHitInste = false;  // the ball dialog takes the screen instead
+    Invoke(kStageTwoAt + plan.sharePictureAt + 0.01f, [self, rewardType, rewardBall, rewardBorder] {
+      if (ClearScreen* c = self.Get()) c->ShowGetBallDialog(rewardType, rewardBall, rewardBorder);
     });
   }
   // Without an interstitial on this platform the buttons come as soon as the plan allows.
@@ -155,6 +166,44 @@ void ClearScreen::OnClickRetry() {
   SetActive(canvGpClearButtons, false);
   if (dm) dm->isRedoOrRetry = true;
   hole_app::ReloadGame(true);
+}
+
+int ClearScreen::BallRewardDue(const DataManager& dm, int strokes, int holeNumber, bool isCourse, int& ball,
+                               int& border) {
+  ball = 0;
+  border = 0;
+  if (strokes == 1 && !isCourse) {
+    const int b = DataManager::GetBallNumberHoleInOne(holeNumber);
+    if (b > 0 && dm.IsLockedBallNumber(b)) {
+      ball = b;
+      return 1;
+    }
+  }
+  int limit = 0;
+  const int b = dm.GetBallNumberStars(limit);
+  if (b <= 0 || !dm.IsLockedBallNumber(b)) return 0;
+  ball = b;
+  border = limit;
+  return 2;
+}
+
+void ClearScreen::ShowGetBallDialog(int flagType, int ballNumber, int borderStars) {
+  DataManager* dm = hole_data::DM();
+  if (flagType == 0 && dm) ballNumber = DataManager::GetBallNumberTresureBox(dm->currentHoleNumber);
+  if (ballNumber == 0) {
+    KLOG_ERROR("hole", "No Ball Dictionary Data");
+    return;
+  }
+  if (dm) {
+    dm->AddNewBall(ballNumber);
+    dm->SavePlayerData();
+  }
+  lastBallDialogType = flagType;
+  lastBallDialogBall = ballNumber;
+  KLOG_INFO("hole", "ball {} earned (type {}, star border {})", ballNumber, flagType, borderStars);
+  if (GameController* gc = controller.Get()) {
+    if (engine::GameObject* g = gc->canvGpBallGet.Get()) g->SetActive(true);
+  }
 }
 
 void ClearScreen::OnClickReviewButton() {

@@ -15,6 +15,7 @@ class Transform;
 namespace kelvo {
 
 class BonusGauge;
+class DataManager;
 class GameController;
 class TextLabel;
 
@@ -46,6 +47,14 @@ class ClearScreen : public engine::Component {
   // press on this screen starts the store's review flow, later ones open the store page.
   void OnClickReviewButton();
   int cntWriteReviewButtonClick = 0;
+
+  // The ball a clear earns: 1 the level's hole-in-one ball, 2 the ball of the star total
+  // reached, 0 none (a ball already owned is no reward). `ball` and `border` tell which.
+  static int BallRewardDue(const DataManager& dm, int strokes, int holeNumber, bool isCourse, int& ball, int& border);
+  // Unlocks the ball, saves, and shows the ball dialog. Type 0 is the treasure box.
+  void ShowGetBallDialog(int flagType, int ballNumber, int borderStars);
+  int lastBallDialogType = -1;
+  int lastBallDialogBall = 0;
 
  private:
   int connection_ = 0;
