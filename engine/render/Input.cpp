@@ -111,21 +111,18 @@ const std::string& Input::inputString() { return S().text; }
 bool Input::quitRequested() { return S().quit; }
 
 void Input::QueuePointer(PointerEventType type, int pointerId, glm::vec2 position) {
-  Event e{Event::Pointer, {type, pointerId, position}};
+  Event e{Event::Pointer, {type, pointerId, position}, Key::Other, false, {}};
   S().queued.push_back(std::move(e));
 }
 void Input::QueueKey(Key k, bool down) {
-  Event e{Event::KeyEv, {}};
-  e.key = k;
-  e.down = down;
+  Event e{Event::KeyEv, {}, k, down, {}};
   S().queued.push_back(std::move(e));
 }
 void Input::QueueText(const std::string& utf8) {
-  Event e{Event::Text, {}};
-  e.text = utf8;
+  Event e{Event::Text, {}, Key::Other, false, utf8};
   S().queued.push_back(std::move(e));
 }
-void Input::QueueQuit() { S().queued.push_back(Event{Event::Quit, {}}); }
+void Input::QueueQuit() { S().queued.push_back(Event{Event::Quit, {}, Key::Other, false, {}}); }
 size_t Input::pendingCount() { return S().queued.size(); }
 
 }  // namespace engine
