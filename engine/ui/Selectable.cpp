@@ -49,7 +49,7 @@ void Selectable::DoStateTransition(SelectionState state, bool instant) {
   if (transition != SelectableTransition::ColorTint) return;
   Graphic* g = targetGraphic.Get();
   if (!g) return;
-  glm::vec4 c;
+  glm::vec4 c = colors.normalColor;  // every state is listed below; this keeps the compiler sure of it
   switch (state) {
     case SelectionState::Normal: c = colors.normalColor; break;
     case SelectionState::Highlighted: c = colors.highlightedColor; break;
