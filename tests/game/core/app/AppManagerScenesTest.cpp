@@ -51,7 +51,7 @@ TEST_F(AppFixture, OldSceneObjectsGoDarkAtTheEndOfTheFadeOut) {
   app->MoveScene("New", "Old", true, {}, true, [&] { activeAtCallback = oldRoot->activeSelf(); });
   e.RunUntil([&] { return activeAtCallback; }, 0.6f);
   EXPECT_TRUE(activeAtCallback);  // the callback runs first
-  if (engine::SceneManager::GetSceneByName("Old")) EXPECT_FALSE(oldRoot->activeSelf());
+  if (engine::SceneManager::GetSceneByName("Old")) { EXPECT_FALSE(oldRoot->activeSelf()); }
 }
 
 TEST_F(AppFixture, MoveSceneWithoutFadeOutCoversAtOnceAndSkipsTheFadeOutCallback) {

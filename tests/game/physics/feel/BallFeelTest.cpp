@@ -121,8 +121,8 @@ TEST_P(JointTest, CrossingJointsAtAnAngleIsNotKickedUpward) {
           ->SetPosition({4.0f * x, 0, 2.0f + 4.0f * z});
   const bool merge = GetParam();
   auto* holder = GameObject::Create("Holder");  // outside the course, as the builder's children are records
-  if (merge) EXPECT_EQ(MergeFloorColliders(*course, holder), 18);
-  if (merge) EXPECT_EQ(course->transform()->childCount(), 18);
+  if (merge) { EXPECT_EQ(MergeFloorColliders(*course, holder), 18); }
+  if (merge) { EXPECT_EQ(course->transform()->childCount(), 18); }
   float worst = 0;
   for (float power : {6.0f, 10.0f, 14.0f}) {
     BallBase* b = SpawnBall({-5.0f, 0.3f, 1.0f});
@@ -139,7 +139,7 @@ TEST_P(JointTest, CrossingJointsAtAnAngleIsNotKickedUpward) {
   }
   RecordProperty("largestUpwardSpeed", std::to_string(worst));
   // Separate boxes knock the ball at their edges; merged floors must not.
-  if (merge) EXPECT_LT(worst, 0.05f);
+  if (merge) { EXPECT_LT(worst, 0.05f); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Floors, JointTest, ::testing::Values(true, false));

@@ -194,8 +194,8 @@ TEST_F(BallTest, WalkingAnimalEatsAsOftenAsItsRateSays) {
       }
     }
     EXPECT_GE(walks, 3);
-    if (rate == 0.0f) EXPECT_EQ(eats, 0);
-    if (rate == 1.0f) EXPECT_GE(eats, walks - 1);
+    if (rate == 0.0f) { EXPECT_EQ(eats, 0); }
+    if (rate == 1.0f) { EXPECT_GE(eats, walks - 1); }
     Object::Destroy(g);
     engine.Step(0.02f);
   }
