@@ -11,7 +11,9 @@
 #include "game/play/HoleSimulator.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -26,14 +28,19 @@ inline std::string ExampleCourse() { return LaneCourse(); }
 class HoleFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    dataDir_ = (std::filesystem::temp_directory_path() /
-                ("kelvo_hole_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
-                   .string();
-    std::filesystem::remove_all(dataDir_);
+    // One folder per test and process: CTest runs the cases side by side, and other build
+    // trees may run the same test at the same time.
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(::getpid());
+    std::replace(name.begin(), name.end(), '/', '_');  // parameterised cases are "Prefix/Suite", "Name/0"
+    dataDir_ = (std::filesystem::temp_directory_path() / ("kelvo_hole_" + name)).string();
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir_, ec);
   }
   void TearDown() override {
     sim_.reset();
-    std::filesystem::remove_all(dataDir_);
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir_, ec);
   }
 
   SimOptions Options(int level, StrokeThresholds thresholds) const {
