@@ -2,6 +2,7 @@
 #include "engine/render/Bitmap.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,9 +33,11 @@ RunResult Kelvoshot(const std::string& args, const std::string& env = "") {
 }  // namespace
 
 TEST(Kelvoshot, HeadlessRunsItsFramesAndStops) {
-  const auto data = std::filesystem::temp_directory_path() / "kelvoshot_test_data";
+  const auto data = std::filesystem::temp_directory_path() / ("kelvoshot_test_data_" + std::to_string(getpid()));
   const RunResult r = Kelvoshot("--headless --max-frames 5 --data-dir '" + data.string() + "'");
   EXPECT_EQ(r.code, 0) << r.output;
+  std::error_code ec;
+  std::filesystem::remove_all(data, ec);
 }
 
 TEST(Kelvoshot, WithoutADisplayItSaysSoAndFails) {
@@ -51,7 +54,7 @@ TEST(Kelvoshot, BadFlagsAreRefused) {
 }
 
 TEST(Kelvoshot, ScreenshotShowsAPicture) {
-  const auto path = std::filesystem::temp_directory_path() / "kelvoshot_test_shot.png";
+  const auto path = std::filesystem::temp_directory_path() / ("kelvoshot_test_shot_" + std::to_string(getpid()) + ".png");
   std::filesystem::remove(path);
   // The renderer's demo scene: the game itself starts behind its opaque fade layer.
   const RunResult r = Kelvoshot("--demo --screenshot '" + path.string() + "' --size 360x640 --after-seconds 0.5");
@@ -61,10 +64,12 @@ TEST(Kelvoshot, ScreenshotShowsAPicture) {
   EXPECT_EQ(img.width, 360);
   EXPECT_EQ(img.height, 640);
   EXPECT_GT(img.CountColours(), 100) << "a drawn scene, not a blank window";
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
 }
 
 TEST(Kelvoshot, ScriptStopsAtTheFirstFailedCheckNamingItsLine) {
-  const auto dir = std::filesystem::temp_directory_path() / "kelvoshot_script_test";
+  const auto dir = std::filesystem::temp_directory_path() / ("kelvoshot_script_test_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const auto path = dir / "check.txt";
   {
@@ -90,6 +95,8 @@ TEST(Kelvoshot, ScriptStopsAtTheFirstFailedCheckNamingItsLine) {
   r = Kelvoshot("--demo --headless --script '" + path.string() + "'");
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.output.find("check.txt:2: unknown command 'fly'"), std::string::npos) << r.output;
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
 }
 
 TEST(Kelvoshot, ScriptPlaysLevelOneToTheCupWithDragsAndHolds) {

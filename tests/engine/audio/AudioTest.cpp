@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,7 +22,7 @@ TEST(SoundFileInfo, RecognisesShippedOggAndRefusesOtherFiles) {
   EXPECT_NEAR(info.seconds, 0.12f, 0.01f);
   EXPECT_NEAR(engine::ReadSoundFileInfo(kSounds + "/Title.ogg").seconds, 32.6f, 0.2f);
 
-  const auto junk = std::filesystem::temp_directory_path() / "kelvo_audio_junk.ogg";
+  const auto junk = std::filesystem::temp_directory_path() / ("kelvo_audio_junk_" + std::to_string(getpid()) + ".ogg");
   std::ofstream(junk) << "this is not a sound";
   EXPECT_EQ(engine::ReadSoundFileInfo(junk.string()).kind, engine::SoundFileKind::Unknown);
   EXPECT_EQ(engine::AudioClip::Load(junk.string()), nullptr);

@@ -10,6 +10,7 @@
 #include "engine/render/Screen.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -118,7 +119,7 @@ TEST_F(GLRender, QualitySwitchesAndScreenshotFile) {
   EXPECT_FALSE(r->stats().shadowPass);
   QualitySettings::SetShadows(true);
   QualitySettings::SetAntiAliasing(4);
-  const auto path = std::filesystem::temp_directory_path() / "kelvo_gl_shot.png";
+  const auto path = std::filesystem::temp_directory_path() / ("kelvo_gl_shot_" + std::to_string(getpid()) + ".png");
   std::filesystem::remove(path);
   bool written = false;
   r->CaptureScreenshot(path.string(), [&](bool ok) { written = ok; });
@@ -128,6 +129,8 @@ TEST_F(GLRender, QualitySwitchesAndScreenshotFile) {
   ASSERT_TRUE(ReadPng(path.string(), back));
   EXPECT_EQ(back.width, Screen::width());
   EXPECT_GT(back.CountColours(), 20);
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
 }
 
 TEST_F(GLRender, OverlayDrawsOnTop) {

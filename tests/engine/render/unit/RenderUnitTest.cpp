@@ -12,6 +12,7 @@
 #include "engine/render/Screen.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -76,7 +77,7 @@ TEST(Mesh, FromArraysTurnsTrianglesToAgreeWithNormalsOrComputesThem) {
 }
 
 TEST(Bitmap, PngRoundTripAndBadInput) {
-  const auto dir = std::filesystem::temp_directory_path() / "kelvo_render_unit";
+  const auto dir = std::filesystem::temp_directory_path() / ("kelvo_render_unit_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   Bitmap img(3, 2, 0x102030ffu);
   img.at(2, 1)[0] = 250;
@@ -94,6 +95,8 @@ TEST(Bitmap, PngRoundTripAndBadInput) {
   EXPECT_FALSE(DecodePng(junk, sizeof junk, j));
   EXPECT_FALSE(ReadPng((dir / "missing.png").string(), j));
   EXPECT_FALSE(WritePng((dir / "no" / "such" / "dir.png").string(), img));
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
 }
 
 class CameraTest : public ::testing::Test {

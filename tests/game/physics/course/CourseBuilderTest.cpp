@@ -1,5 +1,7 @@
 #include "CourseFixture.h"
 
+#include <unistd.h>
+
 #include "engine/crypto/Base64.h"
 #include "engine/crypto/PasswordCipher.h"
 #include "game/data/DataManager.h"
@@ -300,7 +302,7 @@ TEST(CourseDataTest, LevelNumbersMapToFilesLinesAndWorlds) {
   const std::pair<int, int> worlds[] = {{1, 0}, {20, 0}, {21, 1}, {200, 9}, {201, 0}, {1000, 9}};
   for (auto [level, world] : worlds) EXPECT_EQ(CourseWorldIndex(level), world) << level;
 
-  const auto dir = std::filesystem::temp_directory_path() / "kelvo_course_data_lines";
+  const auto dir = std::filesystem::temp_directory_path() / ("kelvo_course_data_lines_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "course_0.txt", std::ios::binary) << "L0\r\nL1\rL2\n\nL4";
   EXPECT_EQ(ReadCourseDataString(1, dir.string()), "L0");
