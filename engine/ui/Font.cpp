@@ -42,7 +42,13 @@ struct Font::Atlas {
   int x = 0, y = 0, rowH = 0;
 };
 
-Font::~Font() = default;
+Font::~Font() {
+  // The faces belong to this font (the FreeType library itself lives as long as the process).
+  for (Face* f : faces_) {
+    if (f->face) FT_Done_Face(f->face);
+    delete f;
+  }
+}
 
 Font* Font::Get(const std::string& name) {
   static std::map<std::string, std::unique_ptr<Font>> fonts;
