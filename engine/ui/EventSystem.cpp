@@ -109,13 +109,9 @@ void EventSystem::OnInput() {
   Input::BeginFrame();
   EnsureLayout();
   for (const PointerInput& in : std::vector<PointerInput>(Input::pointerEvents())) Process(in);
-  // Pointers that disappeared (destroyed targets) must not keep stale objects.
-  for (auto& [id, d] : pointers_) {
-    if (d.pointerPress && d.pointerPress->IsDestroyed()) d.pointerPress = nullptr;
-    if (d.pointerDrag && d.pointerDrag->IsDestroyed()) d.pointerDrag = nullptr, d.dragging = false;
-    if (d.pointerEnter && d.pointerEnter->IsDestroyed()) d.pointerEnter = nullptr;
-    if (d.rawPointerPress && d.rawPointerPress->IsDestroyed()) d.rawPointerPress = nullptr;
-  }
+  // A drag whose target was destroyed has ended.
+  for (auto& [id, d] : pointers_)
+    if (d.dragging && !d.pointerDrag) d.dragging = false;
 }
 
 void EventSystem::UpdateHover(PointerEventData& d, GameObject* over) {

@@ -21,15 +21,33 @@ namespace engine {
 
 class Graphic;
 
+// An object the event system remembers across frames: it reads null once the object is
+// destroyed, so a pointer held over a screen that is unloaded never touches freed memory.
+class HeldObject {
+ public:
+  HeldObject() = default;
+  HeldObject(GameObject* g) : ref_(g) {}
+  HeldObject& operator=(GameObject* g) {
+    ref_ = Ref<GameObject>(g);
+    return *this;
+  }
+  operator GameObject*() const { return ref_.Get(); }
+  GameObject* operator->() const { return ref_.Get(); }
+  GameObject* get() const { return ref_.Get(); }
+
+ private:
+  Ref<GameObject> ref_;
+};
+
 struct PointerEventData {
   int pointerId = -1;
   glm::vec2 position{0};
   glm::vec2 delta{0};
   glm::vec2 pressPosition{0};
-  GameObject* pointerEnter = nullptr;     // what the pointer is over
-  GameObject* pointerPress = nullptr;     // what received the press
-  GameObject* rawPointerPress = nullptr;  // what was hit at the press
-  GameObject* pointerDrag = nullptr;      // what receives the drag
+  HeldObject pointerEnter;     // what the pointer is over
+  HeldObject pointerPress;     // what received the press
+  HeldObject rawPointerPress;  // what was hit at the press
+  HeldObject pointerDrag;      // what receives the drag
   bool dragging = false;
   bool eligibleForClick = false;
   bool useDragThreshold = true;
