@@ -57,7 +57,13 @@ function(kelvo_test name)
     KELVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KELVO_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set(env)
   if(KELVO_SANITIZE)
-    set(env ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
+    if(K_LABEL STREQUAL "render")
+      # The GL driver (Mesa) is unloaded at exit before LeakSanitizer reports, so its own
+      # allocations cannot be attributed or suppressed by name; memory errors stay checked.
+      set(env ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+    else()
+      set(env ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
+    endif()
   endif()
   include(GoogleTest)
   gtest_discover_tests(${name} PROPERTIES LABELS ${K_LABEL} TIMEOUT ${K_TIMEOUT} ${env}
