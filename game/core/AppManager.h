@@ -77,7 +77,7 @@ class AppManager : public engine::Component {
   float retryWebConfigDelaySec = 3.0f;
   bool isLoginLogSent = false;
   std::function<void()> callbackUpdateGiftFinCall;
-  bool FlagBlack = false;
+  int32_t FlagBlack = 0;  // -1 unknown, 0 not blocked, 1 blocked
   std::string MsgForBlack;
 
   // Whether Start moves on to the title (tools and tests that drive scenes themselves clear it).

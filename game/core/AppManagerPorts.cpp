@@ -1,6 +1,7 @@
 #include "game/core/AppManagerPorts.h"
 
 #include "engine/core/Log.h"
+#include "game/net/Identity.h"
 
 namespace kelvo {
 
@@ -28,7 +29,13 @@ AppPorts MakeDefaults() {
   p.CheckGoldTicketInUse = [] {};
   p.webConfigLoaded = [&m] { return m.webConfigLoaded; };
   p.LoadWebConfig = [] { KLOG_DEBUG("app", "no remote configuration service"); };
-  p.CreateUserIDorSendLoginLog = [] { KLOG_DEBUG("app", "no identity service"); };
+  p.CreateUserIDorSendLoginLog = [] {
+    if (Identity* id = Identity::Get()) {
+      id->CreateUserIDorSendLoginLog();
+    } else {
+      KLOG_DEBUG("app", "no identity service");
+    }
+  };
   return p;
 }
 }  // namespace

@@ -8,6 +8,7 @@
 #include "game/ads/AdsComponents.h"
 #include "game/ads/UmpManager.h"
 #include "game/data/DataManager.h"
+#include "game/net/Identity.h"
 #include "game/net/MyWebRequest.h"
 #include "game/net/WebConfig.h"
 #include "game/scenes/SceneWidgets.h"
@@ -61,6 +62,7 @@ void BuildBaseScene(engine::Scene& /*scene*/) {
   auto* mng = app->AddComponent<AppManager>();
   mng->webConfig = app->AddComponent<WebConfig>();
   mng->webRequest = app->AddComponent<MyWebRequest>();
+  app->AddComponent<Identity>();
   mng->UmpMng = app->AddComponent<UmpManager>();
   // The fade layer covers everything, the message box included.
   engine::Canvas* fadeCanvas = MakeCanvas(app, "FadeCanvas", 1000);
