@@ -1,10 +1,9 @@
-// Three-star stroke counts of levels 1 to 1000 (entry n - 1 for level n).
-//
-// PLACEHOLDER until the level content ships its own table: it already holds the required
-// count of each value (41 ones, 137 twos, 272 threes, 289 fours, 195 fives, 50 sixes, 16 sevens)
-// and the fixed entries of levels 1-12, 501-510 and 991-1000; the other entries were spread by
-// a difficulty curve that rises within each half of the levels. The level content replaces
-// this file together with the course data lines.
+// Three-star stroke counts of levels 1 to 1000 (entry n - 1 for level n): the level content's
+// table. It holds 41 ones, 137 twos, 272 threes, 289 fours, 195 fives, 50 sixes and 16 sevens,
+// with levels 1-12 at 2, 501-510 at 2,3,4,5,3,2,4,3,4,6 and 991-1000 at 5,4,5,4,5,3,5,6,7,7;
+// the values rise through each half of the levels. The level generator (tools/kelvo-levelgen)
+// builds every level to its entry here: a level of count s gets at most s - 1 turns and more
+// obstacles as s rises, and kelvo-solve proves each within s strokes (content/proofs).
 #include "game/data/ProgressTables.h"
 
 namespace kelvo {

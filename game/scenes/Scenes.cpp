@@ -5,9 +5,11 @@
 #include "game/core/InitSceneController.h"
 #include "game/core/StartupInitializer.h"
 #include "game/scenes/BaseScene.h"
+#include "game/scenes/CourseScenes.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/ShopScene.h"
 #include "game/scenes/TitleScene.h"
+#include "game/scenes/WorldScenes.h"
 
 namespace kelvo {
 
@@ -24,6 +26,8 @@ void RegisterAllScenes() {
   engine::SceneManager::Register(kTitleSceneName, BuildTitleScene);
   engine::SceneManager::Register(kShopSceneName, BuildShopScene);
   RegisterGameScene();
+  RegisterWorldScenes();
+  RegisterCourseScenes();
 }
 
 void LaunchFirstScene() {

@@ -1,0 +1,80 @@
+#include "game/scenes/WorldScenes.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefab.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/Folders.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace kelvo {
+
+std::string WorldFileRelativePath(int index) { return "worlds/World" + std::to_string(index) + ".json"; }
+
+namespace {
+
+// Adds the frame-rate switch to a costly node (unless it already has one).
+void AddFrameRateSwitch(nlohmann::json& node) {
+  nlohmann::json& comps = node["components"];
+  if (!comps.is_array()) comps = nlohmann::json::array();
+  for (const auto& c : comps)
+    if (c.is_object() && c.value("type", "") == "OnOffByFrameRate") return;
+  comps.push_back({{"type", "OnOffByFrameRate"}, {"fields", nlohmann::json::object()}});
+}
+
+void AddMusicSource() {
+  engine::GameObject* music = engine::GameObject::Create(kWorldMusicObjectName);
+  auto* src = music->AddComponent<engine::AudioSource>();
+  src->loop = true;
+  src->playOnAwake = false;
+}
+
+}  // namespace
+
+bool BuildWorldScene(int index, bool eco, std::string* error) {
+  auto fail = [&](std::string msg) {
+    KLOG_WARN("world", "World{} : {}", index, msg);
+    if (error) *error = msg;
+    AddMusicSource();
+    return false;
+  };
+  const auto file = engine::Folders::Get().content / WorldFileRelativePath(index);
+  std::ifstream in(file);
+  if (!in) return fail("missing " + file.string());
+  std::stringstream text;
+  text << in.rdbuf();
+  nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false, true);
+  if (!doc.is_object() || !doc.contains("roots") || !doc["roots"].is_array())
+    return fail("not a world file (no \"roots\" list): " + file.string());
+
+  int made = 0;
+  for (size_t i = 0; i < doc["roots"].size(); ++i) {
+    nlohmann::json node = doc["roots"][i];
+    if (!node.is_object()) return fail("root " + std::to_string(i) + " is not an object");
+    const bool costly = node.value("costly", false);
+    node.erase("costly");
+    if (costly && eco) continue;
+    if (costly) AddFrameRateSwitch(node);
+    std::string perr;
+    auto prefab = engine::Prefabs::Parse(node, WorldFileRelativePath(index) + "#" + std::to_string(i), &perr);
+    if (!prefab) return fail("root " + std::to_string(i) + ": " + perr);
+    if (engine::Prefabs::Instantiate(*prefab, nullptr)) ++made;
+  }
+  AddMusicSource();
+  KLOG_DEBUG("world", "World{}{}: {} roots", eco ? "E" : "", index, made);
+  return true;
+}
+
+void RegisterWorldScenes() {
+  for (int i = 0; i < kWorldCount; ++i) {
+    engine::SceneManager::Register("World" + std::to_string(i),
+                                   [i](engine::Scene&) { BuildWorldScene(i, false); });
+    engine::SceneManager::Register("WorldE" + std::to_string(i),
+                                   [i](engine::Scene&) { BuildWorldScene(i, true); });
+  }
+}
+
+}  // namespace kelvo

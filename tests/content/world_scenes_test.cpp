@@ -1,0 +1,93 @@
+// The world scenes built from content/worlds: every one of the twenty builds, the full
+// variants switch their costly scenery by frame rate, the energy-saving ones leave it out,
+// and each has the music source the sound manager plays on.
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/Folders.h"
+#include "game/physics/OnOffByFrameRate.h"
+#include "game/scenes/RegisterComponents.h"
+#include "game/scenes/WorldScenes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class WorldScenesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = engine::Folders::Get().content;
+    engine::Folders::Get().content = std::filesystem::path(KELVO_SOURCE_DIR) / "content";
+    kelvo::RegisterAllComponents();
+    kelvo::RegisterWorldScenes();
+  }
+  void TearDown() override { engine::Folders::Get().content = saved_; }
+
+  struct Counts {
+    int roots = 0, switches = 0, music = 0;
+    bool hasGround = false;
+  };
+  static Counts Count(engine::Scene* scene) {
+    Counts c;
+    for (engine::GameObject* g : scene->GetRootGameObjects()) {
+      ++c.roots;
+      if (g->name == "Ground") c.hasGround = true;
+      if (g->name == kelvo::kWorldMusicObjectName && g->GetComponent<engine::AudioSource>()) ++c.music;
+      c.switches += static_cast<int>(g->GetComponentsInChildren<kelvo::OnOffByFrameRate>(true).size());
+    }
+    return c;
+  }
+
+  std::filesystem::path saved_;
+  engine::Engine engine_;
+};
+
+TEST_F(WorldScenesTest, EveryWorldAndItsEnergySavingVariantBuild) {
+  for (int i = 0; i < kelvo::kWorldCount; ++i) {
+    SCOPED_TRACE(i);
+    engine::Scene* full = engine::SceneManager::LoadSceneNow("World" + std::to_string(i));
+    ASSERT_NE(full, nullptr);
+    const Counts f = Count(full);
+    engine::Scene* eco = engine::SceneManager::LoadSceneNow("WorldE" + std::to_string(i));
+    ASSERT_NE(eco, nullptr);
+    const Counts e = Count(eco);
+    EXPECT_TRUE(f.hasGround);
+    EXPECT_TRUE(e.hasGround);
+    EXPECT_EQ(f.music, 1);
+    EXPECT_EQ(e.music, 1);
+    EXPECT_GE(f.switches, 1) << "the costly scenery switches by frame rate";
+    EXPECT_EQ(e.switches, 0);
+    EXPECT_LT(e.roots, f.roots) << "the energy-saving variant leaves the costly scenery out";
+    engine::SceneManager::UnloadSceneAsync("World" + std::to_string(i));
+    engine::SceneManager::UnloadSceneAsync("WorldE" + std::to_string(i));
+    engine_.Step(1 / 60.f);
+  }
+}
+
+TEST_F(WorldScenesTest, MissingOrBrokenFileLeavesOnlyTheMusicSource) {
+  const auto dir = std::filesystem::temp_directory_path() / ("kelvo-worlds-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "worlds");
+  engine::Folders::Get().content = dir;
+  std::ofstream(dir / "worlds" / "World4.json") << "{\"roots\": 3}";
+  for (int world : {3, 4}) {  // 3: no file, 4: not a world file
+    SCOPED_TRACE(world);
+    std::string err;
+    engine::Scene* s = nullptr;
+    engine::SceneManager::Register("T" + std::to_string(world), [&, world](engine::Scene&) {
+      EXPECT_FALSE(kelvo::BuildWorldScene(world, false, &err));
+    });
+    s = engine::SceneManager::LoadSceneNow("T" + std::to_string(world));
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(err.empty());
+    const Counts c = Count(s);
+    EXPECT_EQ(c.roots, 1);
+    EXPECT_EQ(c.music, 1);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

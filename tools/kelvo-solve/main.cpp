@@ -1,0 +1,513 @@
+// kelvo-solve: proves levels playable with the game's own physics and scene.
+//
+//   kelvo-solve solve  [--levels A-B] [--jobs N] [--only-missing]   search shots, store proofs
+//   kelvo-solve replay [--levels A-B] [--jobs N] [--sample K]       replay stored proofs
+//
+// A proof (proofs/level_NNNN.json in the content folder) is the list of shots (yaw of the
+// ball camera in degrees, power) that holes the level out within its three-star count, with
+// the ball path hash of the run. The search is greedy along the level's plan
+// (proofs/levels.json from kelvo-levelgen): for each stroke it tries aims at the points of
+// the path ahead with a spread of powers, replays the hole from the tee with every candidate
+// (HoleSimulator: the real "Game" scene, ball and obstacles), and keeps the shot that holes
+// out or gets furthest along the path. Work is spread over worker processes.
+#include "engine/core/Log.h"
+#include "engine/platform/Folders.h"
+#include "game/play/HoleRules.h"
+#include "game/play/HoleSimulator.h"
+
+#include <CLI/CLI.hpp>
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <algorithm>
+#include <thread>
+#include <sys/select.h>
+
+namespace fs = std::filesystem;
+using kelvo::SimShot;
+
+namespace {
+
+struct Eval {
+  bool cupIn = false;
+  bool ob = false;
+  bool gameOver = false;
+  glm::vec3 rest{0.0f};
+  bool hasRest = false;
+  int strokes = 0;
+  std::string hash;
+};
+
+std::string g_contentDir;
+
+// Holes are numbered levels 1..1000 or course holes, id kCourseId + course * 100 + hole.
+constexpr int kCourseId = 10000;
+bool IsCourseHole(int id) { return id >= kCourseId; }
+fs::path CourseHoleFile(int id) {
+  const int key = id - kCourseId;
+  return fs::path(g_contentDir) / "coursescenes" / ("C" + std::to_string(key / 100)) /
+         ("hole" + std::to_string(key % 100) + ".json");
+}
+std::string HoleName(int id) {
+  return IsCourseHole(id) ? "course " + std::to_string((id - kCourseId) / 100) + "-" + std::to_string((id - kCourseId) % 100)
+                          : "level " + std::to_string(id);
+}
+std::map<int, int> g_courseStar3;  // three-star counts of the course holes
+
+Eval Simulate(int level, const std::vector<SimShot>& shots, float maxSeconds) {
+  kelvo::SimOptions opt;
+  opt.contentDir = g_contentDir;
+  if (IsCourseHole(level)) {
+    opt.level = 0;
+    opt.courseFile = CourseHoleFile(level).string();
+    opt.thresholds = kelvo::kStarsRows.at(static_cast<size_t>(g_courseStar3[level] - 1));
+  } else {
+    opt.level = level;
+  }
+  opt.shots = shots;
+  opt.maxSeconds = maxSeconds;
+  Eval e;
+  kelvo::HoleSimulator sim(opt);
+  std::string err;
+  if (!sim.Setup(&err)) {
+    std::cerr << "level " << level << ": " << err << "\n";
+    e.gameOver = true;
+    return e;
+  }
+  int shotCount = 0;
+  kelvo::SimResult r = sim.Run([&](const nlohmann::json& ev) {
+    const std::string kind = ev.value("event", "");
+    if (kind == "shot") {
+      ++shotCount;
+      e.ob = false;
+    } else if (kind == "ob") {
+      e.ob = true;
+    } else if (kind == "rest" && shotCount == static_cast<int>(shots.size())) {
+      const auto& p = ev["pos"];
+      e.rest = {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
+      e.hasRest = true;
+    }
+  });
+  e.cupIn = r.cupIn;
+  e.gameOver = r.gameOver;
+  e.strokes = r.strokes;
+  e.hash = r.ballPathHash;
+  return e;
+}
+
+struct Plan {
+  int level = 0;
+  int star3 = 0;
+  bool holeInOne = false;
+  std::vector<glm::vec3> path;
+  std::vector<std::string> kinds;
+};
+
+std::map<int, Plan> LoadPlans(const fs::path& file) {
+  std::map<int, Plan> out;
+  std::ifstream in(file);
+  auto j = nlohmann::json::parse(in, nullptr, false);
+  if (!j.is_array()) return out;
+  for (const auto& p : j) {
+    Plan pl;
+    pl.level = p["level"];
+    pl.star3 = p["star3"];
+    pl.holeInOne = p.value("holeInOne", false);
+    for (const auto& q : p["path"]) {
+      pl.path.push_back({q["pos"][0].get<float>(), q["pos"][1].get<float>(), q["pos"][2].get<float>()});
+      pl.kinds.push_back(q["kind"]);
+    }
+    out[pl.level] = pl;
+  }
+  return out;
+}
+
+Plan PlanFromJson(const nlohmann::json& p, int id) {
+  Plan pl;
+  pl.level = id;
+  pl.star3 = p["star3"];
+  for (const auto& q : p["path"]) {
+    pl.path.push_back({q["pos"][0].get<float>(), q["pos"][1].get<float>(), q["pos"][2].get<float>()});
+    pl.kinds.push_back(q["kind"]);
+  }
+  return pl;
+}
+
+// The course holes' plans, from their files; fills g_courseStar3.
+void AddCoursePlans(std::map<int, Plan>& plans) {
+  for (int c = 1; c <= 5; ++c)
+    for (int h = 1; h <= 9; ++h) {
+      const int id = kCourseId + c * 100 + h;
+      std::ifstream in(CourseHoleFile(id));
+      auto j = nlohmann::json::parse(in, nullptr, false);
+      if (!j.is_object() || !j.contains("plan")) continue;
+      Plan pl = PlanFromJson(j["plan"], id);
+      pl.star3 = j.value("star3", pl.star3);
+      g_courseStar3[id] = pl.star3;
+      plans[id] = pl;
+    }
+}
+
+// Distance along the path of the point of the path nearest to `p` (minus a little for being
+// off the line); a ball far below the path (fallen) scores nothing.
+double Progress(const Plan& pl, glm::vec3 p) {
+  double best = -1e9, along = 0.0, bestOff = 1e9;
+  for (size_t i = 0; i + 1 < pl.path.size(); ++i) {
+    const glm::vec2 a{pl.path[i].x, pl.path[i].z}, b{pl.path[i + 1].x, pl.path[i + 1].z}, q{p.x, p.z};
+    const glm::vec2 ab = b - a;
+    const float len = glm::length(ab);
+    float t = len > 0 ? glm::dot(q - a, ab) / (len * len) : 0.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    const float off = glm::length(a + ab * t - q);
+    const float y = pl.path[i].y + (pl.path[i + 1].y - pl.path[i].y) * t;
+    if (std::abs(p.y - y) < 1.5f && off < bestOff - 1e-4) {
+      bestOff = off;
+      best = along + t * len - 0.35 * off;
+    }
+    along += len;
+  }
+  return best;
+}
+
+int NearestIndex(const Plan& pl, glm::vec3 p) {
+  int bi = 0;
+  float bd = 1e9f;
+  for (size_t i = 0; i < pl.path.size(); ++i) {
+    const float d = glm::length(glm::vec2(pl.path[i].x - p.x, pl.path[i].z - p.z));
+    if (d < bd) { bd = d; bi = static_cast<int>(i); }
+  }
+  return bi;
+}
+
+float YawTo(glm::vec3 from, glm::vec3 to) { return glm::degrees(std::atan2(to.x - from.x, to.z - from.z)); }
+
+struct Proof {
+  std::vector<SimShot> shots;
+  int strokes = 0;
+  std::string hash;
+  int sims = 0;
+};
+
+// `alt` > 0 plays the alt-th best first shot instead of the best one (a second try when the
+// greedy line fails).
+std::optional<Proof> SolveLevel(const Plan& pl, int maxStrokes, int alt = 0) {
+  std::vector<SimShot> shots;
+  glm::vec3 ball = pl.path.front();
+  double progress = Progress(pl, ball);
+  Proof proof;
+  const std::vector<float> powers = {1.5f, 2.2f, 3.0f, 4.0f, 5.0f, 6.2f, 7.5f, 9.0f, 11.0f, 13.5f, 17.85f};
+  for (int stroke = 1; stroke <= maxStrokes; ++stroke) {
+    const float maxSec = 12.0f * static_cast<float>(stroke) + 10.0f;
+    // Targets: the path points ahead of the ball up to and including the second corner
+    // after it, and the cup.
+    const int from = NearestIndex(pl, ball);
+    std::vector<glm::vec3> targets;
+    int corners = 0;
+    for (size_t i = from + 1; i < pl.path.size(); ++i) {
+      targets.push_back(pl.path[i]);
+      if (pl.kinds[i] == "corner" && ++corners >= 2) break;
+    }
+    if (targets.empty() || glm::length(targets.back() - pl.path.back()) > 0.1f) targets.push_back(pl.path.back());
+    struct Cand { SimShot s; Eval e; double score; };
+    std::optional<Cand> best;
+    std::vector<Cand> all;
+    auto tryShot = [&](SimShot s) -> bool {
+      std::vector<SimShot> seq = shots;
+      seq.push_back(s);
+      Eval e = Simulate(pl.level, seq, maxSec);
+      ++proof.sims;
+      double score;
+      if (e.cupIn) score = 1e9;
+      else if (e.ob || !e.hasRest) score = progress - 2.0;
+      else score = Progress(pl, e.rest);
+      if (!best || score > best->score) best = Cand{s, e, score};
+      all.push_back(Cand{s, e, score});
+      return e.cupIn;
+    };
+    bool holed = false;
+    bool lastLeg = true;
+    for (size_t i = from + 1; i + 1 < pl.path.size(); ++i) lastLeg = lastLeg && pl.kinds[i] != "corner";
+    // On the last lane: a fine sweep of powers straight at the cup, where a little too much
+    // runs over the hole and a little too little stops short.
+    if (lastLeg) {
+      const float yaw = YawTo(ball, pl.path.back());
+      for (float dy : {0.0f, -0.8f, 0.8f}) {
+        for (int k = 0; k < 40 && !holed; ++k) {
+          const float p = 1.0f * std::pow(17.85f / 1.0f, k / 39.0f);
+          holed = tryShot({yaw + dy, p});
+        }
+        if (holed) break;
+      }
+    }
+    // Coarse: every target at every power.
+    for (const auto& t : targets) {
+      if (holed) break;
+      const float yaw = YawTo(ball, t);
+      for (float p : powers)
+        if ((holed = tryShot({yaw, p}))) break;
+    }
+    // Fine: around the best shot.
+    if (!holed && best) {
+      const SimShot c = best->s;
+      for (float dy : {-6.0f, -3.0f, 3.0f, 6.0f, -1.5f, 1.5f}) {
+        for (float pf : {0.85f, 1.0f, 1.15f}) {
+          const float p = std::clamp(c.power * pf, kelvo::kMinShotPower, kelvo::kMaxShotPower);
+          if ((holed = tryShot({c.yaw + dy, p}))) break;
+        }
+        if (holed) break;
+      }
+    }
+    if (!best) return std::nullopt;
+    if (stroke == 1 && alt > 0 && !best->e.cupIn) {
+      std::sort(all.begin(), all.end(), [](const Cand& a, const Cand& b) { return a.score > b.score; });
+      // Skip near-copies of better shots: take the alt-th clearly different rest position.
+      std::vector<Cand> distinct;
+      for (const auto& c : all) {
+        bool near = false;
+        for (const auto& d : distinct) near = near || glm::length(c.e.rest - d.e.rest) < 1.0f;
+        if (!near && !c.e.ob) distinct.push_back(c);
+      }
+      if (static_cast<size_t>(alt) < distinct.size()) best = distinct[alt];
+    }
+    if (std::getenv("KELVO_SOLVE_DEBUG"))
+      std::fprintf(stderr, "L%d alt%d stroke %d: yaw %.1f power %.2f -> %s (%.1f, %.2f, %.1f) score %.2f\n", pl.level, alt,
+                   stroke, best->s.yaw, best->s.power, best->e.cupIn ? "CUP" : best->e.ob ? "OB" : "rest",
+                   best->e.rest.x, best->e.rest.y, best->e.rest.z, best->score);
+    shots.push_back(best->s);
+    if (best->e.cupIn) {
+      proof.shots = shots;
+      proof.strokes = best->e.strokes;
+      proof.hash = best->e.hash;
+      return proof;
+    }
+    if (best->e.gameOver) return std::nullopt;
+    if (best->e.hasRest && !best->e.ob) ball = best->e.rest;
+    progress = std::max(progress, best->score);
+  }
+  return std::nullopt;
+}
+
+fs::path ProofPath(int level) {
+  char name[32];
+  if (IsCourseHole(level)) std::snprintf(name, sizeof name, "course_%03d.json", level - kCourseId);
+  else std::snprintf(name, sizeof name, "level_%04d.json", level);
+  return fs::path(g_contentDir) / "proofs" / name;
+}
+
+void WriteProof(const Plan& pl, const Proof& p) {
+  nlohmann::json shots = nlohmann::json::array();
+  for (const auto& s : p.shots) shots.push_back({std::round(s.yaw * 1000.0f) / 1000.0f, std::round(s.power * 1000.0f) / 1000.0f});
+  nlohmann::json j = {{"hole", HoleName(pl.level)}, {"level", IsCourseHole(pl.level) ? 0 : pl.level}, {"star3", pl.star3}, {"strokes", p.strokes},
+                      {"shots", shots}, {"ballPathHash", p.hash}};
+  const fs::path path = ProofPath(pl.level);
+  const fs::path tmp = path.string() + ".tmp";
+  std::ofstream(tmp) << j.dump() << "\n";
+  fs::rename(tmp, path);
+}
+
+std::optional<std::vector<SimShot>> ReadProof(int level, int* strokes, std::string* hash) {
+  std::ifstream in(ProofPath(level));
+  if (!in) return std::nullopt;
+  auto j = nlohmann::json::parse(in, nullptr, false);
+  if (!j.is_object() || !j["shots"].is_array()) return std::nullopt;
+  std::vector<SimShot> shots;
+  for (const auto& s : j["shots"]) shots.push_back({s[0].get<float>(), s[1].get<float>()});
+  *strokes = j.value("strokes", 0);
+  *hash = j.value("ballPathHash", "");
+  return shots;
+}
+
+// Runs `work(level)` for every level over `jobs` worker processes; each worker prints one
+// line per level "level N ok|FAIL ..." on stdout; the parent shows a progress bar and
+// returns how many failed.
+template <class F>
+int RunParallel(const std::vector<int>& levels, int jobs, const char* what, F work) {
+  jobs = std::max(1, std::min<int>(jobs, static_cast<int>(levels.size())));
+  std::vector<int> pipes;
+  std::vector<pid_t> pids;
+  for (int w = 0; w < jobs; ++w) {
+    int fd[2];
+    if (pipe(fd) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(fd[0]);
+      // The workers' own logging would garble the progress bar.
+      if (!std::getenv("KELVO_SOLVE_DEBUG"))
+        if (FILE* null = std::fopen("/dev/null", "w")) dup2(fileno(null), 2);
+      for (size_t i = w; i < levels.size(); i += jobs) {
+        const std::string line = work(levels[i]) + "\n";
+        if (write(fd[1], line.data(), line.size()) < 0) break;
+      }
+      close(fd[1]);
+      _exit(0);
+    }
+    close(fd[1]);
+    pipes.push_back(fd[0]);
+    pids.push_back(pid);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  int done = 0, failed = 0;
+  std::vector<std::string> bufs(jobs);
+  std::vector<bool> open(jobs, true);
+  int openCount = jobs;
+  while (openCount > 0) {
+    fd_set set;
+    FD_ZERO(&set);
+    int maxfd = 0;
+    for (int w = 0; w < jobs; ++w)
+      if (open[w]) { FD_SET(pipes[w], &set); maxfd = std::max(maxfd, pipes[w]); }
+    if (select(maxfd + 1, &set, nullptr, nullptr, nullptr) < 0) break;
+    for (int w = 0; w < jobs; ++w) {
+      if (!open[w] || !FD_ISSET(pipes[w], &set)) continue;
+      char buf[4096];
+      const ssize_t got = read(pipes[w], buf, sizeof buf);
+      if (got <= 0) { open[w] = false; --openCount; close(pipes[w]); continue; }
+      bufs[w].append(buf, static_cast<size_t>(got));
+      size_t nl;
+      while ((nl = bufs[w].find('\n')) != std::string::npos) {
+        const std::string line = bufs[w].substr(0, nl);
+        bufs[w].erase(0, nl + 1);
+        ++done;
+        if (line.find(" ok") == std::string::npos) ++failed;
+        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const int width = 30, fill = static_cast<int>(width * done / static_cast<double>(levels.size()));
+        std::cerr << "\r\033[K";
+        std::cout << line << "\n";
+        std::cerr << what << " [" << std::string(fill, '#') << std::string(width - fill, '.') << "] " << done << "/"
+                  << levels.size() << "  failed " << failed << "  " << static_cast<int>(secs) << " s" << std::flush;
+      }
+    }
+  }
+  for (pid_t p : pids) waitpid(p, nullptr, 0);
+  std::cerr << "\n";
+  return failed;
+}
+
+std::vector<int> ParseRange(const std::string& text) {
+  std::vector<int> out;
+  const auto dash = text.find('-');
+  const int a = std::stoi(text.substr(0, dash));
+  const int b = dash == std::string::npos ? a : std::stoi(text.substr(dash + 1));
+  for (int i = a; i <= b; ++i) out.push_back(i);
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"kelvo-solve: proofs that the levels can be holed out"};
+  std::string range = "1-1000";
+  int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  bool onlyMissing = false;
+  int sample = 0;
+  bool courses = false;
+  std::string ids;
+  app.add_option("--content-dir", g_contentDir, "content folder");
+  app.add_option("--levels", range, "levels A-B (default 1-1000)");
+  app.add_option("--jobs", jobs, "worker processes");
+  app.add_option("--ids", ids, "explicit holes: 19,21,C203 (C<course><hole:02> for course holes)");
+  app.add_flag("--courses", courses, "the 45 course holes (content/coursescenes) instead of levels");
+  auto* solve = app.add_subcommand("solve", "search shots and store proofs");
+  solve->add_flag("--only-missing", onlyMissing, "skip levels that already have a proof that replays");
+  auto* replay = app.add_subcommand("replay", "replay the stored proofs");
+  replay->add_option("--sample", sample, "replay every K-th level only");
+  app.require_subcommand(1);
+  CLI11_PARSE(app, argc, argv);
+  engine::log::SetVerbose(false);
+  for (const char* c : {"core", "physics", "game", "data", "audio", "render", "world", "sim"})
+    engine::log::Get(c).set_level(spdlog::level::off);
+  // Every simulated hole opens a fresh player record; keep those in memory-backed storage
+  // when there is some (the records are thrown away after each run).
+  if (fs::exists("/dev/shm") && !std::getenv("KELVO_SOLVE_KEEP_TMPDIR")) setenv("TMPDIR", "/dev/shm", 1);
+  if (g_contentDir.empty()) g_contentDir = engine::Folders::Get().content.string();
+
+  std::vector<int> levels;
+  try {
+    levels = ParseRange(range);
+  } catch (const std::exception&) {
+    std::cerr << "kelvo-solve: bad --levels '" << range << "' (expected A-B)\n";
+    return 2;
+  }
+  if (courses) {
+    levels.clear();
+    for (int c = 1; c <= 5; ++c)
+      for (int h = 1; h <= 9; ++h) levels.push_back(kCourseId + c * 100 + h);
+  }
+  if (!ids.empty()) {
+    levels.clear();
+    std::stringstream list(ids);
+    std::string item;
+    try {
+      while (std::getline(list, item, ','))
+        if (!item.empty()) levels.push_back(item[0] == 'C' ? kCourseId + std::stoi(item.substr(1)) : std::stoi(item));
+    } catch (const std::exception&) {
+      std::cerr << "kelvo-solve: bad --ids '" << ids << "'\n";
+      return 2;
+    }
+  }
+  if (sample > 1) {
+    std::vector<int> s;
+    for (size_t i = 0; i < levels.size(); i += static_cast<size_t>(sample)) s.push_back(levels[i]);
+    levels = s;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  int failed = 0;
+  if (*solve) {
+    auto plans = LoadPlans(fs::path(g_contentDir) / "proofs" / "levels.json");
+    AddCoursePlans(plans);
+    if (plans.empty()) {
+      std::cerr << "kelvo-solve: no plans in " << g_contentDir << "/proofs/levels.json (run kelvo-levelgen)\n";
+      return 2;
+    }
+    failed = RunParallel(levels, jobs, "solve", [&](int level) -> std::string {
+      auto it = plans.find(level);
+      if (it == plans.end()) return HoleName(level) + " FAIL no plan";
+      if (onlyMissing) {
+        int strokes = 0;
+        std::string hash;
+        if (auto shots = ReadProof(level, &strokes, &hash)) {
+          Eval e = Simulate(level, *shots, 12.0f * shots->size() + 10.0f);
+          if (e.cupIn && e.strokes <= it->second.star3)
+            return HoleName(level) + " ok kept strokes " + std::to_string(e.strokes);
+        }
+      }
+      std::optional<Proof> p;
+      for (int alt = 0; alt < 4 && !p; ++alt) p = SolveLevel(it->second, it->second.star3, alt);
+      if (!p) return HoleName(level) + " FAIL star3 " + std::to_string(it->second.star3);
+      WriteProof(it->second, *p);
+      return HoleName(level) + " ok strokes " + std::to_string(p->strokes) + " star3 " +
+             std::to_string(it->second.star3) + " sims " + std::to_string(p->sims);
+    });
+  } else {
+    std::map<int, Plan> coursePlans;
+    AddCoursePlans(coursePlans);
+    failed = RunParallel(levels, jobs, "replay", [&](int level) -> std::string {
+      int strokes = 0;
+      std::string hash;
+      auto shots = ReadProof(level, &strokes, &hash);
+      if (!shots) return HoleName(level) + " FAIL no proof";
+      Eval e = Simulate(level, *shots, 12.0f * shots->size() + 10.0f);
+      if (!e.cupIn) return HoleName(level) + " FAIL not holed";
+      if (e.strokes != strokes) return HoleName(level) + " FAIL strokes " + std::to_string(e.strokes);
+      return HoleName(level) + " ok strokes " + std::to_string(e.strokes) +
+             (e.hash == hash ? "" : " (path hash differs)");
+    });
+  }
+  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::cerr << "kelvo-solve: " << levels.size() - failed << " of " << levels.size() << " levels ok, " << failed
+            << " failed, " << std::round(secs) << " s on " << jobs << " processes\n";
+  return failed == 0 ? 0 : 1;
+}
