@@ -309,7 +309,9 @@ fs::path ProofPath(int level) {
 
 void WriteProof(const Plan& pl, const Proof& p) {
   nlohmann::json shots = nlohmann::json::array();
-  for (const auto& s : p.shots) shots.push_back({std::round(s.yaw * 1000.0f) / 1000.0f, std::round(s.power * 1000.0f) / 1000.0f});
+  // The exact floats that were played: a float written as a double reads back as itself, and
+  // a rounded value would be a different shot (the physics amplifies small changes).
+  for (const auto& s : p.shots) shots.push_back({static_cast<double>(s.yaw), static_cast<double>(s.power)});
   nlohmann::json j = {{"hole", HoleName(pl.level)}, {"level", IsCourseHole(pl.level) ? 0 : pl.level}, {"star3", pl.star3}, {"strokes", p.strokes},
                       {"shots", shots}, {"ballPathHash", p.hash}};
   const fs::path path = ProofPath(pl.level);
