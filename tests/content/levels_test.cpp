@@ -87,12 +87,16 @@ TEST(LevelGen, EveryLevelIsCompleteAndFollowsTheTables) {
     EXPECT_EQ(names.count("TreasureBox") > 0, lg::IsTreasureLevel(n)) << n;
     EXPECT_EQ(l.star3, kStar3Ary[n - 1]);
     EXPECT_LE(l.turns, std::max(0, l.star3 - 1)) << n;
-    if (lg::IsHoleInOneLevel(n) || l.star3 == 1) EXPECT_EQ(l.turns, 0) << n;
+    if (lg::IsHoleInOneLevel(n) || l.star3 == 1) {
+      EXPECT_EQ(l.turns, 0) << n;
+    }
     for (const auto& r : l.records)
       if (!engine::Prefabs::Exists("CoursePrefabs/" + r.TemplateName())) missing.insert(r.name);
     // No obstacle kind before its first level.
     for (const auto& o : lg::kObstacleIntro)
-      if (n < o.firstLevel) EXPECT_EQ(names.count(o.kind), 0u) << o.kind << " on level " << n;
+      if (n < o.firstLevel) {
+        EXPECT_EQ(names.count(o.kind), 0u) << o.kind << " on level " << n;
+      }
   }
   EXPECT_TRUE(missing.empty()) << *missing.begin();
 }
