@@ -103,7 +103,9 @@ TEST(Kelvoshot, ScriptPlaysLevelOneToTheCupWithDragsAndHolds) {
   const auto data = std::filesystem::temp_directory_path() / "kelvoshot_script_level1";
   std::filesystem::remove_all(data);
   const std::string script = std::string(KELVO_SOURCE_DIR) + "/content/scripts/level1_to_cup.txt";
-  const RunResult r = Kelvoshot("--headless --level 1 --data-dir '" + data.string() + "' --content-dir '" +
+  // The script's drags are aimed for the example course, played as level 1.
+  const RunResult r = Kelvoshot("--headless --level 1 --course '" + std::string(KELVO_SOURCE_DIR) +
+                                "/content/courses/example.json' --data-dir '" + data.string() + "' --content-dir '" +
                                 std::string(KELVO_SOURCE_DIR) + "/content' --script '" + script + "'");
   EXPECT_EQ(r.code, 0) << r.output;
   EXPECT_NE(r.output.find("script done"), std::string::npos) << r.output;

@@ -25,7 +25,9 @@ TEST(ResultScript, LevelOneClearNextAndARedoWithATicketOnLevelTwo) {
       if (line.rfind("screenshot", 0) != 0) out << line << "\n";
   }
   // Fixed arguments of this test only.
-  const std::string cmd = "'" + std::string(KELVO_BINARY_DIR) + "/app/kelvoshot' --headless --level 1 --data-dir '" +
+  // The script's drags are aimed for the example course, played as level 1.
+  const std::string cmd = "'" + std::string(KELVO_BINARY_DIR) + "/app/kelvoshot' --headless --level 1 --course '" +
+                          std::string(KELVO_SOURCE_DIR) + "/content/courses/example.json' --data-dir '" +
                           (dir / "data").string() + "' --content-dir '" + std::string(KELVO_SOURCE_DIR) +
                           "/content' --script '" + script.string() + "' 2>&1";
   std::string output;
