@@ -1,5 +1,7 @@
 #include "server/kelvo-server/Form.h"
 
+#include "engine/net/HttpClient.h"
+
 namespace kelvo::server {
 
 namespace {
@@ -50,28 +52,7 @@ std::optional<FormFields> ParseForm(std::string_view body) {
   return fields;
 }
 
-std::string EncodeForm(const FormFields& fields) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  auto encode = [&](const std::string& s) {
-    for (unsigned char c : s) {
-      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-          c == '.' || c == '_' || c == '*') {
-        out.push_back(static_cast<char>(c));
-      } else if (c == ' ') {
-        out.push_back('+');
-      } else {
-        out += {'%', hex[c >> 4], hex[c & 15]};
-      }
-    }
-  };
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i) out.push_back('&');
-    encode(fields[i].first);
-    out.push_back('=');
-    encode(fields[i].second);
-  }
-  return out;
-}
+// The same encoding the game's HTTP client posts with, so the two can never drift apart.
+std::string EncodeForm(const FormFields& fields) { return engine::HttpClient::EncodeForm(fields); }
 
 }  // namespace kelvo::server
