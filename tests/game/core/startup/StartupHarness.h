@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <filesystem>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -51,6 +53,15 @@ class StartupHarness {
   // Frames until the base scene is there (false after `seconds` of game time).
   bool RunUntilBaseScene(float seconds) {
     return engine.RunUntil([this] { return BaseSceneLoaded(); }, seconds, 1 / 60.f);
+  }
+  // The same while a transfer runs: each frame also lets a millisecond of real time pass.
+  bool RunUntilBaseSceneWithNetwork(int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+      engine.Step(1 / 60.f);
+      if (BaseSceneLoaded()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
   }
   std::string File(const char* name) const { return (dir / name).string(); }
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <thread>
 
-#include "StartupHarness.h"
+#include "../startup/StartupHarness.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
 
