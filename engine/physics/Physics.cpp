@@ -224,6 +224,27 @@ void PhysicsWorld::Impl::RefreshAllPairs() {
     }
 }
 
+// Indices of the nearest hit of each collider, nearest first (ties in collider order, so the
+// result does not depend on the order the broadphase reported them in).
+namespace {
+template <class Hit>
+std::vector<size_t> FirstHitPerCollider(const std::vector<Hit>& hits) {
+  std::unordered_map<ColliderSlot*, size_t> best;
+  for (size_t i = 0; i < hits.size(); ++i) {
+    auto [it, fresh] = best.emplace(hits[i].slot, i);
+    if (!fresh && hits[i].fraction < hits[it->second].fraction) it->second = i;
+  }
+  std::vector<size_t> order;
+  for (auto& [s, i] : best) order.push_back(i);
+  std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+    if (hits[x].fraction != hits[y].fraction) return hits[x].fraction < hits[y].fraction;
+    return hits[x].slot->order < hits[y].slot->order;
+  });
+  return order;
+}
+}  // namespace
+
+
 std::vector<RaycastHit> Physics::SphereCastAll(const glm::vec3& origin, float radius, const glm::vec3& direction,
                                                float maxDistance, int layerMask, bool queryTriggers) {
   std::vector<RaycastHit> out;
@@ -240,19 +261,7 @@ std::vector<RaycastHit> Physics::SphereCastAll(const glm::vec3& origin, float ra
   std::erase_if(cb.hits, [&](const SweepAll::Hit& h) {
     return h.fraction * maxDistance <= radius && OverlapsAtStart(w->world, ToBt(origin), radius, h.slot, h.triangle);
   });
-  // First hit of each collider.
-  std::unordered_map<ColliderSlot*, size_t> best;
-  for (size_t i = 0; i < cb.hits.size(); ++i) {
-    auto [it, fresh] = best.emplace(cb.hits[i].slot, i);
-    if (!fresh && cb.hits[i].fraction < cb.hits[it->second].fraction) it->second = i;
-  }
-  std::vector<size_t> order;
-  for (auto& [s, i] : best) order.push_back(i);
-  std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-    if (cb.hits[x].fraction != cb.hits[y].fraction) return cb.hits[x].fraction < cb.hits[y].fraction;
-    return cb.hits[x].slot->order < cb.hits[y].slot->order;
-  });
-  for (size_t i : order) {
+  for (size_t i : FirstHitPerCollider(cb.hits)) {
     const auto& h = cb.hits[i];
     RaycastHit r;
     r.collider = h.slot->collider;
@@ -300,18 +309,7 @@ std::vector<RaycastHit> Physics::RaycastAll(const glm::vec3& origin, const glm::
   const btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
   RayAll cb(layerMask, queryTriggers);
   w->world.rayTest(from, to, cb);
-  std::unordered_map<ColliderSlot*, size_t> best;
-  for (size_t i = 0; i < cb.hits.size(); ++i) {
-    auto [it, fresh] = best.emplace(cb.hits[i].slot, i);
-    if (!fresh && cb.hits[i].fraction < cb.hits[it->second].fraction) it->second = i;
-  }
-  std::vector<size_t> order;
-  for (auto& [s, i] : best) order.push_back(i);
-  std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-    if (cb.hits[x].fraction != cb.hits[y].fraction) return cb.hits[x].fraction < cb.hits[y].fraction;
-    return cb.hits[x].slot->order < cb.hits[y].slot->order;
-  });
-  for (size_t i : order) {
+  for (size_t i : FirstHitPerCollider(cb.hits)) {
     const auto& h = cb.hits[i];
     RaycastHit r;
     r.collider = h.slot->collider;
