@@ -257,23 +257,6 @@ void BuildResultScreens(GameController* gc, engine::Transform* root) {
   TextLabel* tickets = label(redoBg->transform(), "TextTickets", "0", 48, {80, -70}, {100, 60}, gold);
   gc->rectRedoArea = redoBg->gameObject();
 
-  // Pause: the button under the header and the screen that stops the game clock.
-  engine::Button* pauseButton = engine::ui::CreateButton(root, "PauseButton", "II", {0.12f, 0.16f, 0.28f, 0.85f}, 44);
-  PlaceAt(pauseButton->GetComponent<engine::RectTransform>(), {1, 1}, {-90, -390}, {120, 110});
-  pauseButton->onClick.Connect([ctrl] {
-    if (GameController* g = ctrl.Get()) g->OnClickPause();
-  });
-  engine::Image* pause = engine::ui::CreateImage(root, "Pause", {0.02f, 0.03f, 0.08f, 0.7f});
-  pause->rectTransform()->Stretch();
-  label(pause->transform(), "TextPause", "PAUSE", 110, {0, 200}, {800, 160}, white);
-  engine::Button* resume = engine::ui::CreateButton(pause->transform(), "ResumeButton", "RESUME", {0.16f, 0.7f, 0.35f, 1}, 52);
-  PlaceAt(resume->GetComponent<engine::RectTransform>(), {0.5f, 0.5f}, {0, -40}, {420, 140});
-  resume->onClick.Connect([ctrl] {
-    if (GameController* g = ctrl.Get()) g->OnClickResume();
-  });
-  pause->gameObject()->SetActive(false);
-  gc->canvGpPause = pause->gameObject();
-
   // Ticket confirmation.
   engine::Image* confirm = engine::ui::CreateImage(root, "ConfirmTicket", shade, "rounded");
   PlaceAt(confirm->rectTransform(), {0.5f, 0.5f}, {0, 0}, {860, 560});

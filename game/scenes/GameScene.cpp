@@ -6,6 +6,7 @@
 #include "game/play/GameCamera.h"
 #include "game/play/ClearScreen.h"
 #include "game/play/GameController.h"
+#include "game/play/GameOverScreen.h"
 #include "game/play/TextLabel.h"
 #include "game/play/UIShotController.h"
 #include "game/ui/CommonWidgets.h"
@@ -243,6 +244,7 @@ void BuildGameScreen(GameController* gc) {
   gc->canvGpBallGet = Child(canvasObj, "BallGet", false);
   gc->canvGpGameOver = Child(canvasObj, "GameOver", false);
   BuildResultScreens(gc, root);  // clear screen, redo panel, ticket confirmation
+  BuildPauseAndGameOverScreens(gc, root);
   gc->canvGp100LvClearMsg = Child(canvasObj, "Lv100ClearMsg", false);
   for (const char* n : {"MissionButton", "LevelSelectButton", "PastTMSelectButton", "HoleSelectButton",
                         "DoubleRewardButton", "TicketArea", "ShareArea", "ShareAreaGameOver",
