@@ -1,5 +1,6 @@
 // Building a hole from its course data line: decrypting the line, reading the records and
 // creating the template instances (the example course, real templates). Budget: 2 ms median.
+// With merged:1 the build also merges the static floor colliders, as hole play does.
 //   bench_course --benchmark_filter=BuildFromLine   (median over 1000 builds)
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -9,6 +10,7 @@
 #include "game/physics/CourseBuilder.h"
 #include "game/physics/CourseJson.h"
 #include "game/physics/CourseLine.h"
+#include "game/physics/FloorMerge.h"
 #include "game/scenes/RegisterComponents.h"
 
 #include <benchmark/benchmark.h>
@@ -49,18 +51,24 @@ void BuildFromLine(benchmark::State& state) {
   engine::Engine e;
   auto* builder = engine::GameObject::Create("CourseBuilder")->AddComponent<kelvo::CourseBuilder>();
   builder->RegisterSubDataReaders();
+  const bool merge = state.range(0) != 0;
+  engine::GameObject* holder = engine::GameObject::Create("Holder");
+  int merged = 0;
   for (auto _ : state) {
     kelvo::CourseBuildReport rep = builder->LoadCourseData(s.line);
+    if (merge) merged = kelvo::MergeFloorColliders(*builder->gameObject(), holder);
     benchmark::DoNotOptimize(rep);
     state.PauseTiming();
     if (!rep.ok || rep.created != s.records) state.SkipWithError(rep.error.c_str());
     builder->RemoveAllCourseObjectsUnderThisObject();
+    for (engine::Transform* c : holder->transform()->children()) engine::Object::Destroy(c->gameObject());
     e.Step(1.0f / 60.0f);
     state.ResumeTiming();
   }
   state.counters["records"] = double(s.records);
+  state.counters["mergedColliders"] = double(merged);
 }
-BENCHMARK(BuildFromLine)->Iterations(1)->Repetitions(1000)->ReportAggregatesOnly(true)
+BENCHMARK(BuildFromLine)->Arg(0)->Arg(1)->ArgNames({"merged"})->Iterations(1)->Repetitions(1000)->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
 void DecryptLine(benchmark::State& state) {

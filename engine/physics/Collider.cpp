@@ -160,14 +160,16 @@ void BoxTriangles(const glm::vec3& center, const glm::vec3& size, std::vector<gl
 }
 
 MeshCollider* MergeIntoMeshCollider(GameObject* owner, const std::vector<Collider*>& sources,
-                                    bool disableSources) {
+                                    bool disableSources, std::vector<int>* triangleSources) {
   if (!owner || sources.empty()) return nullptr;
   const glm::mat4 toOwner = owner->transform()->worldToLocalMatrix();
   std::vector<std::array<glm::vec3, 4>> quads;
+  std::vector<int> quadSource, triSource;
   std::vector<glm::vec3> verts;
   std::vector<uint32_t> idx;
   Collider* first = nullptr;
-  for (Collider* c : sources) {
+  for (size_t si = 0; si < sources.size(); ++si) {
+    Collider* c = sources[si];
     if (!c) continue;
     const glm::mat4 m = toOwner * c->transform()->localToWorldMatrix();
     auto X = [&](const glm::vec3& p) { return glm::vec3(m * glm::vec4(p, 1.0f)); };
@@ -175,10 +177,12 @@ MeshCollider* MergeIntoMeshCollider(GameObject* owner, const std::vector<Collide
       std::vector<std::array<glm::vec3, 4>> local;
       BoxQuads(box->center(), box->size(), local);
       for (auto& q : local) quads.push_back({X(q[0]), X(q[1]), X(q[2]), X(q[3])});
+      quadSource.resize(quads.size(), static_cast<int>(si));
     } else if (auto* mesh = dynamic_cast<MeshCollider*>(c)) {
       const uint32_t base = static_cast<uint32_t>(verts.size());
       for (const glm::vec3& v : mesh->vertices()) verts.push_back(X(v));
       for (uint32_t k : mesh->indices()) idx.push_back(base + k);
+      triSource.resize(idx.size() / 3, static_cast<int>(si));
     } else {
       continue;
     }
@@ -188,12 +192,16 @@ MeshCollider* MergeIntoMeshCollider(GameObject* owner, const std::vector<Collide
   // Faces where two pieces meet face to face are inside the merged floor: drop both.
   std::map<std::array<std::array<int64_t, 3>, 4>, int> count;
   for (auto& q : quads) ++count[QuadKey(q)];
-  for (auto& q : quads)
-    if (count[QuadKey(q)] == 1) AddQuad(q, verts, idx);
+  for (size_t qi = 0; qi < quads.size(); ++qi)
+    if (count[QuadKey(quads[qi])] == 1) {
+      AddQuad(quads[qi], verts, idx);
+      triSource.resize(idx.size() / 3, quadSource[qi]);
+    }
   auto* mc = owner->AddComponent<MeshCollider>();
   mc->SetSharedMaterial(first->sharedMaterial());
   mc->SetIsTrigger(first->isTrigger());
   mc->SetMesh(std::move(verts), std::move(idx));
+  if (triangleSources) *triangleSources = std::move(triSource);
   if (disableSources)
     for (Collider* c : sources)
       if (c) c->SetEnabled(false);

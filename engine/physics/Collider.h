@@ -137,7 +137,9 @@ void BoxTriangles(const glm::vec3& center, const glm::vec3& size, std::vector<gl
 // with internal-edge information, and disables the sources. Triangles are converted into
 // owner's local space. The new collider takes the first source's material and trigger flag;
 // callers group sources by layer and material. Returns nullptr when nothing was merged.
+// `triangleSources`, when given, receives for every triangle of the merged mesh the index in
+// `sources` of the collider it came from (a query's triangle index maps back to its piece).
 MeshCollider* MergeIntoMeshCollider(GameObject* owner, const std::vector<Collider*>& sources,
-                                    bool disableSources = true);
+                                    bool disableSources = true, std::vector<int>* triangleSources = nullptr);
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/time/Time.h"
 #include "game/physics/BallBase.h"
+#include "game/physics/FloorMerge.h"
 #include "game/play/GameController.h"
 
 namespace kelvo {
@@ -78,6 +79,9 @@ void GameCamera::HideCourseObjects() {
        engine::Physics::SphereCastAll(from, 0.05f, (to - from) / dist, dist * 0.9f, engine::kAllLayers)) {
     if (!hit.collider) continue;
     engine::GameObject* g = hit.collider->gameObject();
+    // A merged floor stands for the pieces it was made of: fade the piece that was hit.
+    if (auto* merged = g->GetComponent<MergedFloor>())
+      if (engine::GameObject* piece = merged->PieceOfTriangle(hit.triangleIndex)) g = piece;
     engine::GameObject* tagged = g->CompareTag("CourseObject") ? g : nullptr;
     if (!tagged)
       if (engine::Transform* p = g->transform()->parent(); p && p->gameObject()->CompareTag("CourseObject"))

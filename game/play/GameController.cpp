@@ -11,6 +11,7 @@
 #include "game/data/DataManager.h"
 #include "game/physics/BallBase.h"
 #include "game/physics/CourseBuilder.h"
+#include "game/physics/FloorMerge.h"
 #include "game/physics/HoleNumber.h"
 #include "game/play/GameCamera.h"
 #include "game/play/HoleCourse.h"
@@ -258,6 +259,11 @@ engine::Task GameController::CourseWaitTask() {
                courseCamera ? "OK" : "null", builder ? builder->holeNumber : 0, holeNumberSet_);
     builder = courseBuilder.Get();
   }
+
+  // The course is complete now: merge its static floor pieces so a ball rolls over their
+  // joints without a knock. The merged floor sits under this controller, not under the
+  // builder, whose children are the course's records.
+  if (engine::GameObject* root = CourseRoot()) MergeFloorColliders(*root, gameObject());
 
   // Treasure box: open it for a locked reward ball, hide it otherwise.
   if (CourseBuilder* b = courseBuilder.Get()) {

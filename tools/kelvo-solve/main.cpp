@@ -5,11 +5,13 @@
 //
 // A proof (proofs/level_NNNN.json in the content folder) is the list of shots (yaw of the
 // ball camera in degrees, power) that holes the level out within its three-star count, with
-// the ball path hash of the run. The search is greedy along the level's plan
-// (proofs/levels.json from kelvo-levelgen): for each stroke it tries aims at the points of
-// the path ahead with a spread of powers, replays the hole from the tee with every candidate
-// (HoleSimulator: the real "Game" scene, ball and obstacles), and keeps the shot that holes
-// out or gets furthest along the path. Work is spread over worker processes.
+// the ball path hash of the run, and "floors":"merged" (played on merged floor colliders, as
+// the hole controller builds them; proofs without it predate that). The search is greedy
+// along the level's plan (proofs/levels.json from kelvo-levelgen): for each stroke it tries
+// aims at the points of the path ahead with a spread of powers, replays the hole from the tee
+// with every candidate (HoleSimulator: the real "Game" scene, ball and obstacles), and keeps
+// the shot that holes out or gets furthest along the path. Work is spread over worker
+// processes.
 #include "engine/core/Log.h"
 #include "engine/platform/Folders.h"
 #include "game/play/HoleRules.h"
@@ -313,7 +315,7 @@ void WriteProof(const Plan& pl, const Proof& p) {
   // a rounded value would be a different shot (the physics amplifies small changes).
   for (const auto& s : p.shots) shots.push_back({static_cast<double>(s.yaw), static_cast<double>(s.power)});
   nlohmann::json j = {{"hole", HoleName(pl.level)}, {"level", IsCourseHole(pl.level) ? 0 : pl.level}, {"star3", pl.star3}, {"strokes", p.strokes},
-                      {"shots", shots}, {"ballPathHash", p.hash}};
+                      {"shots", shots}, {"ballPathHash", p.hash}, {"floors", "merged"}};
   const fs::path path = ProofPath(pl.level);
   const fs::path tmp = path.string() + ".tmp";
   std::ofstream(tmp) << j.dump() << "\n";

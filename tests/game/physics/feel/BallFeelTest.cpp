@@ -144,6 +144,62 @@ TEST_P(JointTest, CrossingJointsAtAnAngleIsNotKickedUpward) {
 
 INSTANTIATE_TEST_SUITE_P(Floors, JointTest, ::testing::Values(true, false));
 
+class TeeTest : public FeelTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TeeTest, ABallPlacedOnTheTeeSettlesOnTopOfTheFloor) {
+  // The tee lies on the floor's surface, so a fresh ball starts half sunk into the floor and
+  // the settle cast looks down from inside it. Merged or not, it ends on top, then rolls.
+  auto* course = GameObject::Create("Course");
+  for (float z : {0.0f, 4.0f, 8.0f})
+    Prefabs::Instantiate("CoursePrefabs/FloorFlatRails", course->transform())->transform()->SetPosition({0, 0, z});
+  auto* holder = GameObject::Create("Holder");
+  if (GetParam()) { ASSERT_EQ(MergeFloorColliders(*course, holder), 3); }
+  BallBase* b = SpawnBall({0, 0, -1});
+  Time::SetFixedDeltaTime(0.02f);
+  Run(1.0f);
+  EXPECT_NEAR(b->transform()->position().y, 0.25f, 0.03f) << "the ball rests on the floor, not inside it";
+  Putt p = Stroke(engine, b, ctrl, {0, 0, 1}, 6.0f, 10.0f);
+  EXPECT_TRUE(p.rested);
+  EXPECT_GT(p.distance, 3.0f);
+  EXPECT_NEAR(p.end.y, 0.25f, 0.03f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Floors, TeeTest, ::testing::Values(true, false));
+
+TEST_F(FeelTest, MergedFloorNamesThePieceAQueryHit) {
+  // A row of flat tiles, a slope and a cup (a mesh floor): every query that hits the merged
+  // floor maps back to the piece under it, from above and from below (a sphere cast, as the
+  // ball camera's fade uses, crossing a floor slab from underneath).
+  auto* course = GameObject::Create("Course");
+  std::vector<GameObject*> pieces;
+  for (auto [name, pos] : std::vector<std::pair<std::string, glm::vec3>>{
+           {"FloorFlat", {0, 0, 2}}, {"FloorFlat", {0, 0, 6}}, {"FloorSlope", {0, 0, 10}},
+           {"FloorFlat", {4, 0, 2}}, {"Cup", {4, 0, 6}}}) {
+    GameObject* g = Prefabs::Instantiate("CoursePrefabs/" + name, course->transform());
+    ASSERT_NE(g, nullptr) << name;
+    g->transform()->SetPosition(pos);
+    pieces.push_back(g);
+  }
+  auto* holder = GameObject::Create("Holder");
+  ASSERT_EQ(MergeFloorColliders(*course, holder), 5);
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const glm::vec3 at = pieces[i]->transform()->position() + glm::vec3(0.6f, 0, 0.6f);
+    RaycastHit down, up;
+    ASSERT_TRUE(Physics::Raycast(at + glm::vec3(0, 5, 0), {0, -1, 0}, down, 10.0f, 1 << kFloorLayer)) << i;
+    ASSERT_TRUE(Physics::SphereCast(at - glm::vec3(0, 5, 0), 0.05f, {0, 1, 0}, up, 10.0f, 1 << kFloorLayer)) << i;
+    for (const RaycastHit* h : {&down, &up}) {
+      auto* merged = h->collider->gameObject()->GetComponent<MergedFloor>();
+      ASSERT_NE(merged, nullptr) << "piece " << i << " was left out of the merge";
+      GameObject* piece = merged->PieceOfTriangle(h->triangleIndex);
+      ASSERT_NE(piece, nullptr) << i;
+      EXPECT_EQ(piece->transform()->parent()->gameObject(), pieces[i]) << "hit on piece " << i << " named " << piece->name;
+    }
+  }
+  auto* merged = holder->GetComponentInChildren<MergedFloor>();
+  EXPECT_EQ(merged->PieceOfTriangle(-1), nullptr);
+  EXPECT_EQ(merged->PieceOfTriangle(static_cast<int>(merged->trianglePiece.size())), nullptr);
+}
+
 TEST_F(FeelTest, RailBounceLosesSpeedVisibly) {
   Place("FloorFlat", {0, 0, 2});
   Place("RailStraight", {2.0f, 0, 2}, 0);

@@ -6,7 +6,9 @@
 namespace kelvo::test {
 namespace {
 
-constexpr const char* kPinnedPathHash = "4b51325271d15e4c";
+// Taken when the hole controller began merging the static floor pieces into one collider
+// (the ball no longer meets the joints between tiles, so its path changed).
+constexpr const char* kPinnedPathHash = "8dea3a8517871599";
 
 SimResult PlayScriptedLane() {
   SimOptions o;
