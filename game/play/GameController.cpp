@@ -274,6 +274,7 @@ engine::Task GameController::CourseWaitTask() {
       DataManager* dm = hole_data::DM();
       const int reward = dm ? dm->GetBallNumberTresureBox(dm->currentHoleNumber) : 0;
       if (!(reward > 0 && dm->IsLockedBallNumber(reward))) g->SetActive(false);
+      else ArmTreasureBox(g);
       break;
     }
   }

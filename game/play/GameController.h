@@ -10,6 +10,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Signal.h"
 #include "engine/time/TaskTypes.h"
+#include "game/core/GamePhase.h"
 #include "game/data/MissionData.h"
 #include "game/play/HoleRules.h"
 #include "game/play/RedoRules.h"
@@ -17,6 +18,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,6 +38,8 @@ namespace kelvo {
 class BallBase;
 class CourseBuilder;
 class GameCamera;
+class ShareArea;
+class UiGroup;
 class HoleCourse;
 class TextLabel;
 class UIShotController;
@@ -221,6 +225,49 @@ class GameController : public engine::Component {
   void OnClickPause();
   void OnClickResume();
   bool IsPaused() const { return paused_; }
+  // ---- game over, pause, skip level, exits, dialogs, share (GameControllerResult.cpp,
+  //      GameControllerPause.cpp, GameControllerExits.cpp, ShareArea.cpp) ----
+  engine::Ref<engine::GameObject> canvGpGameOverButtons;
+  engine::Ref<engine::GameObject> rectGameOverText;
+  engine::Ref<engine::GameObject> canvGpPauseButtons;
+  engine::Ref<engine::GameObject> objPauseButton;
+  // The selection buttons of the game-over and pause screens (one shown by mode).
+  engine::Ref<engine::GameObject> canvGpMissionButton;
+  engine::Ref<engine::GameObject> canvGpLevelSelectButton;
+  engine::Ref<engine::GameObject> canvGpPastTMSelectButton;
+  engine::Ref<engine::GameObject> canvGpHoleSelectButton;
+  engine::Ref<engine::GameObject> rectRwdButtonSkipLevel;
+  // Share areas of the clear screen (set by whoever builds it) and of the game-over screen.
+  engine::Ref<ShareArea> rectShareArea;
+  engine::Ref<ShareArea> rectShareAreaGameOver;
+  // The game screen's own input group, and the groups hidden while a dialog scene is open.
+  engine::Ref<UiGroup> canvGpGameScreen;
+  std::vector<engine::Ref<UiGroup>> canvGpsHideAtUIOverlay;
+  // Leaving the hole: retry ("Game" again), quit ("Title"), next hole or title.
+  void OnClickRetry();
+  void OnClickQuit();
+  void OnClickNext();
+  // A dialog scene over the game screen: touches off, the scene loaded on top, its dialog
+  // shown; `phase` while it is open (none: unchanged). False when the scene is not built here.
+  bool OpenDialogScene(const std::string& sceneName, std::optional<GamePhase> phase,
+                       std::function<void()> onStartHide = {}, std::function<void()> onHidden = {});
+  bool IsDialogSceneOpen() const { return !openDialogScene_.empty(); }
+  void OnClickBallSelect();
+  void OnClickMission();
+  void OnClickLevelSelect();
+  void OnClickPastTMSelect();
+  void OnClickHoleSelect();
+  void SetUIRaycasterOnOff(bool isOn);
+  void ShowOrHideObjectsAtUIOverlay(bool isShow);
+  // Shows the skip-level button when it is offered now, hides it otherwise; true when shown.
+  bool EvaluateSkipLevel();
+  bool IsSkipLevelShown() const;
+  void OnClickSkipLevel();
+  // Captures the top of the screen at the end of this frame and shows it in the share area of
+  // the current screen (clear screen in the result phase, game-over screen otherwise).
+  void CaptureShareAndShow();
+  // Sets the treasure box's open callback to the treasure ball dialog.
+  void ArmTreasureBox(engine::GameObject* box);
   // What this hole was built with in place of its level data (tools, tests, the desktop game).
   const HoleOverrides& holeOverrides() const { return overrides_; }
 
@@ -257,6 +304,13 @@ class GameController : public engine::Component {
   engine::Transform* BallParent() const;
   void PlaceBall(const glm::vec3& position, const glm::quat& rotation);
 
+  // Game over, pause and dialogs.
+  void ShowSelectionButton(bool realtime);
+  engine::GameObject* SelectionButtonForMode() const;
+  void LeaveHole(const std::string& scene, bool useFadeIn, bool clearButtonsOnly);
+  std::string openDialogScene_;
+  int dialogLoadedConnection_ = 0;
+  bool leaving_ = false;
   HoleOverrides overrides_;
   bool paused_ = false;
   engine::TimerHandle idDelayRedo_;

@@ -1,7 +1,10 @@
-// The pause screen: the game clock stops (its fades run on the real clock) and the hole
-// continues exactly where it was on resume. Ignored once the ball is in the cup.
+// The pause screen: the game clock stops (the screen's fades run on the real clock) and the
+// hole continues exactly where it was on resume. Ignored once the ball is in the cup.
 #include "engine/time/Time.h"
+#include "engine/tween/Tween.h"
+#include "game/ads/AdsManager.h"
 #include "game/play/GameController.h"
+#include "game/play/GameOverScreen.h"
 #include "game/play/HoleServices.h"
 
 namespace kelvo {
@@ -12,8 +15,24 @@ void GameController::OnClickPause() {
   hole_app::SetPhase(GamePhase::GamePause);
   engine::Time::SetTimeScale(0.0f);
   paused_ = true;
-  if (engine::GameObject* g = canvGpPause.Get()) g->SetActive(true);
-  hole_app::PreloadRectangle();
+  engine::GameObject* pause = canvGpPause.Get();
+  if (pause) {
+    engine::Tweens::CancelAll(pause);
+    pause->SetActive(true);
+  }
+  SetGroup(pause, 0.0f, false);
+  SetGroupInteractable(canvGpPauseButtons.Get(), false);
+  ShowSelectionButton(true);
+  engine::Ref<GameController> self(this);
+  FadeGroup(pause, 1.0f, 0.3f, true, pause, [self] {
+    GameController* gc = self.Get();
+    if (!gc || !gc->paused_) return;
+    SetGroupInteractable(gc->canvGpPause.Get(), true);
+    SetGroupInteractable(gc->canvGpPauseButtons.Get(), true);
+    gc->EvaluateSkipLevel();
+    engine::GameObject* ballGet = gc->canvGpBallGet.Get();
+    if (!(ballGet && ballGet->activeInHierarchy()) && AdsManager::Instance) AdsManager::Instance->ShowRect();
+  });
 }
 
 void GameController::OnClickResume() {
@@ -21,7 +40,25 @@ void GameController::OnClickResume() {
   hole_app::SetPhase(GamePhase::Game);
   engine::Time::SetTimeScale(1.0f);
   paused_ = false;
-  if (engine::GameObject* g = canvGpPause.Get()) g->SetActive(false);
+  if (engine::GameObject* skip = rectRwdButtonSkipLevel.Get()) skip->SetActive(false);
+  engine::GameObject* pause = canvGpPause.Get();
+  SetGroupInteractable(canvGpPauseButtons.Get(), false);
+  if (pause) engine::Tweens::CancelAll(pause);
+  engine::Ref<engine::GameObject> pauseRef(pause);
+  FadeGroup(pause, 0.0f, 0.3f, true, pause, [pauseRef] {
+    if (engine::GameObject* p = pauseRef.Get()) p->SetActive(false);
+  });
+  for (const auto* ref : {&canvGpMissionButton, &canvGpLevelSelectButton, &canvGpPastTMSelectButton,
+                          &canvGpHoleSelectButton}) {
+    engine::GameObject* g = ref->Get();
+    if (!g || !g->activeSelf()) continue;
+    SetGroupInteractable(g, false);
+    engine::Tweens::CancelAll(g);
+    engine::Ref<engine::GameObject> r(g);
+    FadeGroup(g, 0.0f, 0.3f, true, g, [r] {
+      if (engine::GameObject* x = r.Get()) x->SetActive(false);
+    });
+  }
   PlaySE("ButtonOn");
   hole_app::HideBanner();
   hole_app::PreloadRectangle();

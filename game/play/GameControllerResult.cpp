@@ -1,15 +1,83 @@
 // The hand-over to the result screens: the game-over screen when the limit is used up and the
-// clear screen one second after cup-in. The screens' own sequences build on these.
+// clear screen one second after cup-in; the skip-level offer of the game-over and pause
+// screens; the share picture; the treasure box's reward.
+#include "engine/core/Log.h"
+#include "engine/render/Texture.h"
+#include "engine/time/Time.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "game/ads/AdsManager.h"
+#include "game/data/DataManager.h"
+#include "game/play/ClearScreen.h"
+#include "game/play/ClearScreenPlan.h"
 #include "game/play/GameController.h"
+#include "game/play/GameOverScreen.h"
 #include "game/play/HoleServices.h"
+#include "game/play/ShareArea.h"
+#include "game/play/TreasureBoxScript.h"
+#include "game/ui/UiGroup.h"
 
 namespace kelvo {
 
+namespace {
+
+void SetActive(const engine::Ref<engine::GameObject>& g, bool on) {
+  if (engine::GameObject* o = g.Get()) o->SetActive(on);
+}
+
+bool RewardReady() {
+  DataManager* dm = hole_data::DM();
+  if (dm && !dm->AdsRewardOn) return false;
+  return AdsManager::Instance && AdsManager::Instance->IsRewardAdsReady();
+}
+
+}  // namespace
+
+// The game-over screen: the group and the selection button fade in, the caption drops in,
+// then the share picture, the rectangle advertisement and the skip-level offer.
 void GameController::ShowGameOver() {
   hole_app::SetPhase(GamePhase::GameOver);
   hole_app::PreloadRectangle();
   gameOverShown_ = true;
-  if (engine::GameObject* g = canvGpGameOver.Get()) g->SetActive(true);
+  SetActive(objPauseButton, false);  // nothing left to pause
+  engine::GameObject* over = canvGpGameOver.Get();
+  if (over) over->SetActive(true);
+  SetGroup(over, 0.0f, false);
+  SetGroupInteractable(canvGpGameOverButtons.Get(), false);
+  ShowSelectionButton(false);
+  engine::Ref<GameController> self(this);
+  FadeGroup(over, 1.0f, 0.3f, false, this, [self] {
+    GameController* gc = self.Get();
+    if (!gc) return;
+    SetGroupInteractable(gc->canvGpGameOver.Get(), true);
+    SetGroupInteractable(gc->canvGpGameOverButtons.Get(), true);
+  });
+
+  // The caption starts 1.3 of its height above its place and bounces down onto it.
+  if (engine::GameObject* text = rectGameOverText.Get())
+    if (auto* rt = text->GetComponent<engine::RectTransform>()) {
+      const glm::vec2 rest = rt->anchoredPosition;
+      const float from = 1.3f * rt->sizeDelta.y;
+      rt->SetAnchoredPosition({rest.x, from});
+      engine::Ref<engine::RectTransform> r(rt);
+      engine::Tweens::Value(from, rest.y, 1.3f, [r, rest](float y) {
+        if (engine::RectTransform* x = r.Get()) x->SetAnchoredPosition({rest.x, y});
+      }, this)
+          .SetEase(engine::Ease::OutBounce)
+          .SetDelay(0.1f);
+    }
+
+  Invoke(0.55f, [self] {
+    if (GameController* gc = self.Get()) gc->CaptureShareAndShow();
+  });
+  Invoke(0.56f, [self] {
+    GameController* gc = self.Get();
+    if (!gc) return;
+    engine::GameObject* ballGet = gc->canvGpBallGet.Get();
+    if (!(ballGet && ballGet->activeInHierarchy()) && AdsManager::Instance) AdsManager::Instance->ShowRect();
+    gc->EvaluateSkipLevel();
+  });
   events.gameOver.Emit();
 }
 
@@ -20,6 +88,149 @@ void GameController::ShowClearUI(int stars, bool isBestStrokes) {
   clearShown_ = true;
   if (engine::GameObject* g = canvGpClear.Get()) g->SetActive(true);
   events.clear.Emit(stars, isBestStrokes, bonusGagePlusValue);
+}
+
+// ---- selection button of the game-over and pause screens -----------------------------------------
+
+engine::GameObject* GameController::SelectionButtonForMode() const {
+  DataManager* dm = hole_data::DM();
+  if (!dm) return canvGpLevelSelectButton.Get();
+  if (dm->isTournament) return nullptr;
+  if (dm->isPastTM) return canvGpPastTMSelectButton.Get();
+  if (dm->currentMissionID > 0) return canvGpMissionButton.Get();
+  if (dm->isCourse) return canvGpHoleSelectButton.Get();
+  return canvGpLevelSelectButton.Get();
+}
+
+// The button of this mode is shown at opacity 0, not yet interactive, and fades in over 0.3 s;
+// the other three are hidden.
+void GameController::ShowSelectionButton(bool realtime) {
+  engine::GameObject* chosen = SelectionButtonForMode();
+  for (const auto* ref : {&canvGpMissionButton, &canvGpLevelSelectButton, &canvGpPastTMSelectButton,
+                          &canvGpHoleSelectButton})
+    if (engine::GameObject* g = ref->Get(); g && g != chosen) g->SetActive(false);
+  if (!chosen) return;
+  chosen->SetActive(true);
+  SetGroup(chosen, 0.0f, false);
+  engine::Ref<engine::GameObject> ref(chosen);
+  engine::Tweens::CancelAll(chosen);
+  FadeGroup(chosen, 1.0f, 0.3f, realtime, chosen, [ref] { SetGroupInteractable(ref.Get(), true); });
+}
+
+// ---- skip level ------------------------------------------------------------------------------
+
+bool GameController::EvaluateSkipLevel() {
+  engine::GameObject* button = rectRwdButtonSkipLevel.Get();
+  DataManager* dm = hole_data::DM();
+  result_rules::SkipInputs in;
+  if (dm) {
+    in.isMission = dm->currentMissionID > 0;
+    in.isCourse = dm->isCourse;
+    if (in.isCourse) {
+      in.currentHole = dm->currentCourseHoleNbr;
+      in.maxOpenHole = dm->GetMaxOpenHoleNumberInCourse(dm->currentCourseNumber);
+      in.holesInCourse = DataManager::NumOfHolesInCourse(dm->currentCourseNumber);
+      in.retryCount = dm->GetRetryCount(500000 + dm->GetCurrentCourseKey());
+    } else {
+      in.currentHole = dm->currentHoleNumber;
+      in.maxOpenHole = dm->GetMaxOpenHoleNumber();
+      in.retryCount = dm->GetRetryCount(0);
+    }
+    in.rewardOn = dm->AdsRewardOn;
+    in.rewardReady = AdsManager::Instance && AdsManager::Instance->IsRewardAdsReady();
+  }
+  const bool offered = dm && result_rules::IsSkipLevelOffered(in);
+  if (!button) return offered;
+  engine::Tweens::CancelAll(button);
+  if (!offered) {
+    button->SetActive(false);
+    return false;
+  }
+  button->SetActive(true);
+  if (auto* b = button->GetComponent<engine::Button>()) b->SetInteractable(true);
+  button->transform()->SetLocalScale(glm::vec3(0.0f));
+  engine::Tweens::Scale(button->transform(), glm::vec3(1.0f), 1.0f).SetEase(engine::Ease::OutBack).SetRealtime(true);
+  return true;
+}
+
+bool GameController::IsSkipLevelShown() const {
+  engine::GameObject* b = rectRwdButtonSkipLevel.Get();
+  return b && b->activeSelf();
+}
+
+void GameController::OnClickSkipLevel() {
+  engine::GameObject* button = rectRwdButtonSkipLevel.Get();
+  PlaySE("ButtonOn");
+  auto hide = [](engine::GameObject* b) {
+    if (b) b->SetActive(false);
+  };
+  if (!RewardReady()) {
+    if (AdsManager::Instance) AdsManager::Instance->ShowNotReadyVideoMessage();
+    hide(button);
+    return;
+  }
+  if (button)
+    if (auto* b = button->GetComponent<engine::Button>()) b->SetInteractable(false);  // one request at a time
+  engine::Ref<GameController> self(this);
+  const bool started = AdsManager::Instance->ShowReward([self](bool rewarded) {
+    GameController* gc = self.Get();
+    if (!gc) return;
+    if (engine::GameObject* b = gc->rectRwdButtonSkipLevel.Get()) b->SetActive(false);
+    DataManager* dm = hole_data::DM();
+    if (!rewarded || !dm) return;
+    dm->PlusAndSaveKeyNumRewardedAdsUsed();
+    if (dm->isCourse) {
+      dm->UnlockCourseHole(dm->currentCourseNumber, dm->currentCourseHoleNbr + 1);
+      dm->SavePlayerData();
+      KLOG_INFO("hole", "skip: course {} hole {} unlocked", dm->currentCourseNumber, dm->currentCourseHoleNbr + 1);
+      gc->OnClickHoleSelect();
+    } else {
+      dm->UnlockLevel(dm->currentHoleNumber);  // index of the next level
+      dm->SavePlayerData();
+      KLOG_INFO("hole", "skip: level {} unlocked", dm->currentHoleNumber + 1);
+      gc->OnClickLevelSelect();
+    }
+  });
+  if (!started) {
+    AdsManager::Instance->ShowNotReadyVideoMessage();
+    hide(button);
+  }
+}
+
+// ---- share picture ---------------------------------------------------------------------------
+
+void GameController::CaptureShareAndShow() {
+  ShareArea* area = hole_app::CurrentPhase() == GamePhase::GameResult ? rectShareArea.Get() : rectShareAreaGameOver.Get();
+  if (!area) {
+    KLOG_INFO("share", "this screen has no share area");
+    return;
+  }
+  engine::Ref<GameController> self(this);
+  engine::Ref<ShareArea> target(area);
+  ShareArea::CaptureTopOfScreen(*this, [self, target](std::shared_ptr<engine::Texture> picture) {
+    GameController* gc = self.Get();
+    if (!gc) return;
+    gc->Invoke(0.01f, [target, picture] {
+      if (ShareArea* a = target.Get()) a->ShowPicture(picture);
+    });
+  });
+}
+
+// ---- treasure box ----------------------------------------------------------------------------
+
+void GameController::ArmTreasureBox(engine::GameObject* box) {
+  TreasureBoxScript* script = box ? box->GetComponent<TreasureBoxScript>() : nullptr;
+  if (!script) return;
+  engine::Ref<GameController> self(this);
+  script->callbackOpen = [self] {
+    GameController* gc = self.Get();
+    if (!gc) return;
+    if (ClearScreen* screen = engine::GameObject::FindObjectOfType<ClearScreen>()) {
+      screen->ShowGetBallDialog(0, 0, 0);
+    } else {
+      KLOG_WARN("hole", "treasure box opened but no ball dialog on this screen");
+    }
+  };
 }
 
 }  // namespace kelvo

@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "game/play/GameCamera.h"
 #include "game/play/TextLabel.h"
+#include "game/play/TreasureBoxScript.h"
 
 #include <nlohmann/json.hpp>
 
@@ -35,6 +36,7 @@ void RegisterPlayComponents() {
     Read(f, "text", c->text);
     return c;
   });
+  RegisterTreasureBoxScript();
 }
 
 }  // namespace kelvo

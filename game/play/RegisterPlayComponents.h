@@ -1,6 +1,7 @@
 #pragma once
 namespace kelvo {
 // Registers the hole-play component types that templates may name: "GameCamera" (fields
-// "sensitivity", "isCourseCamera") and "TextLabel" ("text").
+// "sensitivity", "isCourseCamera"), "TextLabel" ("text") and "TreasureBoxScript" ("objTop",
+// "psStarBall", "riseDistance").
 void RegisterPlayComponents();
 }  // namespace kelvo

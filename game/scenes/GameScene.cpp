@@ -242,13 +242,10 @@ void BuildGameScreen(GameController* gc) {
   engine::GameObject* canvasObj = root->gameObject();
   gc->objBallSelectButton = Child(canvasObj, "BallSelectButton", false);
   gc->canvGpBallGet = Child(canvasObj, "BallGet", false);
-  gc->canvGpGameOver = Child(canvasObj, "GameOver", false);
   BuildResultScreens(gc, root);  // clear screen, redo panel, ticket confirmation
-  BuildPauseAndGameOverScreens(gc, root);
+  BuildPauseAndGameOverScreens(gc, root);  // pause, game over, selection and skip-level buttons
   gc->canvGp100LvClearMsg = Child(canvasObj, "Lv100ClearMsg", false);
-  for (const char* n : {"MissionButton", "LevelSelectButton", "PastTMSelectButton", "HoleSelectButton",
-                        "DoubleRewardButton", "TicketArea", "ShareArea", "ShareAreaGameOver",
-                        "SkipLevelButton", "Connecting"})
+  for (const char* n : {"DoubleRewardButton", "TicketArea", "ShareArea", "Connecting"})
     gc->objsHiddenAtStart.emplace_back(Child(canvasObj, n));
 }
 

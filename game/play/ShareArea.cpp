@@ -1,0 +1,203 @@
+#include "game/play/ShareArea.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/Jpeg.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/time/Task.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UIBuilder.h"
+#include "game/core/AppManager.h"
+#include "game/data/DataManager.h"
+#include "game/net/WebConfig.h"
+#include "game/play/HoleServices.h"
+#include "game/play/TextLabel.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace kelvo {
+
+namespace {
+
+engine::Task CaptureTask(std::function<void(std::shared_ptr<engine::Texture>)> done) {
+  co_await engine::EndOfFrame();  // the frame is drawn by now
+  engine::Bitmap screen, top;
+  auto* renderer = engine::Engine::Current().GetSubsystem<engine::RendererBase>();
+  if (!renderer || !renderer->ReadScreen(screen) || !ShareArea::CropTop(screen, top)) {
+    KLOG_INFO("share", "no drawn frame to capture: the share area stays hidden");
+    done(nullptr);
+    co_return;
+  }
+  auto texture = std::make_shared<engine::Texture>(std::move(top));
+  texture->name = "ShareScreenShot";
+  done(std::move(texture));
+}
+
+bool RecordingOn() {
+  DataManager* dm = DataManager::Instance;
+  return dm && dm->flagRec && AppManager::IsRecordingAPIAvailable();
+}
+
+}  // namespace
+
+bool ShareArea::CropTop(const engine::Bitmap& screen, engine::Bitmap& out) {
+  if (screen.empty()) return false;
+  const int h = static_cast<int>(std::floor(kTopFraction * static_cast<float>(screen.height)));
+  if (h <= 0) return false;
+  out.Resize(screen.width, h);
+  const size_t rowBytes = size_t(screen.width) * 4;
+  for (int y = 0; y < h; ++y) std::copy_n(screen.at(0, y), rowBytes, out.at(0, y));
+  for (size_t i = 3; i < out.pixels.size(); i += 4) out.pixels[i] = 255;  // an opaque RGB picture
+  return true;
+}
+
+void ShareArea::CaptureTopOfScreen(engine::Component& owner,
+                                   std::function<void(std::shared_ptr<engine::Texture>)> done) {
+  owner.StartCoroutine(CaptureTask(std::move(done)));
+}
+
+bool ShareArea::ShowPicture(std::shared_ptr<engine::Texture> picture) {
+  picture_ = std::move(picture);
+  if (!picture_ || picture_->width() <= 0 || picture_->height() <= 0) {
+    picture_.reset();
+    Hide();
+    return false;
+  }
+  auto* rt = GetComponent<engine::RectTransform>();
+  const float areaWidth = rt ? rt->sizeDelta.x : 0.0f;
+  const float w = std::max(0.0f, areaWidth - kPictureInset);
+  const float h = w * static_cast<float>(picture_->height()) / static_cast<float>(picture_->width());
+  shownSize_ = {w, h};
+  if (engine::Image* img = rawImageShare.Get()) {
+    img->SetSprite(engine::Sprite::FromTexture(picture_));
+    img->color = {1, 1, 1, 1};
+    if (auto* irt = img->rectTransform()) {
+      irt->SetSizeDelta({w, h});
+      irt->SetAnchoredPosition({0.0f, -marginTop});
+    }
+  }
+  if (rt) rt->SetSizeDelta({areaWidth, marginTop + h + footerHeight});
+  if (engine::GameObject* b = objButtonPreview.Get()) {
+    DataManager* dm = DataManager::Instance;
+    b->SetActive(RecordingOn() || (dm && dm->flagRecDisp && AppManager::IsRecordingAPIAvailable()));
+  }
+  gameObject()->SetActive(true);
+  return true;
+}
+
+void ShareArea::Hide() {
+  if (engine::GameObject* g = gameObject()) g->SetActive(false);
+}
+
+std::string ShareArea::ShareText() {
+  std::string format, url;
+  if (AppManager* app = AppManager::Instance)
+    if (WebConfig* web = app->webConfig) {
+      format = web->GetShareFormat();
+      url = web->GetShareURL();
+    }
+  if (format.empty()) return url;
+  if (url.empty()) return format;
+  return format + " " + url;
+}
+
+bool ShareArea::OnClickShare() {
+  hole_app::PlaySE("ButtonOn");
+  if (RecordingOn()) {
+    if (AppManager* app = AppManager::Instance) app->ShareRecordingVideo();
+    return false;
+  }
+  if (!picture_) {
+    KLOG_WARN("share", "nothing to share: no picture was captured");
+    return false;
+  }
+  const std::string path = AppManager::GetPathForSaveShareImage();
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  if (!engine::WriteJpeg(path, picture_->image(), 90)) return false;
+  lastSharedPath = path;
+  lastShareText = ShareText();
+  // The desktop has no share sheet: the stand-in shows what a share sheet would be handed.
+  KLOG_INFO("share", "share sheet: file {} text \"{}\"", path, lastShareText);
+  if (TextLabel* t = textShareSheet.Get())
+    t->SetText(fmt::format("{}\n\n{}", lastShareText.empty() ? std::string("(no share text)") : lastShareText, path));
+  if (engine::GameObject* s = objShareSheet.Get()) s->SetActive(true);
+  return true;
+}
+
+void ShareArea::OnClickReplay() {
+  hole_app::PlaySE("ButtonOn");
+  if (AppManager* app = AppManager::Instance) app->PreviewRecordingVideo();
+}
+
+void ShareArea::OnClickCloseShareSheet() {
+  hole_app::PlaySE("ButtonBack");
+  if (engine::GameObject* s = objShareSheet.Get()) s->SetActive(false);
+}
+
+ShareArea* BuildShareArea(engine::Transform* parent, const std::string& name, glm::vec2 position, float width,
+                          engine::Transform* sheetParent) {
+  using engine::ui::Place;
+  using engine::ui::PlaceAt;
+  const glm::vec4 white{1, 1, 1, 1}, card{0.06f, 0.09f, 0.18f, 0.92f};
+  engine::Image* bg = engine::ui::CreateImage(parent, name, card, "rounded");
+  // Anchored by its top edge, so it grows downwards with the picture.
+  Place(bg->rectTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 1.0f}, position, {width, 200});
+  auto* area = bg->gameObject()->AddComponent<ShareArea>();
+
+  engine::Image* pic = engine::ui::CreateImage(bg->transform(), "RawImageShare", {1, 1, 1, 1});
+  Place(pic->rectTransform(), {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -area->marginTop},
+        {width - ShareArea::kPictureInset, 100});
+  pic->raycastTarget = false;
+  area->rawImageShare = pic;
+
+  engine::Ref<ShareArea> ref(area);
+  engine::Button* share = engine::ui::CreateButton(bg->transform(), "ShareButton", "SHARE", {0.16f, 0.7f, 0.35f, 1}, 40);
+  Place(share->GetComponent<engine::RectTransform>(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 14}, {width - 60, 96});
+  share->onClick.Connect([ref] {
+    if (ShareArea* a = ref.Get()) a->OnClickShare();
+  });
+  engine::Button* replay = engine::ui::CreateButton(bg->transform(), "PreviewButton", "REPLAY", {0.95f, 0.55f, 0.15f, 1}, 36);
+  Place(replay->GetComponent<engine::RectTransform>(), {1, 0}, {1, 0}, {1, 0}, {-14, 14}, {170, 96});
+  replay->onClick.Connect([ref] {
+    if (ShareArea* a = ref.Get()) a->OnClickReplay();
+  });
+  replay->gameObject()->SetActive(false);
+  area->objButtonPreview = replay->gameObject();
+
+  // The stand-in of the platform's share sheet.
+  engine::Image* sheet = engine::ui::CreateImage(sheetParent, name + "Sheet", {0.0f, 0.0f, 0.0f, 0.6f});
+  sheet->rectTransform()->Stretch();
+  engine::Image* box = engine::ui::CreateImage(sheet->transform(), "Card", card, "rounded");
+  PlaceAt(box->rectTransform(), {0.5f, 0.5f}, {0, 0}, {900, 620});
+  engine::Text* title = engine::ui::CreateText(box->transform(), "Title", "SHARE", 64, {1.0f, 0.84f, 0.25f, 1});
+  PlaceAt(title->rectTransform(), {0.5f, 1.0f}, {0, -70}, {800, 90});
+  title->fontStyle = engine::FontStyle::Bold;
+  engine::GameObject* textObj = engine::ui::CreateRect("TextShare", box->transform())->gameObject();
+  auto* text = textObj->AddComponent<TextLabel>();
+  text->fontSize = 34;
+  text->color = white;
+  text->alignment = engine::TextAnchor::MiddleCenter;
+  text->horizontalOverflow = engine::HorizontalWrapMode::Wrap;
+  PlaceAt(text->rectTransform(), {0.5f, 0.5f}, {0, 20}, {820, 300});
+  area->textShareSheet = text;
+  engine::Button* close = engine::ui::CreateButton(box->transform(), "CloseButton", "CLOSE", {0.4f, 0.42f, 0.5f, 1}, 44);
+  PlaceAt(close->GetComponent<engine::RectTransform>(), {0.5f, 0}, {0, 100}, {360, 120});
+  close->onClick.Connect([ref] {
+    if (ShareArea* a = ref.Get()) a->OnClickCloseShareSheet();
+  });
+  sheet->gameObject()->SetActive(false);
+  area->objShareSheet = sheet->gameObject();
+
+  bg->gameObject()->SetActive(false);
+  return area;
+}
+
+}  // namespace kelvo
