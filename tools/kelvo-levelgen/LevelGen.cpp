@@ -286,9 +286,10 @@ Level GenerateHole(uint64_t seed, int number, int star3, int variant, bool holeI
   }
   R.push_back(Rec("Tee", Local(tiles[0], 0, -1.0f)));
   if (L.treasure) {
-    // Beside the line of play on the lane before the cup, where a full shot down it passes.
+    // On the lane before the cup, just off the line of play: a shot down the middle of the
+    // lane passes it by a hair, one a little to its side brushes it and runs on to the cup.
     const Tile& before = tiles[tiles.size() - 2];
-    R.push_back(Rec("TreasureBox", Local(before, (rng.Chance(0.5) ? 1.2f : -1.2f), 0.8f), {0, Yaw(before.dir) + 180.0f, 0}));
+    R.push_back(Rec("TreasureBox", Local(before, (rng.Chance(0.5) ? 0.8f : -0.8f), 0.0f), {0, Yaw(before.dir) + 180.0f, 0}));
   }
   const float cx = (minX + maxX) * 0.5f, cz = (minZ + maxZ) * 0.5f;
   const float extent = std::max(maxX - minX, maxZ - minZ) * 0.5f + kTile;

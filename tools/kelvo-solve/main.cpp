@@ -6,16 +6,20 @@
 // A proof (proofs/level_NNNN.json in the content folder) is the list of shots (yaw of the
 // ball camera in degrees, power) that holes the level out within its three-star count, with
 // the ball path hash of the run, and "floors":"merged" (played on merged floor colliders, as
-// the hole controller builds them; proofs without it predate that). The search is greedy
-// along the level's plan (proofs/levels.json from kelvo-levelgen): for each stroke it tries
-// aims at the points of the path ahead with a spread of powers, replays the hole from the tee
-// with every candidate (HoleSimulator: the real "Game" scene, ball and obstacles), and keeps
-// the shot that holes out or gets furthest along the path. Work is spread over worker
-// processes.
+// the hole controller builds them; proofs without it predate that). On the levels of the
+// hole-in-one table a proof takes one stroke; on those of the treasure table the ball touches
+// the treasure box on the way ("treasure": true). The search is greedy along the level's plan
+// (proofs/levels.json from kelvo-levelgen): for each stroke it tries aims at the points of
+// the path ahead (and at the treasure box while it is still to be touched) with a spread of
+// powers, replays the hole from the tee with every candidate (kelvo_proofrun over
+// HoleSimulator: the real "Game" scene, ball and obstacles), and keeps the shot that holes
+// out or gets furthest along the path. Work is spread over worker processes.
 #include "engine/core/Log.h"
 #include "engine/platform/Folders.h"
 #include "game/play/HoleRules.h"
+#include "game/data/ProgressTables.h"
 #include "game/play/HoleSimulator.h"
+#include "tools/kelvo-solve/ProofRun.h"
 
 #include <CLI/CLI.hpp>
 #include <glm/glm.hpp>
@@ -51,6 +55,9 @@ struct Eval {
   bool hasRest = false;
   int strokes = 0;
   std::string hash;
+  bool hasTreasure = false;
+  bool touchedTreasure = false;
+  glm::vec3 treasurePos{0.0f};
 };
 
 std::string g_contentDir;
@@ -69,6 +76,11 @@ std::string HoleName(int id) {
 }
 std::map<int, int> g_courseStar3;  // three-star counts of the course holes
 
+// The levels whose treasure box holds a ball, and those that give a ball for a hole-in-one:
+// their proofs must touch the box, or hole out in one stroke.
+bool IsTreasureLevel(int id) { return !IsCourseHole(id) && kelvo::BallNumberTreTable().count(id) > 0; }
+bool IsHoleInOneLevel(int id) { return !IsCourseHole(id) && kelvo::BallNumberHoleInOneTable().count(id) > 0; }
+
 Eval Simulate(int level, const std::vector<SimShot>& shots, float maxSeconds) {
   kelvo::SimOptions opt;
   opt.contentDir = g_contentDir;
@@ -82,31 +94,22 @@ Eval Simulate(int level, const std::vector<SimShot>& shots, float maxSeconds) {
   opt.shots = shots;
   opt.maxSeconds = maxSeconds;
   Eval e;
-  kelvo::HoleSimulator sim(opt);
-  std::string err;
-  if (!sim.Setup(&err)) {
-    std::cerr << "level " << level << ": " << err << "\n";
+  const kelvo::proof::RunResult r = kelvo::proof::Play(opt);
+  if (!r.setupOk) {
+    std::cerr << "level " << level << ": " << r.error << "\n";
     e.gameOver = true;
     return e;
   }
-  int shotCount = 0;
-  kelvo::SimResult r = sim.Run([&](const nlohmann::json& ev) {
-    const std::string kind = ev.value("event", "");
-    if (kind == "shot") {
-      ++shotCount;
-      e.ob = false;
-    } else if (kind == "ob") {
-      e.ob = true;
-    } else if (kind == "rest" && shotCount == static_cast<int>(shots.size())) {
-      const auto& p = ev["pos"];
-      e.rest = {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
-      e.hasRest = true;
-    }
-  });
   e.cupIn = r.cupIn;
+  e.ob = r.ob;
   e.gameOver = r.gameOver;
+  e.rest = r.rest;
+  e.hasRest = r.hasRest;
   e.strokes = r.strokes;
-  e.hash = r.ballPathHash;
+  e.hash = r.hash;
+  e.hasTreasure = r.hasTreasure;
+  e.touchedTreasure = r.touchedTreasure;
+  e.treasurePos = r.treasurePos;
   return e;
 }
 
@@ -201,15 +204,23 @@ struct Proof {
   int strokes = 0;
   std::string hash;
   int sims = 0;
+  bool touchedTreasure = false;
 };
 
+// Bonus on the score of a shot sequence that has touched the treasure box, when the box must
+// be touched: more than the length of a lane, so the greedy search takes the box on its way.
+constexpr double kTreasureBonus = 6.0;
+
 // `alt` > 0 plays the alt-th best first shot instead of the best one (a second try when the
-// greedy line fails).
-std::optional<Proof> SolveLevel(const Plan& pl, int maxStrokes, int alt = 0) {
+// greedy line fails). With `needTreasure` a sequence only counts as holed out when the ball
+// touched the treasure box first (or on the way in).
+std::optional<Proof> SolveLevel(const Plan& pl, int maxStrokes, int alt = 0, bool needTreasure = false) {
   std::vector<SimShot> shots;
   glm::vec3 ball = pl.path.front();
   double progress = Progress(pl, ball);
   Proof proof;
+  bool touched = false;           // the committed shots have touched the box
+  std::optional<glm::vec3> box;   // where the box stands, learnt from the first run
   const std::vector<float> powers = {1.5f, 2.2f, 3.0f, 4.0f, 5.0f, 6.2f, 7.5f, 9.0f, 11.0f, 13.5f, 17.85f};
   for (int stroke = 1; stroke <= maxStrokes; ++stroke) {
     const float maxSec = 12.0f * static_cast<float>(stroke) + 10.0f;
@@ -226,25 +237,28 @@ std::optional<Proof> SolveLevel(const Plan& pl, int maxStrokes, int alt = 0) {
     struct Cand { SimShot s; Eval e; double score; };
     std::optional<Cand> best;
     std::vector<Cand> all;
+    auto counts = [&](const Eval& e) { return e.cupIn && (!needTreasure || e.touchedTreasure); };
     auto tryShot = [&](SimShot s) -> bool {
       std::vector<SimShot> seq = shots;
       seq.push_back(s);
       Eval e = Simulate(pl.level, seq, maxSec);
       ++proof.sims;
+      if (e.hasTreasure && !box) box = e.treasurePos;
       double score;
-      if (e.cupIn) score = 1e9;
+      if (counts(e)) score = 1e9;
+      else if (e.cupIn) score = -1e9;  // holed without the box: this line is no use
       else if (e.ob || !e.hasRest) score = progress - 2.0;
-      else score = Progress(pl, e.rest);
+      else score = Progress(pl, e.rest) + (needTreasure && e.touchedTreasure ? kTreasureBonus : 0.0);
       if (!best || score > best->score) best = Cand{s, e, score};
       all.push_back(Cand{s, e, score});
-      return e.cupIn;
+      return counts(e);
     };
     bool holed = false;
     bool lastLeg = true;
     for (size_t i = from + 1; i + 1 < pl.path.size(); ++i) lastLeg = lastLeg && pl.kinds[i] != "corner";
     // On the last lane: a fine sweep of powers straight at the cup, where a little too much
     // runs over the hole and a little too little stops short.
-    if (lastLeg) {
+    if (lastLeg && (!needTreasure || touched)) {
       const float yaw = YawTo(ball, pl.path.back());
       for (float dy : {0.0f, -0.8f, 0.8f}) {
         for (int k = 0; k < 40 && !holed; ++k) {
@@ -252,6 +266,36 @@ std::optional<Proof> SolveLevel(const Plan& pl, int maxStrokes, int alt = 0) {
           holed = tryShot({yaw + dy, p});
         }
         if (holed) break;
+      }
+    }
+    // The first run of the level tells where its treasure box is.
+    if (needTreasure && !box) holed = tryShot({YawTo(ball, targets.front()), powers.front()});
+    // On the last lane with the box still to be touched: the same sweep a little to the box's
+    // side of the cup, where the ball brushes the box on its way in.
+    if (lastLeg && needTreasure && !touched && box && !holed) {
+      const float yaw = YawTo(ball, pl.path.back());
+      const glm::vec2 toCup = glm::vec2(pl.path.back().x - ball.x, pl.path.back().z - ball.z);
+      const glm::vec2 toBox = glm::vec2(box->x - ball.x, box->z - ball.z);
+      const float sideSign = toCup.x * toBox.y - toCup.y * toBox.x > 0 ? -1.0f : 1.0f;
+      for (float dy : {1.0f, 2.0f, 3.5f}) {
+        for (int k = 0; k < 40 && !holed; ++k) {
+          const float p = 1.0f * std::pow(17.85f / 1.0f, k / 39.0f);
+          holed = tryShot({yaw + sideSign * dy, p});
+        }
+        if (holed) break;
+      }
+    }
+    // The treasure box, while it is still to be touched: at its middle and at both of its
+    // sides as seen from the ball (a glancing touch can still run on to the cup), at every
+    // power.
+    if (needTreasure && !touched && !holed) {
+      if (box && !holed) {
+        const float toBox = YawTo(ball, *box);
+        const float dist = std::max(0.5f, glm::length(glm::vec2(box->x - ball.x, box->z - ball.z)));
+        const float side = glm::degrees(std::atan2(0.55f, dist));
+        for (float dy : {0.0f, -side, side})
+          for (float p : powers)
+            if (!holed) holed = tryShot({toBox + dy, p});
       }
     }
     // Coarse: every target at every power.
@@ -272,27 +316,29 @@ std::optional<Proof> SolveLevel(const Plan& pl, int maxStrokes, int alt = 0) {
         if (holed) break;
       }
     }
-    if (!best) return std::nullopt;
-    if (stroke == 1 && alt > 0 && !best->e.cupIn) {
+    if (!best || best->score <= -1e8) return std::nullopt;
+    if (stroke == 1 && alt > 0 && !counts(best->e)) {
       std::sort(all.begin(), all.end(), [](const Cand& a, const Cand& b) { return a.score > b.score; });
       // Skip near-copies of better shots: take the alt-th clearly different rest position.
       std::vector<Cand> distinct;
       for (const auto& c : all) {
         bool near = false;
         for (const auto& d : distinct) near = near || glm::length(c.e.rest - d.e.rest) < 1.0f;
-        if (!near && !c.e.ob) distinct.push_back(c);
+        if (!near && !c.e.ob && !c.e.cupIn) distinct.push_back(c);
       }
       if (static_cast<size_t>(alt) < distinct.size()) best = distinct[alt];
     }
     if (std::getenv("KELVO_SOLVE_DEBUG"))
-      std::fprintf(stderr, "L%d alt%d stroke %d: yaw %.1f power %.2f -> %s (%.1f, %.2f, %.1f) score %.2f\n", pl.level, alt,
-                   stroke, best->s.yaw, best->s.power, best->e.cupIn ? "CUP" : best->e.ob ? "OB" : "rest",
-                   best->e.rest.x, best->e.rest.y, best->e.rest.z, best->score);
+      std::fprintf(stderr, "L%d alt%d stroke %d: yaw %.1f power %.2f -> %s%s (%.1f, %.2f, %.1f) score %.2f\n", pl.level,
+                   alt, stroke, best->s.yaw, best->s.power, best->e.cupIn ? "CUP" : best->e.ob ? "OB" : "rest",
+                   best->e.touchedTreasure ? " +box" : "", best->e.rest.x, best->e.rest.y, best->e.rest.z, best->score);
     shots.push_back(best->s);
-    if (best->e.cupIn) {
+    touched = best->e.touchedTreasure;
+    if (counts(best->e)) {
       proof.shots = shots;
       proof.strokes = best->e.strokes;
       proof.hash = best->e.hash;
+      proof.touchedTreasure = best->e.touchedTreasure;
       return proof;
     }
     if (best->e.gameOver) return std::nullopt;
@@ -315,23 +361,53 @@ void WriteProof(const Plan& pl, const Proof& p) {
   // a rounded value would be a different shot (the physics amplifies small changes).
   for (const auto& s : p.shots) shots.push_back({static_cast<double>(s.yaw), static_cast<double>(s.power)});
   nlohmann::json j = {{"hole", HoleName(pl.level)}, {"level", IsCourseHole(pl.level) ? 0 : pl.level}, {"star3", pl.star3}, {"strokes", p.strokes},
-                      {"shots", shots}, {"ballPathHash", p.hash}, {"floors", "merged"}};
+                      {"shots", shots}, {"ballPathHash", p.hash}, {"holeInOne", p.strokes == 1},
+                      {"floors", "merged"}};
+  if (p.touchedTreasure) j["treasure"] = true;
   const fs::path path = ProofPath(pl.level);
   const fs::path tmp = path.string() + ".tmp";
   std::ofstream(tmp) << j.dump() << "\n";
   fs::rename(tmp, path);
 }
 
-std::optional<std::vector<SimShot>> ReadProof(int level, int* strokes, std::string* hash) {
+struct StoredProof {
+  std::vector<SimShot> shots;
+  int strokes = 0;
+  std::string hash;
+  bool treasure = false;  // the proof touches the treasure box
+};
+
+std::optional<StoredProof> ReadProof(int level) {
   std::ifstream in(ProofPath(level));
   if (!in) return std::nullopt;
   auto j = nlohmann::json::parse(in, nullptr, false);
   if (!j.is_object() || !j["shots"].is_array()) return std::nullopt;
-  std::vector<SimShot> shots;
-  for (const auto& s : j["shots"]) shots.push_back({s[0].get<float>(), s[1].get<float>()});
-  *strokes = j.value("strokes", 0);
-  *hash = j.value("ballPathHash", "");
-  return shots;
+  StoredProof p;
+  for (const auto& s : j["shots"]) {
+    if (!s.is_array() || s.size() != 2 || !s[0].is_number() || !s[1].is_number()) return std::nullopt;
+    p.shots.push_back({s[0].get<float>(), s[1].get<float>()});
+  }
+  p.strokes = j.value("strokes", 0);
+  p.hash = j.value("ballPathHash", "");
+  p.treasure = j.value("treasure", false);
+  return p;
+}
+
+int Star3Of(int id) {
+  if (IsCourseHole(id)) return g_courseStar3.count(id) ? g_courseStar3[id] : 0;
+  return id >= 1 && id <= 1000 ? kelvo::kStar3Ary[static_cast<size_t>(id - 1)] : 0;
+}
+
+// What a replay of a stored proof must show: holed out with the recorded strokes, within the
+// three-star count, in one stroke on a hole-in-one level, and the treasure box touched on a
+// treasure level (and wherever the proof says so). Empty when all holds, else why not.
+std::string CheckReplay(int id, const StoredProof& p, const Eval& e) {
+  if (!e.cupIn) return "not holed";
+  if (e.strokes != p.strokes) return "strokes " + std::to_string(e.strokes) + " (proof " + std::to_string(p.strokes) + ")";
+  if (e.strokes > Star3Of(id)) return "strokes " + std::to_string(e.strokes) + " over star3 " + std::to_string(Star3Of(id));
+  if (IsHoleInOneLevel(id) && e.strokes != 1) return "not a hole-in-one";
+  if ((IsTreasureLevel(id) || p.treasure) && !e.touchedTreasure) return "treasure box not touched";
+  return "";
 }
 
 // Runs `work(level)` for every level over `jobs` worker processes; each worker prints one
@@ -480,17 +556,20 @@ int main(int argc, char** argv) {
       auto it = plans.find(level);
       if (it == plans.end()) return HoleName(level) + " FAIL no plan";
       if (onlyMissing) {
-        int strokes = 0;
-        std::string hash;
-        if (auto shots = ReadProof(level, &strokes, &hash)) {
-          Eval e = Simulate(level, *shots, 12.0f * shots->size() + 10.0f);
-          if (e.cupIn && e.strokes <= it->second.star3)
+        if (auto stored = ReadProof(level)) {
+          Eval e = Simulate(level, stored->shots, 12.0f * stored->shots.size() + 10.0f);
+          if (CheckReplay(level, *stored, e).empty())
             return HoleName(level) + " ok kept strokes " + std::to_string(e.strokes);
         }
       }
       std::optional<Proof> p;
-      for (int alt = 0; alt < 4 && !p; ++alt) p = SolveLevel(it->second, it->second.star3, alt);
-      if (!p) return HoleName(level) + " FAIL star3 " + std::to_string(it->second.star3);
+      // A hole-in-one level is proven in one stroke; a treasure level through its box.
+      const int maxStrokes = IsHoleInOneLevel(level) ? 1 : it->second.star3;
+      const bool needTreasure = IsTreasureLevel(level);
+      for (int alt = 0; alt < 4 && !p; ++alt) p = SolveLevel(it->second, maxStrokes, alt, needTreasure);
+      if (!p)
+        return HoleName(level) + " FAIL star3 " + std::to_string(it->second.star3) +
+               (needTreasure ? " with the treasure box" : "") + (maxStrokes == 1 ? " in one stroke" : "");
       WriteProof(it->second, *p);
       return HoleName(level) + " ok strokes " + std::to_string(p->strokes) + " star3 " +
              std::to_string(it->second.star3) + " sims " + std::to_string(p->sims);
@@ -499,15 +578,12 @@ int main(int argc, char** argv) {
     std::map<int, Plan> coursePlans;
     AddCoursePlans(coursePlans);
     failed = RunParallel(levels, jobs, "replay", [&](int level) -> std::string {
-      int strokes = 0;
-      std::string hash;
-      auto shots = ReadProof(level, &strokes, &hash);
-      if (!shots) return HoleName(level) + " FAIL no proof";
-      Eval e = Simulate(level, *shots, 12.0f * shots->size() + 10.0f);
-      if (!e.cupIn) return HoleName(level) + " FAIL not holed";
-      if (e.strokes != strokes) return HoleName(level) + " FAIL strokes " + std::to_string(e.strokes);
-      return HoleName(level) + " ok strokes " + std::to_string(e.strokes) +
-             (e.hash == hash ? "" : " (path hash differs)");
+      auto stored = ReadProof(level);
+      if (!stored) return HoleName(level) + " FAIL no proof";
+      Eval e = Simulate(level, stored->shots, 12.0f * stored->shots.size() + 10.0f);
+      if (const std::string why = CheckReplay(level, *stored, e); !why.empty()) return HoleName(level) + " FAIL " + why;
+      return HoleName(level) + " ok strokes " + std::to_string(e.strokes) + (e.touchedTreasure ? " treasure" : "") +
+             (e.hash == stored->hash ? "" : " (path hash " + e.hash + ", stored " + stored->hash + ")");
     });
   }
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -1,0 +1,101 @@
+#include "tools/kelvo-solve/ProofRun.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/time/Time.h"
+#include "game/physics/CourseBuilder.h"
+#include "game/play/GameController.h"
+
+namespace kelvo::proof {
+namespace {
+
+// Sits on the treasure box for the run and notes the first contact of the ball.
+class TouchWatch : public engine::Component {
+ public:
+  bool* touched = nullptr;
+  void OnCollisionEnter(const engine::Collision& c) override {
+    const engine::GameObject* other = c.gameObject;
+    const bool ball = (other && other->CompareTag("ball")) ||
+                      (c.rigidbody && c.rigidbody->gameObject()->CompareTag("ball"));
+    if (ball && touched) *touched = true;
+  }
+};
+
+// The shown treasure box of the hole being played (the hole hides it when it holds no
+// reward), or null.
+engine::GameObject* FindTreasureBox(GameController& gc) {
+  CourseBuilder* b = gc.courseBuilder.Get();
+  if (!b) return nullptr;
+  for (engine::Transform* child : b->transform()->children()) {
+    engine::GameObject* g = child->gameObject();
+    if (g->name.rfind(kTreasureBoxName, 0) == 0 && g->activeInHierarchy()) return g;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+RunResult Play(const SimOptions& options) {
+  RunResult out;
+  HoleSimulator sim(options);
+  if (!sim.Setup(&out.error)) return out;
+  out.setupOk = true;
+  // The same loop as HoleSimulator::Run: a shot is given in the frame the controller accepts
+  // it, before that frame's step; the hole ends with the clear screen, a short while after
+  // the game-over screen, when the shots run out or at the time cap.
+  size_t next = 0, seen = 0;
+  bool watching = false;
+  double gameOverAt = -1.0;
+  int shotsTaken = 0;
+  while (engine::Time::timeAsDouble() < options.maxSeconds) {
+    GameController* gc = sim.controller();
+    if (!gc) break;
+    const SimResult& r = sim.result();
+    if (r.cleared) break;
+    if (r.gameOver) {
+      if (gameOverAt < 0) gameOverAt = engine::Time::timeAsDouble();
+      if (engine::Time::timeAsDouble() - gameOverAt >= options.afterGameOverSeconds) break;
+    } else if (gc->IsAcceptingShot()) {
+      if (!watching) {
+        watching = true;
+        if (engine::GameObject* box = FindTreasureBox(*gc)) {
+          out.hasTreasure = true;
+          out.treasurePos = box->transform()->position();
+          box->AddComponent<TouchWatch>()->touched = &out.touchedTreasure;
+        }
+      }
+      if (next >= options.shots.size()) break;
+      const SimShot s = options.shots[next++];
+      gc->SetBallCameraYaw(s.yaw);
+      gc->Shot(s.power);
+    }
+    sim.StepFrame();
+    for (; seen < sim.result().events.size(); ++seen) {
+      const nlohmann::json& ev = sim.result().events[seen];
+      const std::string kind = ev.value("event", "");
+      if (kind == "shot") {
+        ++shotsTaken;
+        out.ob = false;
+        out.hasRest = false;
+      } else if (kind == "ob") {
+        out.ob = true;
+      } else if (kind == "rest" && shotsTaken == static_cast<int>(options.shots.size())) {
+        const auto& p = ev["pos"];
+        out.rest = {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
+        out.hasRest = true;
+      }
+    }
+  }
+  GameController* gc = sim.controller();
+  out.cupIn = sim.result().cupIn;
+  out.gameOver = sim.result().gameOver;
+  out.strokes = gc ? gc->currentStrokes : 0;
+  out.stars = (gc && out.cupIn) ? gc->earnStars : 0;
+  out.hash = sim.PathHash();
+  return out;
+}
+
+}  // namespace kelvo::proof
