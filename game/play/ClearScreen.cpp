@@ -7,17 +7,20 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/platform/Folders.h"
+#include "engine/time/Task.h"
 #include "engine/time/Time.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UIBuilder.h"
+#include "game/ads/AdsManager.h"
 #include "game/core/AppManager.h"
 #include "game/data/DataManager.h"
 #include "game/play/BonusGauge.h"
-#include "game/play/ClearScreenPlan.h"
+#include "game/play/ClearScreenFx.h"
 #include "game/play/GameController.h"
 #include "game/play/HoleServices.h"
 #include "game/play/TextLabel.h"
@@ -28,22 +31,37 @@ namespace kelvo {
 
 namespace {
 
-void SetActive(const engine::Ref<engine::GameObject>& g, bool on) {
-  if (engine::GameObject* o = g.Get()) o->SetActive(on);
-}
-
-void SetText(const engine::Ref<TextLabel>& t, const std::string& s) {
-  if (TextLabel* l = t.Get()) l->text = s;
-}
+using result_rules::ResultMode;
+using namespace clear_fx;
 
 result_rules::ResultMode ModeOf(const DataManager* dm) {
-  using result_rules::ResultMode;
   if (!dm) return ResultMode::Level;
   if (dm->isTournament) return ResultMode::Tournament;
   if (dm->isPastTM) return ResultMode::PastTournament;
   if (dm->isCourse) return ResultMode::Course;
   if (dm->currentMissionID > 0) return ResultMode::Mission;
   return ResultMode::Level;
+}
+
+std::string Format1(std::string s, const std::string& value) {
+  const auto at = s.find("{0}");
+  if (at != std::string::npos) s.replace(at, 3, value);
+  return s;
+}
+
+// The cleared caption: the header's caption of the hole followed by "CLEAR!".
+std::string ClearCaption(DataManager& dm) {
+  std::string head;
+  if (dm.isTournament) {
+    head = Format1(hole_app::GetLocalizedStr("TM_Number_Fmt"), std::to_string(dm.GetTournamentPlayerData().tournamentNumber));
+  } else if (dm.isPastTM) {
+    head = Format1(hole_app::GetLocalizedStr("TM_Number_Fmt"), std::to_string(dm.pastTMNumber));
+  } else if (dm.isCourse) {
+    head = fmt::format("{}-{}", dm.currentCourseNumber, dm.currentCourseHoleNbr);
+  } else {
+    head = Format1(hole_app::GetLocalizedStr("Lv_X"), std::to_string(dm.currentHoleNumber));
+  }
+  return head + " CLEAR!";
 }
 
 }  // namespace
@@ -53,8 +71,12 @@ void ClearScreen::Start() {
   if (!gc) return;
   engine::Ref<ClearScreen> self(this);
   gc->events.clear.Connect([self](int stars, bool best, int bonus) {
-    if (ClearScreen* c = self.Get()) c->ShowClear(stars, best, bonus);
+    if (ClearScreen* c = self.Get()) c->ShowClearUI(stars, best, bonus);
   });
+  for (const GroupRef* g : {&canvGpBallGet, &canvGp100LvClearMsg, &canvGpTicketArea})
+    SetGroup(g->Get(), false, 0.0f, false);
+  SetActive(rectRwdButtonDoubleReward, false);
+  SetActive(objBallGet, false);
 }
 
 void ClearScreen::LateUpdate() {
@@ -62,82 +84,371 @@ void ClearScreen::LateUpdate() {
   const int tickets = dm ? dm->GetNumOfTickets() : 0;
   SetText(textTicketsRedo, std::to_string(tickets));
   SetText(textConfirmBefore, fmt::format("{} \u2192 {}", tickets, tickets - 1));
+  if (ballDialogOpen_) PlaceBallDisplay(objBallGet.Get(), rectBallGetWindow.Get());
 }
 
-void ClearScreen::ShowClear(int earnStars, bool isBestStrokes, int bonusPoints) {
+void ClearScreen::OnDestroy() {
+  idTweenGetBallSpin.Cancel();
+  idRotClearShine.Cancel();
+  idBannerAgain_.Cancel();
+}
+
+void ClearScreen::PlaySE(const std::string& name) {
+  hole_app::PlaySE(name);
+  if (GameController* gc = controller.Get()) gc->events.sound.Emit(name);
+}
+
+void ClearScreen::HideBanner() {
+  if (AdsManager::Instance) AdsManager::Instance->HideBanner();
+}
+
+// ---- stage one ---------------------------------------------------------------------------------
+
+void ClearScreen::ShowClearUI(int earnStars, bool isBestStrokes, int bonusPoints) {
   GameController* gc = controller.Get();
   DataManager* dm = hole_data::DM();
   if (!gc) return;
-  if (dm) {
-    std::string caption = hole_app::GetLocalizedStr("Lv_X");
-    const auto at = caption.find("{0}");
-    if (at != std::string::npos) caption.replace(at, 3, std::to_string(dm->currentHoleNumber));
-    SetText(textClearLv, caption + " CLEAR!");
-  }
+  hole_app::SetPhase(GamePhase::GameResult);
+  mode_ = ModeOf(dm);
+  missionCleared_ = mode_ == ResultMode::Mission && gc->missionData && gc->missionData->isCleared;
+  missionReward_ = gc->missionData ? gc->missionData->reward : 0;
+  earnStars_ = earnStars;
+  isBestStrokes_ = isBestStrokes;
+  bonusPoints_ = bonusPoints;
+  const bool tournament = mode_ == ResultMode::Tournament;
+  const bool past = mode_ == ResultMode::PastTournament;
+  const bool mission = mode_ == ResultMode::Mission;
+  const bool missionFailed = mission && !missionCleared_;
+
+  if (dm) SetText(textClearLv, ClearCaption(*dm));
   SetText(textClearStrokes, std::to_string(gc->currentStrokes));
-  for (auto& s : rectClearStars)
-    if (engine::GameObject* o = s.Get()) o->transform()->SetLocalScale(glm::vec3(0.0f));
+  for (auto& s : rectClearStars) SetScale(s.Get(), 0.0f);
   gc->HideRedoArea(false);  // nothing to take back once the ball is in
-  SetActive(canvGpClear, true);
-  SetActive(canvStrokesArea, false);
-  SetActive(canvGpClearButtons, false);
+  SetGroup(canvGpClear.Get(), true, 0.0f, true);
+  SetGroup(canvStrokesArea.Get(), true, 0.0f, false);
+  SetGroup(canvGpClearButtons.Get(), false, 0.0f, false);
+  SetActive(objClearTournament, false);
 
-  result_rules::ClearInputs in;
-  in.mode = ModeOf(dm);
-  in.earnStars = earnStars;
-  in.isBestStrokes = isBestStrokes;
-  in.gaugeValue = dm ? dm->GetBonusGaugeValue() : 0;
-  in.gaugePlus = bonusPoints;
-  in.lv100MessageDue = gc->isShowLv100ClearMsg;
-  in.interstitialDue = gc->isHitInste;
-  int rewardBall = 0, rewardBorder = 0;
-  const int rewardType = dm ? BallRewardDue(*dm, gc->currentStrokes, dm->currentHoleNumber, dm->isCourse, rewardBall,
-                                            rewardBorder)
-                            : 0;
-  in.ballRewardDue = rewardType != 0;
-  const result_rules::ClearPlan plan = result_rules::PlanClearStageTwo(in);
-  const bool tm = in.mode == result_rules::ResultMode::Tournament || in.mode == result_rules::ResultMode::PastTournament;
-  SetActive(objNextClearUI, in.mode != result_rules::ResultMode::Tournament && in.mode != result_rules::ResultMode::Mission);
-  SetActive(objRetryClearUI, in.mode != result_rules::ResultMode::Mission || !in.missionCleared);
-
-  for (size_t i = 0; i < plan.starPops.size() && i < rectClearStars.size(); ++i) {
-    if (engine::GameObject* o = rectClearStars[i].Get())
-      engine::Tweens::Scale(o->transform(), glm::vec3(1.0f), 0.31f)
-          .SetEase(engine::Ease::OutBack)
-          .SetDelay(kStageTwoAt + plan.starPops[i]);
+  // Buttons by mode.
+  const bool levelLike = mode_ == ResultMode::Level || mode_ == ResultMode::Course;
+  SetGroup(canvGpLevelSelectButton.Get(), mode_ == ResultMode::Level, 0.0f, false);
+  SetGroup(canvGpHoleSelectButton.Get(), mode_ == ResultMode::Course, 0.0f, false);
+  SetGroup(canvGpMissionButton.Get(), mission, 0.0f, false);
+  SetGroup(canvGpPastTMSelectButton.Get(), past, 0.0f, false);
+  SetGroup(canvGpTicketArea.Get(), false, 0.0f, false);
+  SetActive(objRetryClearUI, !mission);
+  SetActive(objNextClearUI, past || levelLike);
+  SetActive(objStarArea, levelLike || mission);
+  SetActive(ticketButtonAreaForMissionClear.Get() ? ticketButtonAreaForMissionClear->gameObject() : nullptr,
+            missionCleared_);
+  if (missionCleared_) {
+    SetText(gc->textMissionInfo, hole_data::GetMissionCountInfo());
+  } else if (mission) {
+    for (auto& g : objMissionFailedHideBG) SetActive(g, false);
   }
-  if (plan.showGauge) {
-    if (BonusGauge* g = bonusGauge.Get()) {
-      bool full = false;
-      g->ShowBonusGauge(dm ? dm->GetBonusGaugeValue() : 0, bonusPoints, kStageTwoAt + plan.gaugeDelay, full);
+
+  SetActive(rectMissionRewardArea, false);
+  SetActive(rectMissionFailedText, missionFailed);
+  SetScale(rectMissionFailedText.Get(), 0.0f);
+
+  engine::Ref<ClearScreen> self(this);
+  Fade(canvGpClear.Get(), 0.0f, 1.0f, 0.3f, 0.0f, [self, missionFailed] {
+    ClearScreen* c = self.Get();
+    if (!c) return;
+    static const char* kStarSounds[] = {"ClearStar1", "ClearStar2", "ClearStar3"};
+    if (!missionFailed && c->earnStars_ >= 1 && c->earnStars_ <= 3) c->PlaySE(kStarSounds[c->earnStars_ - 1]);
+  });
+
+  // The best mark waits to the left, to slide in after the strokes.
+  const bool showBest = isBestStrokes && !tournament && !past;
+  SetActive(rectBestText, showBest);
+  if (auto* best = Rect(rectBestText.Get())) {
+    bestRestX_ = best->anchoredPosition.x;
+    if (showBest) {
+      const float groupWidth = Rect(canvGpClear.Get() ? canvGpClear->gameObject() : nullptr)
+                                   ? Rect(canvGpClear->gameObject())->size().x
+                                   : 0.0f;
+      best->anchoredPosition.x = bestRestX_ - 0.5f * groupWidth + 0.5f * best->size().x;
     }
   }
-  engine::Ref<ClearScreen> self(this);
-  if (!tm) {
-    Invoke(kStageTwoAt + std::max(0.0f, plan.strokesAreaFadeAt), [self] {
-      if (ClearScreen* c = self.Get()) SetActive(c->canvStrokesArea, true);
-    });
+
+  // The caption drops in with a bounce; stage two starts when it has landed.
+  SetScale(rectClearText.Get(), 5.0f);
+  SetGroup(canvGpClearText.Get(), !missionFailed, 0.0f, false);
+  if (!missionFailed) Fade(canvGpClearText.Get(), 0.0f, 1.0f, 0.15f, 0.1f);
+  engine::GameObject* dropping = missionFailed ? rectMissionFailedText.Get() : rectClearText.Get();
+  auto stageTwo = [self] {
+    if (ClearScreen* c = self.Get()) c->ShowClearUIStageTwo();
+  };
+  if (dropping) {
+    engine::Tweens::Scale(dropping->transform(), glm::vec3(1.0f), 1.0f)
+        .SetEase(engine::Ease::OutBounce)
+        .SetDelay(0.1f)
+        .OnComplete(stageTwo);
+  } else {
+    Invoke(kStageTwoAt, stageTwo);
   }
-  if (rewardType != 0) {
-    gc->isHitInste = false;  // the ball dialog takes the screen instead
-    Invoke(kStageTwoAt + plan.sharePictureAt + 0.01f, [self, rewardType, rewardBall, rewardBorder] {
-      if (ClearScreen* c = self.Get()) c->ShowGetBallDialog(rewardType, rewardBall, rewardBorder);
-    });
-  }
-  // Without an interstitial on this platform the buttons come as soon as the plan allows.
-  const float buttons = plan.clearButtonsAt >= 0.0f ? plan.clearButtonsAt : plan.interstitialAt + 0.1f;
-  Invoke(kStageTwoAt + buttons + 0.3f, [self] {
-    if (ClearScreen* c = self.Get()) SetActive(c->canvGpClearButtons, true);
-  });
+  // Scores go to the rankings with the play modes; nothing is sent from this screen here.
 }
+
+// ---- stage two ---------------------------------------------------------------------------------
+
+void ClearScreen::ShowClearUIStageTwo() {
+  GameController* gc = controller.Get();
+  DataManager* dm = hole_data::DM();
+  if (!gc || stageTwo_) return;
+  stageTwo_ = true;
+  engine::Ref<ClearScreen> self(this);
+
+  result_rules::ClearInputs in;
+  in.mode = mode_;
+  in.missionCleared = missionCleared_;
+  in.earnStars = earnStars_;
+  in.isBestStrokes = isBestStrokes_;
+  in.gaugeValue = dm ? dm->GetBonusGaugeValue() : 0;
+  in.gaugePlus = bonusPoints_;
+  in.lv100MessageDue = gc->isShowLv100ClearMsg;
+  in.interstitialDue = gc->isHitInste;
+  in.ballRewardDue = CheckHoleInOneOrStarsBonus(false);
+  plan_ = result_rules::PlanClearStageTwo(in);
+
+  float t = 0.15f;
+  switch (mode_) {
+    case ResultMode::Tournament: StageTwoTournament(t, false); break;
+    case ResultMode::PastTournament: StageTwoTournament(t, true); break;
+    case ResultMode::Mission:
+      if (missionCleared_) {
+        StageTwoMission(t);
+      } else {
+        SetActive(objRetryClearUI, true);
+      }
+      break;
+    default:
+      for (size_t i = 0; i < plan_.starPops.size() && i < rectClearStars.size(); ++i)
+        if (engine::GameObject* o = rectClearStars[i].Get())
+          engine::Tweens::Scale(o->transform(), glm::vec3(1.0f), 0.31f)
+              .SetEase(engine::Ease::OutBack)
+              .SetDelay(plan_.starPops[i]);
+      t = 0.15f + 0.3f * static_cast<float>(earnStars_);
+      break;
+  }
+
+  // Strokes (a negative delay is no delay), then the best mark slides back in.
+  if (mode_ != ResultMode::Tournament && mode_ != ResultMode::PastTournament) {
+    const bool best = isBestStrokes_;
+    Fade(canvStrokesArea.Get(), 0.0f, 1.0f, 0.2f, std::max(0.0f, t - 0.25f), [self, best] {
+      ClearScreen* c = self.Get();
+      if (!c || !best) return;
+      if (auto* rt = Rect(c->rectBestText.Get()))
+        engine::Tweens::Value(rt->anchoredPosition.x, c->bestRestX_, 0.4f, [rt](float x) { rt->anchoredPosition.x = x; }, rt)
+            .SetEase(engine::Ease::OutBack);
+    });
+  }
+
+  if (plan_.showGauge) {
+    bool full = false;
+    if (BonusGauge* g = bonusGauge.Get()) {
+      t += g->ShowBonusGauge(dm ? dm->GetBonusGaugeValue() : 0, bonusPoints_, t, full);
+    } else {
+      t += result_rules::GaugeWait(in.gaugeValue, in.gaugePlus, full);
+    }
+    gaugeFull_ = full;
+  }
+
+  if (gaugeFull_ || gc->isShowLv100ClearMsg || in.ballRewardDue) gc->isHitInste = false;
+  isNextButtonPopAnime = !gaugeFull_;
+
+  if (gc->isShowLv100ClearMsg) {
+    Invoke(t, [self] {
+      if (ClearScreen* c = self.Get()) c->ShowLv100ClearMsg();
+    });
+    ShowClearButtons(t + 2.0f, canvGpClearButtons.Get());
+  } else if (!gc->isHitInste) {
+    ShowClearButtons(t, canvGpClearButtons.Get());
+  }
+  ShowSelectionButtons(t);
+
+  Invoke(t + 0.1f, [self] {
+    ClearScreen* c = self.Get();
+    if (!c) return;
+    c->CaptureSharePicture();
+    c->Invoke(0.01f, [self] {
+      if (ClearScreen* c2 = self.Get()) c2->AfterSharePicture();
+    });
+  });
+
+  if (engine::GameObject* shine = rectClearShine.Get()) {
+    engine::Transform* tf = shine->transform();
+    idRotClearShine = engine::Tweens::Value(0.0f, -360.0f, 15.0f, [tf](float z) { tf->SetLocalEulerAngles({0, 0, z}); }, shine)
+                          .SetLoops(-1, engine::LoopType::Restart);
+  }
+
+  if (gc->isHitInste) {
+    Invoke(t + 0.6f, [self] {
+      if (ClearScreen* c = self.Get()) c->RequestInterstitial();
+    });
+  }
+}
+
+void ClearScreen::StageTwoTournament(float& t, bool past) {
+  GameController* gc = controller.Get();
+  DataManager* dm = hole_data::DM();
+  SetActive(objClearTournament, true);
+  SetActive(objBestTm, isBestStrokes_);
+  SetText(textClearStrokesTm, std::to_string(gc ? gc->currentStrokes : 0));
+  if (past) {
+    if (TextLabel* l = textClearTotalStrokesTmCapt.Get()) l->gameObject()->SetActive(false);
+    if (TextLabel* l = textClearTotalStrokesTm.Get()) l->gameObject()->SetActive(false);
+  } else {
+    if (TextLabel* l = textClearTotalStrokesTmCapt.Get()) l->gameObject()->SetActive(true);
+    if (TextLabel* l = textClearTotalStrokesTm.Get()) l->gameObject()->SetActive(true);
+    SetText(textClearTotalStrokesTm, std::to_string(dm ? dm->GetTournamentPlayerData().currentTotalStrokes : 0));
+  }
+  t = 0.15f;
+}
+
+void ClearScreen::StageTwoMission(float& t) {
+  SetGroup(canvGpTicketArea.Get(), true, 0.0f, false);
+  SetInteractive(canvGpMissionButton.Get(), false);
+  SetActive(rectMissionRewardArea, true);
+  SetGroup(canvGpMissionRewardArea.Get(), true, 0.0f, false);
+  SetText(textRewardNum, fmt::format("x {}", missionReward_));
+  SetScale(rectMissionRewardArea.Get(), 0.0f);
+  engine::Ref<ClearScreen> self(this);
+  const int reward = missionReward_;
+  Invoke(0.01f, [self, reward] {
+    ClearScreen* c = self.Get();
+    if (c && c->ticketButtonAreaForMissionClear.Get()) c->ticketButtonAreaForMissionClear->UpdateNumOfTickets(-reward);
+  });
+  Fade(canvGpMissionRewardArea.Get(), 0.0f, 1.0f, 0.3f, 0.15f);
+  if (engine::GameObject* area = rectMissionRewardArea.Get()) {
+    engine::Tweens::Scale(area->transform(), glm::vec3(1.0f), 0.6f)
+        .SetEase(engine::Ease::OutBack)
+        .SetDelay(0.15f)
+        .OnComplete([self] {
+          ClearScreen* c = self.Get();
+          if (!c) return;
+          if (TicketButtonArea* counter = c->ticketButtonAreaForMissionClear.Get()) counter->PlayGainAnimation();
+          c->Invoke(0.5f, [self] {
+            if (ClearScreen* c2 = self.Get()) c2->ShowDoubleRewardButton();
+          });
+        });
+  }
+  t = 0.15f;
+}
+
+void ClearScreen::ShowSelectionButtons(float delay) {
+  for (const GroupRef* ref : {&canvGpMissionButton, &canvGpTicketArea, &canvGpLevelSelectButton,
+                              &canvGpPastTMSelectButton, &canvGpHoleSelectButton}) {
+    UiGroup* g = ref->Get();
+    if (!g || !g->gameObject()->activeSelf()) continue;
+    engine::Ref<UiGroup> gr(g);
+    Fade(g, 0.0f, 1.0f, 0.3f, delay, [gr] {
+      SetInteractive(gr.Get(), true);
+    });
+  }
+}
+
+void ClearScreen::AfterSharePicture() {
+  GameController* gc = controller.Get();
+  if (!gc) return;
+  if (CheckHoleInOneOrStarsBonus(true)) {
+    gc->isHitInste = false;
+  } else if (!gc->isHitInste && !gc->isShowLv100ClearMsg && !gaugeFull_) {
+    rectangleShown_ = AdsManager::Instance && AdsManager::Instance->ShowRect();
+    if (!rectangleShown_) KLOG_DEBUG("ads", "no rectangle advertisement on the clear screen");
+  }
+}
+
+void ClearScreen::CaptureSharePicture() {
+  // The share area (capture of the settled screen, its picture and buttons) hooks in here.
+  sharePictureTaken_ = true;
+  KLOG_DEBUG("hole", "share picture of the clear screen");
+}
+
+void ClearScreen::RequestInterstitial() {
+  GameController* gc = controller.Get();
+  if (!gc || !gc->isHitInste) return;  // a ball reward took the screen meanwhile
+  interstitialRequested_ = true;
+  canvGpClearButtonsForEndInsteAds = canvGpClearButtons;
+  engine::Ref<ClearScreen> self(this);
+  auto reveal = [self] {
+    ClearScreen* c = self.Get();
+    if (!c) return;
+    c->Invoke(0.1f, [self] {
+      if (ClearScreen* c2 = self.Get()) c2->ShowClearButtons(0.0f, c2->canvGpClearButtonsForEndInsteAds.Get());
+    });
+  };
+  const bool shown = AdsManager::Instance && AdsManager::Instance->ShowInste(reveal);
+  if (!shown) reveal();
+}
+
+// ---- the clear buttons -------------------------------------------------------------------------
+
+void ClearScreen::ShowClearButtons(float delay, UiGroup* canvGp) {
+  if (!canvGp) return;
+  engine::Ref<ClearScreen> self(this);
+  engine::Ref<UiGroup> gr(canvGp);
+  // The group appears when its fade begins, so that nothing under it waits on a blank box.
+  auto begin = [self, gr] {
+    if (UiGroup* g = gr.Get()) SetGroup(g, true, 0.0f, false);
+    if (self.Get()) {
+      Fade(gr.Get(), 0.0f, 1.0f, 0.3f, 0.0f, [self, gr] {
+        UiGroup* g = gr.Get();
+        ClearScreen* c2 = self.Get();
+        if (!g || !c2) return;
+        SetInteractive(g, true);
+        engine::GameObject* next = c2->objNextClearUI.Get();
+        if (next && next->activeInHierarchy() && c2->isNextButtonPopAnime) c2->StartNextButtonPopAnime();
+      });
+    }
+  };
+  if (delay <= 0.0f) {
+    begin();
+  } else {
+    Invoke(delay, begin);
+  }
+}
+
+engine::Task ClearScreen::NextButtonPulse() {
+  co_await engine::RealSeconds(0.7f);
+  while (true) {
+    for (int leg = 0; leg < 2; ++leg) {
+      const float from = leg == 0 ? 1.0f : 1.14f, to = leg == 0 ? 1.14f : 1.0f;
+      const float start = engine::Time::unscaledTime();
+      while (true) {
+        const float k = std::min(1.0f, (engine::Time::unscaledTime() - start) / 0.34f);
+        SetScale(rectNextButton.Get(), from + (to - from) * engine::Evaluate(engine::Ease::InOutSine, k));
+        if (k >= 1.0f) break;
+        co_await engine::NextFrame();
+      }
+    }
+    co_await engine::RealSeconds(1.5f);
+  }
+}
+
+void ClearScreen::StartNextButtonPopAnime() {
+  StopNextButtonPopAnime();
+  idButtonPopAnime = StartCoroutine(NextButtonPulse());
+}
+
+void ClearScreen::StopNextButtonPopAnime() {
+  if (idButtonPopAnime.valid()) StopCoroutine(idButtonPopAnime);
+  idButtonPopAnime = {};
+  SetScale(rectNextButton.Get(), 1.0f);
+}
+
+bool ClearScreen::isNextButtonPulsing() const { return idButtonPopAnime.IsRunning(); }
 
 void ClearScreen::OnClickNext() {
   GameController* gc = controller.Get();
   DataManager* dm = hole_data::DM();
   if (!gc || !dm) return;
-  hole_app::PlaySE("ButtonOn");
+  StopNextButtonPopAnime();
+  PlaySE("ButtonOn");
   engine::Time::SetTimeScale(1.0f);
-  SetActive(canvGpClearButtons, false);
+  SetInteractive(canvGpClearButtons.Get(), false);
+  HideBanner();
   const int next = result_rules::NextLevelOrTitle(dm->currentHoleNumber);
   if (next == 0) {
     if (AppManager* app = AppManager::Instance) {
@@ -161,67 +472,42 @@ void ClearScreen::OnClickNext() {
 
 void ClearScreen::OnClickRetry() {
   DataManager* dm = hole_data::DM();
-  hole_app::PlaySE("ButtonOn");
+  StopNextButtonPopAnime();
+  PlaySE("ButtonOn");
   engine::Time::SetTimeScale(1.0f);
-  SetActive(canvGpClearButtons, false);
+  SetInteractive(canvGpClearButtons.Get(), false);
+  HideBanner();
   if (dm) dm->isRedoOrRetry = true;
   hole_app::ReloadGame(true);
 }
 
-int ClearScreen::BallRewardDue(const DataManager& dm, int strokes, int holeNumber, bool isCourse, int& ball,
-                               int& border) {
-  ball = 0;
-  border = 0;
-  if (strokes == 1 && !isCourse) {
-    const int b = DataManager::GetBallNumberHoleInOne(holeNumber);
-    if (b > 0 && dm.IsLockedBallNumber(b)) {
-      ball = b;
-      return 1;
-    }
-  }
-  int limit = 0;
-  const int b = dm.GetBallNumberStars(limit);
-  if (b <= 0 || !dm.IsLockedBallNumber(b)) return 0;
-  ball = b;
-  border = limit;
-  return 2;
-}
+// ---- selection dialogs -------------------------------------------------------------------------
 
-void ClearScreen::ShowGetBallDialog(int flagType, int ballNumber, int borderStars) {
-  DataManager* dm = hole_data::DM();
-  if (flagType == 0 && dm) ballNumber = DataManager::GetBallNumberTresureBox(dm->currentHoleNumber);
-  if (ballNumber == 0) {
-    KLOG_ERROR("hole", "No Ball Dictionary Data");
+void ClearScreen::OpenSelectionDialog(const std::string& sceneName, int phase) {
+  PlaySE("ButtonOn");
+  HideBanner();
+  if (!engine::SceneManager::IsRegistered(sceneName)) {
+    KLOG_INFO("hole", "dialog scene '{}' is not part of this build", sceneName);
     return;
   }
-  if (dm) {
-    dm->AddNewBall(ballNumber);
-    dm->SavePlayerData();
-  }
-  lastBallDialogType = flagType;
-  lastBallDialogBall = ballNumber;
-  KLOG_INFO("hole", "ball {} earned (type {}, star border {})", ballNumber, flagType, borderStars);
-  if (GameController* gc = controller.Get()) {
-    if (engine::GameObject* g = gc->canvGpBallGet.Get()) g->SetActive(true);
-  }
+  for (const GroupRef* g : {&canvGpClearButtons, &canvGpMissionButton, &canvGpLevelSelectButton,
+                            &canvGpPastTMSelectButton, &canvGpHoleSelectButton})
+    SetInteractive(g->Get(), false);
+  hole_app::SetPhase(static_cast<GamePhase>(phase));
+  engine::SceneManager::LoadSceneAsync(sceneName);
 }
 
-void ClearScreen::OnClickReviewButton() {
-  hole_app::PlaySE("ButtonOn");
-  DataManager* dm = hole_data::DM();
-  if (dm && !dm->IsReviewGiftEarned()) {
-    dm->AddTicketFree(30);
-    dm->SetReviewGiftEarned();
-    dm->SavePlayerData();
-  }
-  if (AppManager* app = AppManager::Instance) {
-    if (cntWriteReviewButtonClick == 0) {
-      app->CheckAndShowStoreReview();
-    } else {
-      app->OpenAppInStore("");
-    }
-  }
-  ++cntWriteReviewButtonClick;
+void ClearScreen::OnClickLevelSelect() { OpenSelectionDialog("LevelSelect", static_cast<int>(GamePhase::Select)); }
+
+void ClearScreen::OnClickHoleSelect() {
+  if (DataManager* dm = hole_data::DM()) dm->isCoursesDialogInGame = true;
+  OpenSelectionDialog("CoursesDialog", static_cast<int>(GamePhase::CoursesDialog));
+}
+
+void ClearScreen::OnClickMission() { OpenSelectionDialog("MissionList", static_cast<int>(GamePhase::MissionList)); }
+
+void ClearScreen::OnClickPastTMSelect() {
+  OpenSelectionDialog("PastTMSelect", static_cast<int>(GamePhase::PastTMSelect));
 }
 
 // ---- building ----------------------------------------------------------------------------------
@@ -277,89 +563,13 @@ void BuildResultScreens(GameController* gc, engine::Transform* root) {
   confirm->gameObject()->SetActive(false);
   gc->canvGpConfirm = confirm->gameObject();
 
-  // Clear screen.
-  engine::Image* clear = engine::ui::CreateImage(root, "Clear", shade, "rounded");
-  PlaceAt(clear->rectTransform(), {0.5f, 0.5f}, {0, 80}, {900, 1000});
-  // The screen's component sits on an always-active object: the clear group is hidden while
-  // playing, and the redo panel's counters are refreshed from it every frame.
+  // Clear screen: its component sits on an always-active object (the clear group is hidden
+  // while playing, and the redo panel's counters are refreshed from it every frame).
   engine::RectTransform* host = engine::ui::CreateRect("ResultScreens", root);
   PlaceAt(host, {0.5f, 0.5f}, {0, 0}, {0, 0});
-  auto* screen = host->gameObject()->AddComponent<ClearScreen>();
-  screen->controller = ctrl;
-  screen->canvGpClear = clear->gameObject();
-  screen->textClearLv = label(clear->transform(), "TextClearLv", "", 80, {0, 380}, {860, 120}, white);
-  engine::RectTransform* stars = engine::ui::CreateRect("Stars", clear->transform());
-  PlaceAt(stars, {0.5f, 0.5f}, {0, 200}, {720, 200});
-  for (int i = 0; i < 3; ++i) {
-    TextLabel* s = label(stars->transform(), fmt::format("Star{}", i + 1).c_str(), "\u2605", 180,
-                         {-240.0f + 240.0f * float(i), 0}, {220, 200}, gold);
-    screen->rectClearStars.emplace_back(s->gameObject());
-  }
-  engine::RectTransform* strokes = engine::ui::CreateRect("StrokesArea", clear->transform());
-  PlaceAt(strokes, {0.5f, 0.5f}, {0, 0}, {700, 160});
-  label(strokes->transform(), "CaptionStrokes", "STROKES", 44, {-150, 0}, {320, 80}, white);
-  screen->textClearStrokes = label(strokes->transform(), "TextClearStrokes", "0", 110, {170, 0}, {240, 150}, gold);
-  screen->canvStrokesArea = strokes->gameObject();
-  engine::RectTransform* buttons = engine::ui::CreateRect("Buttons", clear->transform());
-  PlaceAt(buttons, {0.5f, 0.5f}, {0, -300}, {800, 160});
-  engine::Button* retry = engine::ui::CreateButton(buttons->transform(), "RetryButton", "RETRY", {0.4f, 0.42f, 0.5f, 1}, 48);
-  PlaceAt(retry->GetComponent<engine::RectTransform>(), {0.5f, 0.5f}, {-200, 0}, {340, 130});
-  engine::Button* next = engine::ui::CreateButton(buttons->transform(), "NextButton", "NEXT", {0.16f, 0.7f, 0.35f, 1}, 48);
-  PlaceAt(next->GetComponent<engine::RectTransform>(), {0.5f, 0.5f}, {200, 0}, {340, 130});
-  engine::Ref<ClearScreen> sref(screen);
-  retry->onClick.Connect([sref] {
-    if (ClearScreen* c = sref.Get()) c->OnClickRetry();
-  });
-  next->onClick.Connect([sref] {
-    if (ClearScreen* c = sref.Get()) c->OnClickNext();
-  });
-  screen->canvGpClearButtons = buttons->gameObject();
-  screen->objNextClearUI = next->gameObject();
-  screen->objRetryClearUI = retry->gameObject();
+  ClearScreen* screen = BuildClearScreen(gc, root, host->gameObject());
   screen->textTicketsRedo = tickets;
   screen->textConfirmBefore = before;
-  gc->canvGpClear = clear->gameObject();
-
-  // Bonus gauge under the strokes, and its dialog over the clear screen.
-  engine::Image* gaugeBg = engine::ui::CreateImage(clear->transform(), "BonusGauge", {0, 0, 0, 0.5f}, "rounded");
-  PlaceAt(gaugeBg->rectTransform(), {0.5f, 0.5f}, {0, -140}, {700, 56});
-  auto* gaugeGroup = gaugeBg->gameObject()->AddComponent<UiGroup>();
-  engine::Image* fill = engine::ui::CreateImage(gaugeBg->transform(), "Fill", {0.3f, 0.85f, 1.0f, 1}, "rounded");
-  fill->rectTransform()->Stretch();
-  fill->type = engine::ImageType::Filled;
-  fill->fillAmount = 0.0f;
-  fill->raycastTarget = false;
-  label(gaugeBg->transform(), "Caption", "BONUS", 34, {0, 0}, {300, 50}, white);
-  engine::Image* dialog = engine::ui::CreateImage(root, "BonusDialog", shade, "rounded");
-  PlaceAt(dialog->rectTransform(), {0.5f, 0.5f}, {0, 0}, {860, 640});
-  auto* dialogGroup = dialog->gameObject()->AddComponent<UiGroup>();
-  label(dialog->transform(), "TextTitle", "BONUS! +3 TICKETS", 60, {0, 220}, {800, 90}, gold);
-  engine::RectTransform* ticketArea = engine::ui::CreateRect("TicketArea", dialog->transform());
-  PlaceAt(ticketArea, {0.5f, 0.5f}, {0, 90}, {400, 90});
-  TextLabel* ticketText = label(ticketArea->transform(), "TextTickets", "0", 64, {0, 0}, {400, 90}, white);
-  auto* ticketCounter = ticketArea->gameObject()->AddComponent<TicketButtonArea>();
-  engine::Ref<TextLabel> ticketTextRef(ticketText);
-  ticketCounter->onTextChanged = [ticketTextRef](const std::string& t) {
-    if (TextLabel* l = ticketTextRef.Get()) l->text = t;
-  };
-  engine::Button* claim = engine::ui::CreateButton(dialog->transform(), "ClaimButton", "OK", {0.16f, 0.7f, 0.35f, 1}, 48);
-  PlaceAt(claim->GetComponent<engine::RectTransform>(), {0.5f, 0.5f}, {-190, -180}, {320, 120});
-  engine::Button* twice = engine::ui::CreateButton(dialog->transform(), "DoubleButton", "x2 (VIDEO)", {0.95f, 0.55f, 0.15f, 1}, 40);
-  PlaceAt(twice->GetComponent<engine::RectTransform>(), {0.5f, 0.5f}, {190, -180}, {320, 120});
-  auto* gauge = host->gameObject()->AddComponent<BonusGauge>();
-  gauge->canvGPGauge = gaugeGroup;
-  gauge->imageGaugeFill = fill;
-  gauge->canvGpBonusDialog = dialogGroup;
-  gauge->ticketButtonArea = ticketCounter;
-  gauge->rectRwdButtonDoubleBonus = twice->transform();
-  engine::Ref<BonusGauge> gref(gauge);
-  claim->onClick.Connect([gref] {
-    if (BonusGauge* g = gref.Get()) g->OnClickNormalClaim();
-  });
-  twice->onClick.Connect([gref] {
-    if (BonusGauge* g = gref.Get()) g->OnClickWatchToGetDouble();
-  });
-  screen->bonusGauge = gauge;
 }
 
 }  // namespace kelvo

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "game/ads/AdsManager.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/AppManager.h"
 #include "game/core/AppManagerPorts.h"
@@ -79,11 +80,30 @@ void StartGameMusic() {
   if (SoundManager::Instance) SoundManager::Instance->PlayInGameBGM();
 }
 
-// The advertising subsystem is not part of this build: nothing is shown or preloaded.
-void ReportFirstGame() { KLOG_DEBUG("ads", "first game of this launch"); }
-void PreloadAds() {}
-void HideBanner() {}
-void PreloadRectangle() {}
-bool IsInterstitialDue(int /*totalStars*/) { return false; }
+// Advertisements around a hole go through the advertising manager of the base scene (none in
+// tools and tests that run a hole on its own).
+void ReportFirstGame() {
+  KLOG_DEBUG("ads", "first game of this launch");
+  if (AdsManager::Instance) AdsManager::Instance->SetInsteEndTime();
+}
+void PreloadAds() {
+  if (AdsManager* ads = AdsManager::Instance) {
+    ads->LoadRect();
+    ads->LoadOpenAd();
+    ads->LoadReward();
+  }
+}
+void HideBanner() {
+  if (AdsManager::Instance) AdsManager::Instance->HideBanner();
+}
+void PreloadRectangle() {
+  if (AdsManager::Instance) AdsManager::Instance->LoadRect();
+}
+bool IsInterstitialDue(int totalStars) {
+  AdsManager* ads = AdsManager::Instance;
+  if (!ads || !ads->IsHitInterstitialDisplay(totalStars)) return false;
+  ads->LoadInste();
+  return true;
+}
 
 }  // namespace kelvo::hole_app

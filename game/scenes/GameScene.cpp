@@ -241,11 +241,9 @@ void BuildGameScreen(GameController* gc) {
   // Screens other parts of the hole fill in.
   engine::GameObject* canvasObj = root->gameObject();
   gc->objBallSelectButton = Child(canvasObj, "BallSelectButton", false);
-  gc->canvGpBallGet = Child(canvasObj, "BallGet", false);
-  BuildResultScreens(gc, root);  // clear screen, redo panel, ticket confirmation
+  BuildResultScreens(gc, root);  // clear screen, ball dialog, level-100 message, redo panel, ticket confirmation
   BuildPauseAndGameOverScreens(gc, root);  // pause, game over, selection and skip-level buttons
-  gc->canvGp100LvClearMsg = Child(canvasObj, "Lv100ClearMsg", false);
-  for (const char* n : {"DoubleRewardButton", "TicketArea", "ShareArea", "Connecting"})
+  for (const char* n : {"ShareArea", "Connecting"})
     gc->objsHiddenAtStart.emplace_back(Child(canvasObj, n));
 }
 
