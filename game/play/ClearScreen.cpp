@@ -3,12 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Scene.h"
-#include "engine/platform/Folders.h"
 #include "engine/time/Task.h"
 #include "engine/time/Time.h"
 #include "engine/tween/Tween.h"
@@ -17,7 +14,6 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UIBuilder.h"
 #include "game/ads/AdsManager.h"
-#include "game/core/AppManager.h"
 #include "game/data/DataManager.h"
 #include "game/play/BonusGauge.h"
 #include "game/play/ClearScreenFx.h"
@@ -361,9 +357,8 @@ void ClearScreen::AfterSharePicture() {
 }
 
 void ClearScreen::CaptureSharePicture() {
-  // The share area (capture of the settled screen, its picture and buttons) hooks in here.
   sharePictureTaken_ = true;
-  KLOG_DEBUG("hole", "share picture of the clear screen");
+  if (GameController* gc = controller.Get()) gc->CaptureShareAndShow();
 }
 
 void ClearScreen::RequestInterstitial() {
@@ -440,74 +435,34 @@ void ClearScreen::StopNextButtonPopAnime() {
 
 bool ClearScreen::isNextButtonPulsing() const { return idButtonPopAnime.IsRunning(); }
 
+// The exits and the selection dialogs are the controller's; the screen stops its own
+// animation first.
 void ClearScreen::OnClickNext() {
-  GameController* gc = controller.Get();
-  DataManager* dm = hole_data::DM();
-  if (!gc || !dm) return;
   StopNextButtonPopAnime();
-  PlaySE("ButtonOn");
-  engine::Time::SetTimeScale(1.0f);
-  SetInteractive(canvGpClearButtons.Get(), false);
   HideBanner();
-  const int next = result_rules::NextLevelOrTitle(dm->currentHoleNumber);
-  if (next == 0) {
-    if (AppManager* app = AppManager::Instance) {
-      app->MoveScene("Title", "Game", true);
-    } else {
-      KLOG_WARN("hole", "past the final level and no application frame to show the title");
-    }
-    return;
-  }
-  dm->currentHoleNumber = next;
-  dm->isRedoOrRetry = false;
-  // A hole played from a course given as data (no course lines shipped for it) passes that
-  // course on, so that the next level can be played too.
-  if (gc->holeOverrides().course) {
-    const auto lines = engine::Folders::Get().content / fmt::format("course_{}.txt", (next - 1) / 100);
-    std::error_code ec;
-    if (!std::filesystem::exists(lines, ec)) GameController::nextHoleOverrides.course = gc->holeOverrides().course;
-  }
-  hole_app::ReloadGame(true);
+  if (GameController* gc = controller.Get()) gc->OnClickNext();
 }
 
 void ClearScreen::OnClickRetry() {
-  DataManager* dm = hole_data::DM();
   StopNextButtonPopAnime();
-  PlaySE("ButtonOn");
-  engine::Time::SetTimeScale(1.0f);
-  SetInteractive(canvGpClearButtons.Get(), false);
   HideBanner();
-  if (dm) dm->isRedoOrRetry = true;
-  hole_app::ReloadGame(true);
+  if (GameController* gc = controller.Get()) gc->OnClickRetry();
 }
 
-// ---- selection dialogs -------------------------------------------------------------------------
-
-void ClearScreen::OpenSelectionDialog(const std::string& sceneName, int phase) {
-  PlaySE("ButtonOn");
-  HideBanner();
-  if (!engine::SceneManager::IsRegistered(sceneName)) {
-    KLOG_INFO("hole", "dialog scene '{}' is not part of this build", sceneName);
-    return;
-  }
-  for (const GroupRef* g : {&canvGpClearButtons, &canvGpMissionButton, &canvGpLevelSelectButton,
-                            &canvGpPastTMSelectButton, &canvGpHoleSelectButton})
-    SetInteractive(g->Get(), false);
-  hole_app::SetPhase(static_cast<GamePhase>(phase));
-  engine::SceneManager::LoadSceneAsync(sceneName);
+void ClearScreen::OnClickLevelSelect() {
+  if (GameController* gc = controller.Get()) gc->OnClickLevelSelect();
 }
-
-void ClearScreen::OnClickLevelSelect() { OpenSelectionDialog("LevelSelect", static_cast<int>(GamePhase::Select)); }
 
 void ClearScreen::OnClickHoleSelect() {
-  if (DataManager* dm = hole_data::DM()) dm->isCoursesDialogInGame = true;
-  OpenSelectionDialog("CoursesDialog", static_cast<int>(GamePhase::CoursesDialog));
+  if (GameController* gc = controller.Get()) gc->OnClickHoleSelect();
 }
 
-void ClearScreen::OnClickMission() { OpenSelectionDialog("MissionList", static_cast<int>(GamePhase::MissionList)); }
+void ClearScreen::OnClickMission() {
+  if (GameController* gc = controller.Get()) gc->OnClickMission();
+}
 
 void ClearScreen::OnClickPastTMSelect() {
-  OpenSelectionDialog("PastTMSelect", static_cast<int>(GamePhase::PastTMSelect));
+  if (GameController* gc = controller.Get()) gc->OnClickPastTMSelect();
 }
 
 // ---- building ----------------------------------------------------------------------------------

@@ -165,9 +165,8 @@ class ClearScreen : public engine::Component {
   void ShowSelectionButtons(float delay);
   void RequestInterstitial();
   void AfterSharePicture();
-  // The share picture of the settled screen; the share area is shown 0.01 s later.
+  // The share picture of the settled screen (the share area shows it 0.01 s later).
   void CaptureSharePicture();
-  void OpenSelectionDialog(const std::string& sceneName, int phase);
   void PlaySE(const std::string& name);
   void HideBanner();
   void RemoveDisplayedBall();

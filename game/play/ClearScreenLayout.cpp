@@ -11,6 +11,7 @@
 #include "game/play/BonusGauge.h"
 #include "game/play/ClearScreen.h"
 #include "game/play/GameController.h"
+#include "game/play/ShareArea.h"
 #include "game/play/TextLabel.h"
 #include "game/play/TicketButtonArea.h"
 #include "game/ui/CommonWidgets.h"
@@ -129,24 +130,24 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
   };
 
   // ---- the clear panel
-  engine::Image* clear = Panel(root, "Clear", kPanel, {0, 20}, {940, 1200});
+  engine::Image* clear = Panel(root, "Clear", kPanel, {0, -110}, {940, 1080});
   screen->canvGpClear = Group(clear->gameObject());
   engine::Transform* panel = clear->transform();
-  engine::Image* band = Panel(panel, "CaptionBand", {0.14f, 0.3f, 0.62f, 1}, {0, 500}, {880, 170});
+  engine::Image* band = Panel(panel, "CaptionBand", {0.14f, 0.3f, 0.62f, 1}, {0, 450}, {880, 150});
   band->raycastTarget = false;
 
-  TextLabel* caption = Label(panel, "TextClearLv", "", 92, {0, 500}, {860, 140}, kGold);
+  TextLabel* caption = Label(panel, "TextClearLv", "", 92, {0, 450}, {860, 140}, kGold);
   caption->outlineWidth = 4.0f;
   screen->textClearLv = caption;
   screen->rectClearText = caption->gameObject();
   screen->canvGpClearText = Group(caption->gameObject());
-  TextLabel* failed = Label(panel, "MissionFailedText", "MISSION FAILED", 84, {0, 500}, {860, 140}, kRed);
+  TextLabel* failed = Label(panel, "MissionFailedText", "MISSION FAILED", 84, {0, 450}, {860, 140}, kRed);
   failed->outlineWidth = 4.0f;
   screen->rectMissionFailedText = failed->gameObject();
 
   // Stars with their empty slots and the rotating shine.
   engine::RectTransform* stars = engine::ui::CreateRect("Stars", panel);
-  PlaceAt(stars, {0.5f, 0.5f}, {0, 300}, {760, 260});
+  PlaceAt(stars, {0.5f, 0.5f}, {0, 245}, {760, 240});
   screen->rectClearShine = Shine(stars->transform());
   screen->objMissionFailedHideBG.emplace_back(screen->rectClearShine);
   const glm::vec2 starPos[3] = {{-250, -20}, {0, 25}, {250, -20}};
@@ -167,7 +168,7 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
 
   // Tournament result, where the stars are on other holes.
   engine::RectTransform* tm = engine::ui::CreateRect("Tournament", panel);
-  PlaceAt(tm, {0.5f, 0.5f}, {0, 300}, {860, 260});
+  PlaceAt(tm, {0.5f, 0.5f}, {0, 245}, {860, 260});
   screen->objClearTournament = tm->gameObject();
   engine::RectTransform* lvTm = engine::ui::CreateRect("LvTmClear", tm->transform());
   PlaceAt(lvTm, {0.5f, 0.5f}, {0, 105}, {800, 50});
@@ -191,25 +192,25 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
 
   // Mission reward: the tickets won and the offer to double them.
   engine::RectTransform* reward = engine::ui::CreateRect("MissionRewardArea", panel);
-  PlaceAt(reward, {0.5f, 0.5f}, {0, 330}, {600, 170});
+  PlaceAt(reward, {0.5f, 0.5f}, {0, 275}, {600, 160});
   screen->rectMissionRewardArea = reward->gameObject();
   screen->canvGpMissionRewardArea = Group(reward->gameObject());
-  engine::Image* rewardBg = Panel(reward->transform(), "Background", kPanelLight, {0, 0}, {600, 170});
+  engine::Image* rewardBg = Panel(reward->transform(), "Background", kPanelLight, {0, 0}, {600, 160});
   rewardBg->raycastTarget = false;
   Label(reward->transform(), "Caption", "MISSION CLEAR REWARD", 30, {0, 55}, {580, 44}, kWhite, false);
   engine::Image* ticketIcon = Panel(reward->transform(), "TicketIcon", kOrange, {-110, -20}, {130, 84});
   ticketIcon->raycastTarget = false;
   Label(ticketIcon->transform(), "Text", "TICKET", 24, {0, 0}, {130, 84}, kWhite);
   screen->textRewardNum = Label(reward->transform(), "TextRewardNum", "x 0", 80, {90, -20}, {260, 100}, kGold);
-  engine::Button* twice = Button(panel, "DoubleRewardButton", "x2 TICKETS  \u25B6 VIDEO", kOrange, 38, {0, 195},
-                                 {520, 90}, call(&ClearScreen::OnClickDoubleReward));
+  engine::Button* twice = Button(panel, "DoubleRewardButton", "x2 TICKETS  \u25B6 VIDEO", kOrange, 38, {0, 145},
+                                 {520, 84}, call(&ClearScreen::OnClickDoubleReward));
   screen->rectRwdButtonDoubleReward = twice->gameObject();
 
   // Strokes and the best mark that slides in beside them.
   engine::RectTransform* strokes = engine::ui::CreateRect("StrokesArea", panel);
-  PlaceAt(strokes, {0.5f, 0.5f}, {0, 100}, {860, 150});
+  PlaceAt(strokes, {0.5f, 0.5f}, {0, 30}, {860, 140});
   screen->canvStrokesArea = Group(strokes->gameObject());
-  engine::Image* strokesBg = Panel(strokes->transform(), "Background", kPanelLight, {-60, 0}, {520, 140});
+  engine::Image* strokesBg = Panel(strokes->transform(), "Background", kPanelLight, {-60, 0}, {520, 130});
   strokesBg->raycastTarget = false;
   Label(strokes->transform(), "CaptionStrokes", "STROKES", 44, {-170, 0}, {300, 80}, kWhite);
   screen->textClearStrokes = Label(strokes->transform(), "TextClearStrokes", "0", 104, {90, 0}, {200, 140}, kGold);
@@ -220,7 +221,7 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
 
   // The clear buttons.
   engine::RectTransform* buttons = engine::ui::CreateRect("Buttons", panel);
-  PlaceAt(buttons, {0.5f, 0.5f}, {0, -220}, {840, 150});
+  PlaceAt(buttons, {0.5f, 0.5f}, {0, -240}, {840, 150});
   screen->canvGpClearButtons = Group(buttons->gameObject());
   engine::Button* retry = Button(buttons->transform(), "RetryButton", "RETRY", kGrey, 50, {-205, 0}, {370, 136},
                                  call(&ClearScreen::OnClickRetry));
@@ -232,15 +233,15 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
 
   // Selection buttons and the ticket counter of a mission.
   const glm::vec2 selBox{330, 104};
-  screen->canvGpLevelSelectButton = SelectionButton(panel, "LevelSelectButton", "LEVELS", kBlue, {0, -400}, selBox,
+  screen->canvGpLevelSelectButton = SelectionButton(panel, "LevelSelectButton", "LEVELS", kBlue, {0, -410}, selBox,
                                                     call(&ClearScreen::OnClickLevelSelect));
-  screen->canvGpHoleSelectButton = SelectionButton(panel, "HoleSelectButton", "HOLES", kBlue, {0, -400}, selBox,
+  screen->canvGpHoleSelectButton = SelectionButton(panel, "HoleSelectButton", "HOLES", kBlue, {0, -410}, selBox,
                                                    call(&ClearScreen::OnClickHoleSelect));
-  screen->canvGpPastTMSelectButton = SelectionButton(panel, "PastTMSelectButton", "PAST EVENTS", kBlue, {0, -400},
+  screen->canvGpPastTMSelectButton = SelectionButton(panel, "PastTMSelectButton", "PAST EVENTS", kBlue, {0, -410},
                                                      selBox, call(&ClearScreen::OnClickPastTMSelect));
-  screen->canvGpMissionButton = SelectionButton(panel, "MissionButton", "MISSIONS", kBlue, {-205, -400}, selBox,
+  screen->canvGpMissionButton = SelectionButton(panel, "MissionButton", "MISSIONS", kBlue, {-205, -410}, selBox,
                                                 call(&ClearScreen::OnClickMission));
-  engine::Image* ticketArea = Panel(panel, "TicketArea", kPanelLight, {205, -400}, {330, 104});
+  engine::Image* ticketArea = Panel(panel, "TicketArea", kPanelLight, {205, -410}, {330, 104});
   screen->canvGpTicketArea = Group(ticketArea->gameObject());
   engine::Image* ticketChip = Panel(ticketArea->transform(), "Icon", kOrange, {-95, 0}, {96, 64});
   ticketChip->raycastTarget = false;
@@ -253,10 +254,12 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
   };
   screen->ticketButtonAreaForMissionClear = counter;
   gc->canvGpClear = clear->gameObject();
+  // The share picture of the settled screen, above the panel.
+  gc->rectShareArea = BuildShareArea(panel, "ShareArea", {0, 1040}, 250, root);
 
   // ---- bonus gauge under the strokes, and its dialog over the clear screen
   engine::Image* gaugeBg = engine::ui::CreateImage(panel, "BonusGauge", {0, 0, 0, 0.5f}, "rounded");
-  PlaceAt(gaugeBg->rectTransform(), {0.5f, 0.5f}, {0, -50}, {720, 60});
+  PlaceAt(gaugeBg->rectTransform(), {0.5f, 0.5f}, {0, -90}, {720, 60});
   auto* gaugeGroup = Group(gaugeBg->gameObject());
   engine::Image* fill = engine::ui::CreateImage(gaugeBg->transform(), "Fill", {0.3f, 0.85f, 1.0f, 1}, "rounded");
   fill->rectTransform()->Stretch();
@@ -292,23 +295,23 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
   screen->bonusGauge = gauge;
 
   // ---- level-100 message over the upper part of the clear screen (its buttons stay free)
-  engine::Image* lv100 = Panel(root, "Lv100ClearMsg", {0.1f, 0.16f, 0.36f, 0.98f}, {0, 260}, {920, 760});
+  engine::Image* lv100 = Panel(root, "Lv100ClearMsg", {0.1f, 0.16f, 0.36f, 0.98f}, {0, 95}, {920, 650});
   screen->canvGp100LvClearMsg = Group(lv100->gameObject());
-  Label(lv100->transform(), "TextTitle", "LEVEL 100 CLEARED!", 70, {0, 290}, {880, 110}, kGold)->outlineWidth = 4.0f;
-  Label(lv100->transform(), "TextBody", "Thank you for playing Kelvoshot!", 44, {0, 180}, {880, 70}, kWhite, false);
+  Label(lv100->transform(), "TextTitle", "LEVEL 100 CLEARED!", 70, {0, 250}, {880, 110}, kGold)->outlineWidth = 4.0f;
+  Label(lv100->transform(), "TextBody", "Thank you for playing Kelvoshot!", 44, {0, 160}, {880, 70}, kWhite, false);
   engine::RectTransform* gift = engine::ui::CreateRect("GiftArea", lv100->transform());
-  PlaceAt(gift, {0.5f, 0.5f}, {0, 40}, {880, 160});
+  PlaceAt(gift, {0.5f, 0.5f}, {0, 20}, {880, 160});
   engine::Image* giftBg = Panel(gift->transform(), "Background", kPanelLight, {0, 0}, {820, 160});
   giftBg->raycastTarget = false;
   Label(gift->transform(), "TextGift", "Write a review and get", 40, {0, 36}, {800, 60}, kWhite, false);
   Label(gift->transform(), "TextGiftTickets", "30 FREE TICKETS!", 52, {0, -32}, {800, 70}, kGold);
   screen->obj100LvGiftArea = gift->gameObject();
   engine::RectTransform* thanks = engine::ui::CreateRect("Thanks", lv100->transform());
-  PlaceAt(thanks, {0.5f, 0.5f}, {0, 40}, {880, 160});
+  PlaceAt(thanks, {0.5f, 0.5f}, {0, 20}, {880, 160});
   Label(thanks->transform(), "TextThanks", "Thanks for your review!", 48, {0, 30}, {800, 70}, kGold);
   Label(thanks->transform(), "TextMore", "900 more levels are waiting for you.", 38, {0, -34}, {800, 60}, kWhite, false);
   screen->obj100LvThanks = thanks->gameObject();
-  Button(lv100->transform(), "ReviewButton", "WRITE A REVIEW", kOrange, 46, {0, -190}, {560, 130},
+  Button(lv100->transform(), "ReviewButton", "WRITE A REVIEW", kOrange, 46, {0, -205}, {560, 120},
          call(&ClearScreen::OnClickReviewButton));
 
   // ---- ball dialog: the reward ball is shown in 3D through a clear window
