@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "game/ads/AdsManager.h"
 #include "game/physics/CourseBuilder.h"
 #include "game/play/GameCamera.h"
 #include "game/play/ClearScreen.h"
@@ -293,6 +294,7 @@ void BuildGameScene(engine::Scene& /*scene*/) {
   fov->BaseAspectHeight = 16;
 
   BuildGameScreen(gc);
+  if (AdsManager* ads = AdsManager::Instance) { ads->LoadRect(); ads->LoadOpenAd(); }
 }
 
 void RegisterGameScene() { engine::SceneManager::Register(kGameSceneName, BuildGameScene); }

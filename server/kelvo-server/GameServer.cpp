@@ -167,6 +167,7 @@ GameServer::GameServer(ServerOptions options) : opt_(std::move(options)) {
   if (opt_.dbPath.empty()) opt_.dbPath = (fs::path(opt_.dataDir) / "kelvo.db").string();
   if (opt_.configDir.empty()) opt_.configDir = (fs::path(opt_.dataDir) / "config").string();
   if (opt_.soundDir.empty()) opt_.soundDir = (fs::path(opt_.dataDir) / "sound").string();
+  if (opt_.helpVideoDir.empty()) opt_.helpVideoDir = (fs::path(opt_.dataDir) / "videoHelp").string();
   std::error_code ec;
   fs::create_directories(fs::path(opt_.dbPath).parent_path().empty() ? fs::path(".")
                                                                       : fs::path(opt_.dbPath).parent_path(),
@@ -304,6 +305,18 @@ void GameServer::Routes() {
     }
     const bool mp3 = name.ends_with(".mp3");
     res.set_content(ReadFile(p), mp3 ? "audio/mpeg" : "audio/ogg");
+  });
+
+  // The help videos the title's trial panel downloads: the API path joined with "videoHelp".
+  s.Get(RegexLiteral(apiPath_) + R"(videoHelp/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
+    const std::string name = req.matches[1];
+    std::error_code ec;
+    const fs::path p = fs::path(opt_.helpVideoDir) / name;
+    if (!IsSafeFileName(name) || !fs::is_regular_file(p, ec)) {
+      res.status = 404;
+      return;
+    }
+    res.set_content(ReadFile(p), "video/mp4");
   });
 
   s.Get("/pages/([A-Za-z0-9_]+)\\.html", [](const httplib::Request& req, httplib::Response& res) {

@@ -30,6 +30,7 @@ struct ServerOptions {
   std::string dbPath;         // default <dataDir>/kelvo.db
   std::string configDir;      // default <dataDir>/config: "<name>.txt" documents
   std::string soundDir;       // default <dataDir>/sound; then <contentDir>/sounds/world
+  std::string helpVideoDir;   // default <dataDir>/videoHelp: the help videos of the trial offers
   std::string contentDir;     // course lines for tournament holes (course_N.txt), world tracks; may be empty
   std::string minVersion = "0";         // older application versions get errcd 80
   std::size_t maxBodyBytes = 1u << 20;  // larger posts are refused with HTTP 413

@@ -7,6 +7,7 @@
 #include "game/data/DataManager.h"
 #include "game/scenes/Scenes.h"
 #include "game/scenes/TitleScene.h"
+#include "game/title/TitleController.h"
 
 TEST_F(AppFixture, NewPlayerReachesAHoleThroughTheTitleButton) {
   kelvo::StartupInitializer::ResetForTest();
@@ -29,7 +30,7 @@ TEST_F(AppFixture, NewPlayerReachesAHoleThroughTheTitleButton) {
   Seconds(1.0f);
   EXPECT_TRUE(kelvo::SoundManager::Instance->audioSourceBGMTitle->isPlaying());
 
-  auto* title = engine::GameObject::FindObjectOfType<kelvo::SimpleTitleController>();
+  auto* title = engine::GameObject::FindObjectOfType<kelvo::TitleController>();
   ASSERT_NE(title, nullptr);
   ASSERT_TRUE(title->buttonPlay->Press());
   ASSERT_TRUE(e.RunUntil([] { return engine::SceneManager::GetSceneByName("Game") != nullptr; }, 2.0f));

@@ -12,6 +12,7 @@
 #include "game/i18n/TextLocalizerMulti.h"
 #include "game/scenes/Scenes.h"
 #include "game/scenes/TitleScene.h"
+#include "game/title/TitleController.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST_F(FrameRender, TitleAndMessageInJapaneseAndGerman) {
 
 TEST_F(FrameRender, ClickOnThePlayButtonStartsTheHole) {
   if (!Open()) GTEST_SKIP() << "no display";
-  auto* title = engine::GameObject::FindObjectOfType<kelvo::SimpleTitleController>();
+  auto* title = engine::GameObject::FindObjectOfType<kelvo::TitleController>();
   ASSERT_NE(title, nullptr);
   const glm::vec2 p = CentreOnScreen(title->buttonPlay->gameObject());
   engine::Input::QueuePointer(engine::PointerEventType::Down, -1, p);
