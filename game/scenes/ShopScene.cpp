@@ -18,7 +18,7 @@ void BuildShopScene(engine::Scene& /*scene*/) {
   bg->SetActive(false);
   dlg->canvGpBG = AddGroup(bg);
   dlg->rectDialog = MakePanel(root, "Panel", {1, 1, 1, 1}, "rounded");
-  PlaceAt(dlg->rectDialog, {0.5f, 0.5f}, {0, 0}, {920, 1000});
+  PlaceAt(dlg->rectDialog, {0.5f, 0.5f}, {0, 0}, {920, 1160});
   dlg->rectDialog->SetActive(false);
   AddGroup(dlg->rectDialog);
   dlg->textTitle = MakeLabel(dlg->rectDialog, "Title", "Shop_Title", 72, "BoldStrkShadow", {1, 0.75f, 0.2f, 1});
@@ -27,10 +27,15 @@ void BuildShopScene(engine::Scene& /*scene*/) {
   PlaceAt(caption->gameObject(), {0.5f, 1.0f}, {0, -300}, {800, 80});
   dlg->textTicket = MakeLabel(dlg->rectDialog, "TicketCount", "", 96, "NotoSansBold", {0.1f, 0.45f, 0.9f, 1});
   PlaceAt(dlg->textTicket->gameObject(), {0.5f, 1.0f}, {0, -430}, {800, 140});
-  UiText* notice = MakeLabel(dlg->rectDialog, "Notice", "Shop_ComingSoon", 40, "NotoSansRegular");
-  PlaceAt(notice->gameObject(), {0.5f, 1.0f}, {0, -600}, {800, 120});
+  dlg->buttonFreeTicketVideo = MakeButton(dlg->rectDialog, "FreeTicketVideo", "Shop_FreeTicketVideo", 44,
+                                          {0.96f, 0.6f, 0.1f, 1});
+  PlaceAt(dlg->buttonFreeTicketVideo->gameObject(), {0.5f, 1.0f}, {0, -600}, {760, 130});
+  dlg->textFreeTicketsLeft = MakeLabel(dlg->rectDialog, "FreeTicketsLeft", "", 34, "NotoSansRegular");
+  PlaceAt(dlg->textFreeTicketsLeft->gameObject(), {0.5f, 1.0f}, {0, -745}, {760, 56});
+  UiText* notice = MakeLabel(dlg->rectDialog, "Notice", "Shop_ComingSoon", 36, "NotoSansRegular");
+  PlaceAt(notice->gameObject(), {0.5f, 1.0f}, {0, -815}, {800, 90});
   dlg->buttonClose = MakeButton(dlg->rectDialog, "CloseButton", "Close", 52);
-  PlaceAt(dlg->buttonClose->gameObject(), {0.5f, 0.0f}, {0, 130}, {480, 130});
+  PlaceAt(dlg->buttonClose->gameObject(), {0.5f, 0.0f}, {0, 60}, {480, 130});
 }
 
 }  // namespace kelvo

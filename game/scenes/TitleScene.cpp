@@ -117,9 +117,9 @@ void BuildTrialPanel(TitleController* ctl, engine::GameObject* canvas) {
   engine::GameObject* cup = Panel(video, "Cup", {0.06f, 0.1f, 0.06f, 1}, "circle");
   PlaceAt(cup, {0.5f, 0.5f}, {250, 70}, {64, 40});
   engine::GameObject* pole = Panel(video, "Pole", kWhite, "");
-  PlaceAt(pole, {0.5f, 0.5f}, {262, 150}, {8, 150});
+  PlaceAt(pole, {0.5f, 0.5f}, {262, 125}, {8, 120});
   engine::GameObject* flag = Panel(video, "Flag", {0.95f, 0.25f, 0.2f, 1}, "triangle");
-  PlaceAt(flag, {0.5f, 0.5f}, {300, 200}, {70, 56});
+  PlaceAt(flag, {0.5f, 0.5f}, {296, 160}, {60, 50});
   flag->transform()->SetLocalEulerAngles({0, 0, -90});
   engine::GameObject* aim = MakeChild(video, "Aim");
   PlaceAt(aim, {0.5f, 0.5f}, {0, 0}, {10, 10});
@@ -157,11 +157,14 @@ void BuildTitleScene(engine::Scene& /*scene*/) {
   canvas->AddComponent<engine::CanvasGroup>();
   ctl->graphicRaycaster = canvas->AddComponent<UiRaycaster>();
 
-  // Shades at the top and bottom keep the texts readable over any world.
-  engine::GameObject* top = Panel(canvas, "TopShade", {0.02f, 0.05f, 0.14f, 0.42f}, "");
-  Stretch(top, 0, 1360, 0, 0);
-  engine::GameObject* bottom = Panel(canvas, "BottomShade", {0.02f, 0.05f, 0.14f, 0.42f}, "");
-  Stretch(bottom, 0, 0, 0, 820);
+  // Shades at the top and bottom keep the texts readable over any world; their inner edges
+  // fade out in a few steps.
+  const glm::vec4 shade{0.02f, 0.05f, 0.14f, 0.1f};
+  for (int i = 0; i < 4; ++i) {
+    const float step = float(i) * 45.0f;
+    Stretch(Panel(canvas, fmt::format("TopShade{}", i), shade, ""), 0, 1270 + step, 0, 0);
+    Stretch(Panel(canvas, fmt::format("BottomShade{}", i), shade, ""), 0, 0, 0, 740 + step);
+  }
 
   // Overlay: everything that fades while a dialog is open.
   engine::GameObject* overlay = MakeChild(canvas, "Overlay");

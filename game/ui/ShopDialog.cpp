@@ -1,18 +1,58 @@
 #include "game/ui/ShopDialog.h"
 
+#include "game/ads/AdsManager.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/AppManager.h"
 #include "game/core/AppManagerPorts.h"
+#include "game/data/DataManager.h"
+#include "game/i18n/LanguageManager.h"
 #include "game/ui/UiGroup.h"
 
 namespace kelvo {
 
 void ShopDialog::DoStartDialog() {
   if (buttonClose) buttonClose->onClick = [this] { OnClickClose(); };
+  if (buttonFreeTicketVideo) buttonFreeTicketVideo->onClick = [this] { OnClickFreeTicketVideo(); };
 }
 
 void ShopDialog::Draw() {
   if (textTicket) textTicket->SetText(std::to_string(AppPorts::Get().ticketCount()));
+  DataManager* dm = DataManager::Instance;
+  const int32_t left = dm && dm->AdsRewardOn ? dm->GetFreeTicketsTimesLeft() : 0;
+  if (buttonFreeTicketVideo) buttonFreeTicketVideo->gameObject()->SetActive(left > 0);
+  if (textFreeTicketsLeft) {
+    const std::string fmt = AppManager::Instance ? AppManager::Instance->GetLocalizedStr("Shop_FreeTicketsLeft") : "{0}";
+    textFreeTicketsLeft->SetText(left > 0 ? FormatLocalized(fmt, {std::to_string(left)}) : std::string());
+  }
+}
+
+void ShopDialog::OnClickFreeTicketVideo() {
+  AdsManager* ads = AdsManager::Instance;
+  if (!IsInputOn() || videoShowing_ || !ads) return;
+  if (SoundManager::Instance) SoundManager::Instance->PlaySE(SEID::ButtonOn);
+  if (!ads->IsRewardAdsReady()) {
+    ads->ShowNotReadyVideoMessage();
+    return;
+  }
+  videoShowing_ = true;
+  engine::Ref<ShopDialog> self(this);
+  if (!ads->ShowReward([self](bool rewarded) {
+        if (ShopDialog* d = self.Get()) d->OnFreeTicketVideoEnded(rewarded);
+      })) {
+    videoShowing_ = false;
+    ads->ShowNotReadyVideoMessage();
+  }
+}
+
+void ShopDialog::OnFreeTicketVideoEnded(bool rewarded) {
+  videoShowing_ = false;
+  DataManager* dm = DataManager::Instance;
+  if (!rewarded || !dm) return;
+  dm->AddTicketFree(kTicketsPerVideo);
+  dm->UsedRwdFreeTickets();
+  dm->PlusAndSaveKeyNumRewardedAdsUsed();
+  dm->SavePlayerData();
+  Draw();
 }
 
 void ShopDialog::OnClickClose() {

@@ -11,6 +11,7 @@
 #include "game/play/TicketButtonArea.h"
 #include "game/scenes/SceneWidgets.h"
 #include "game/ui/DialogBaseController.h"
+#include "game/ui/ShopDialog.h"
 
 namespace kelvo::test {
 namespace {
@@ -34,6 +35,19 @@ TEST_F(TitleFixture, BackgroundIsAnOpenedLevelInItsWorldAndTheCameraCircles) {
   EXPECT_NEAR(turned, 3.0f, 0.2f);  // 1.5 degrees a second
   EXPECT_EQ(AppManager::currentGamePhase, GamePhase::Title);
   EXPECT_TRUE(dm->isShownTitle);
+}
+
+TEST_F(TitleFixture, BackFromAHoleTheLoadedWorldStaysAndShowsTheLevelJustPlayed) {
+  OpenLevels(60);
+  dm->currentHoleNumber = 47;  // world 2
+  engine::SceneManager::LoadSceneNow("World2", engine::LoadSceneMode::Additive);
+  OpenTitle();
+  ASSERT_TRUE(e.RunUntil([&] { return title->courseCamera.Get() != nullptr; }, 2.0f));
+  EXPECT_EQ(title->courseBuilder->holeNumber, 47);
+  int worlds = 0;
+  for (engine::Scene* sc : engine::SceneManager::LoadedScenes()) worlds += sc->name().rfind("World", 0) == 0;
+  EXPECT_EQ(worlds, 1);
+  EXPECT_EQ(engine::SceneManager::GetActiveScene(), engine::SceneManager::GetSceneByName("World2"));
 }
 
 TEST_F(TitleFixture, MissionLockAndTournamentStatusFollowTheirBounds) {
@@ -92,13 +106,38 @@ TEST_F(TitleFixture, FreeTicketBannerNeedsFiveLevelsRewardsOnAndVideosLeft) {
     title->SwitchRewardButtons();
     EXPECT_EQ(Active(title->buttonFreeTicket), c.shown);
   }
-  // The banner opens the shop.
+}
+
+TEST_F(TitleFixture, BannerOpensTheShopWhoseThreeVideosGiveThreeTicketsEach) {
   OpenLevels(5);
-  dm->AdsRewardOn = true;
-  title->SwitchRewardButtons();
+  OpenTitle();
+  Seconds(0.2f);
+  ASSERT_TRUE(Active(title->buttonFreeTicket));
+  const int tickets = dm->GetNumOfTickets();
   ASSERT_TRUE(title->buttonFreeTicket->Press());
   EXPECT_EQ(AppManager::currentGamePhase, GamePhase::Shop);
-  EXPECT_TRUE(e.RunUntil([] { return engine::SceneManager::GetSceneByName("Shop") != nullptr; }, 2.0f));
+  ASSERT_TRUE(e.RunUntil([] { return engine::SceneManager::GetSceneByName("Shop") != nullptr; }, 2.0f));
+  auto* shop = dynamic_cast<ShopDialog*>(DialogBaseController::FindIn(engine::SceneManager::GetSceneByName("Shop")));
+  ASSERT_NE(shop, nullptr);
+  ASSERT_TRUE(e.RunUntil([&] { return shop->state() == DialogBaseController::State::Open; }, 2.0f));
+  for (int i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(Active(shop->buttonFreeTicketVideo));
+    ASSERT_TRUE(shop->buttonFreeTicketVideo->Press());
+    ASSERT_EQ(presenter.shown.size(), size_t(i));
+    presenter.WatchToEnd();
+    Seconds(0.1f);
+    EXPECT_EQ(dm->GetNumOfTickets(), tickets + 3 * i);
+    EXPECT_EQ(dm->GetFreeTicketsTimesLeft(), 3 - i);
+    RewardedReady(true);
+  }
+  EXPECT_FALSE(Active(shop->buttonFreeTicketVideo));
+  shop->buttonClose->Press();
+  ASSERT_TRUE(e.RunUntil([] { return engine::SceneManager::GetSceneByName("Shop") == nullptr; }, 2.0f));
+  EXPECT_EQ(AppManager::currentGamePhase, GamePhase::Title);
+  EXPECT_FALSE(Active(title->buttonFreeTicket));  // no videos left today
+  EXPECT_EQ(title->ticketArea->shownCount(), tickets + 9);
+  EXPECT_TRUE(title->IsInputOn());
 }
 
 // ---- ticket gift -------------------------------------------------------------------------------
