@@ -9,6 +9,7 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Slider.h"
+#include "game/physics/FloorMerge.h"
 #include "game/play/GameCamera.h"
 #include "game/play/TextLabel.h"
 #include "game/play/UIShotController.h"
@@ -193,6 +194,36 @@ TEST_F(ShotHole, ObjectsBetweenCameraAndBallFadeAndComeBackWhenTheCameraTurns) {
   ballCam()->SetRotateAngleAdjustment(-90);
   Frame();
   EXPECT_EQ(r->material().color.a, 0.0f);
+}
+
+TEST_F(ShotHole, AMergedFloorPieceBetweenCameraAndBallFadesAlone) {
+  // Two floor slabs, merged into one collider as hole preparation does: the one across the
+  // line from the camera to the ball fades, the one beside it stays.
+  engine::Camera* view = ballCam()->GetComponentInChildren<engine::Camera>();
+  ASSERT_TRUE(view);
+  const glm::vec3 mid = (view->transform()->position() + ball()->transform()->position()) * 0.5f;
+  auto* decks = engine::GameObject::Create("Decks");
+  std::vector<engine::MeshRenderer*> renderers;
+  for (float dx : {0.0f, 6.0f}) {
+    engine::GameObject* deck = engine::GameObject::Create("Deck", decks->transform());
+    deck->tag = "CourseObject";
+    engine::GameObject* body = engine::GameObject::Create("Body", deck->transform());
+    body->layer = kFloorLayer;
+    body->transform()->SetPosition(mid + glm::vec3(dx, 0, 0));
+    body->transform()->SetLocalScale({3, 0.3f, 3});
+    body->AddComponent<engine::BoxCollider>();
+    auto* r = body->AddComponent<engine::MeshRenderer>();
+    r->mesh = engine::Mesh::Primitive("cube");
+    renderers.push_back(r);
+    ballCam()->listCourseObjects.emplace_back(deck);
+  }
+  ASSERT_EQ(MergeFloorColliders(*decks, engine::GameObject::Create("Holder")), 2);
+  Frame();
+  Frame();  // the merged collider is in the world
+  ballCam()->ShowAllCourseObjects();
+  ballCam()->HideCourseObjects();
+  EXPECT_EQ(renderers[0]->material().color.a, 0.0f) << "the slab in the way fades";
+  EXPECT_EQ(renderers[1]->material().color.a, 1.0f) << "the slab beside the line stays";
 }
 
 TEST_F(ShotHole, CourseViewHidesTheInputAndTheBallViewBringsItBack) {
