@@ -166,6 +166,37 @@ TEST_P(TeeTest, ABallPlacedOnTheTeeSettlesOnTopOfTheFloor) {
 
 INSTANTIATE_TEST_SUITE_P(Floors, TeeTest, ::testing::Values(true, false));
 
+TEST_F(FeelTest, MergeLeavesMovingAndMaterialSwappedFloorsAlone) {
+  // Shipped templates side by side: only the static felt floors join the merged collider;
+  // floors that turn, or whose material a zone swaps, keep their own colliders, enabled.
+  struct Case {
+    const char* templ;
+    const char* floorObject;  // the floor collider's object inside the template
+    bool merged;
+  } cases[] = {
+      {"FloorFlat", "Body", true},          {"FloorSlope", "Body", true},
+      {"ZoneIce", "Body", false},           {"ZoneSand", "Body", false},
+      {"RotoBooster", "RotoDisc", false},   {"RotoSegment", "RotoDeck", false},
+  };
+  auto* course = GameObject::Create("Course");
+  std::vector<Collider*> floors;
+  float z = 0;
+  for (const Case& c : cases) {
+    GameObject* g = Prefabs::Instantiate(std::string("CoursePrefabs/") + c.templ, course->transform());
+    ASSERT_NE(g, nullptr) << c.templ;
+    g->transform()->SetPosition({0, 0, z});
+    z += 4;
+    Collider* floor = nullptr;
+    for (Collider* col : g->GetComponentsInChildren<Collider>())
+      if (col->gameObject()->name == c.floorObject && !col->isTrigger()) floor = col;
+    ASSERT_NE(floor, nullptr) << c.templ;
+    floors.push_back(floor);
+  }
+  ASSERT_EQ(MergeFloorColliders(*course, GameObject::Create("Holder")), 2);
+  for (size_t i = 0; i < floors.size(); ++i)
+    EXPECT_EQ(floors[i]->enabled(), !cases[i].merged) << cases[i].templ;
+}
+
 TEST_F(FeelTest, MergedFloorNamesThePieceAQueryHit) {
   // A row of flat tiles, a slope and a cup (a mesh floor): every query that hits the merged
   // floor maps back to the piece under it, from above and from below (a sphere cast, as the
