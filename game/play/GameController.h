@@ -311,6 +311,7 @@ class GameController : public engine::Component {
   std::string openDialogScene_;
   int dialogLoadedConnection_ = 0;
   bool leaving_ = false;
+  bool redoShownBeforePause_ = false;
   HoleOverrides overrides_;
   bool paused_ = false;
   engine::TimerHandle idDelayRedo_;

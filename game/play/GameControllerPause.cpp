@@ -15,6 +15,10 @@ void GameController::OnClickPause() {
   hole_app::SetPhase(GamePhase::GamePause);
   engine::Time::SetTimeScale(0.0f);
   paused_ = true;
+  // The redo panel waits under the screen, out of sight, until resume.
+  engine::GameObject* redo = rectRedoArea.Get();
+  redoShownBeforePause_ = redo && redo->activeSelf();
+  if (redo) redo->SetActive(false);
   engine::GameObject* pause = canvGpPause.Get();
   if (pause) {
     engine::Tweens::CancelAll(pause);
@@ -40,6 +44,7 @@ void GameController::OnClickResume() {
   hole_app::SetPhase(GamePhase::Game);
   engine::Time::SetTimeScale(1.0f);
   paused_ = false;
+  if (engine::GameObject* redo = rectRedoArea.Get(); redo && redoShownBeforePause_) redo->SetActive(true);
   if (engine::GameObject* skip = rectRwdButtonSkipLevel.Get()) skip->SetActive(false);
   engine::GameObject* pause = canvGpPause.Get();
   SetGroupInteractable(canvGpPauseButtons.Get(), false);

@@ -41,6 +41,7 @@ void GameController::ShowGameOver() {
   hole_app::PreloadRectangle();
   gameOverShown_ = true;
   SetActive(objPauseButton, false);  // nothing left to pause
+  HideRedoArea(false);  // under the screen it could not be pressed
   engine::GameObject* over = canvGpGameOver.Get();
   if (over) over->SetActive(true);
   SetGroup(over, 0.0f, false);

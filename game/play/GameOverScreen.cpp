@@ -27,8 +27,8 @@ const glm::vec4 kBlue{0.16f, 0.55f, 0.95f, 1};
 const glm::vec4 kOrange{0.95f, 0.55f, 0.15f, 1};
 
 // Where the parts shared by both screens sit (from the screen's centre).
-constexpr float kSelectionY = -420.0f;
-constexpr float kSkipY = -600.0f;
+constexpr float kSelectionY = -540.0f;
+constexpr float kSkipY = -715.0f;
 
 TextLabel* Label(engine::Transform* parent, const char* name, const std::string& text, int size, glm::vec2 pos,
                  glm::vec2 box, glm::vec4 color) {
@@ -131,9 +131,9 @@ void BuildPauseAndGameOverScreens(GameController* gc, engine::Transform* root) {
   pauseButton->onClick.Connect(call(&GameController::OnClickPause));
   gc->objPauseButton = pauseButton->gameObject();
 
-  engine::GameObject* pause = Screen(root, "Pause", {0.02f, 0.03f, 0.08f, 0.72f});
-  Label(pause->transform(), "TextPause", "PAUSE", 120, {0, 520}, {900, 170}, kWhite);
-  engine::GameObject* pauseButtons = ButtonRow(pause->transform(), "PauseButtons", {0, 80}, {600, 520});
+  engine::GameObject* pause = Screen(root, "Pause", {0.02f, 0.03f, 0.08f, 0.8f});
+  Label(pause->transform(), "TextPause", "PAUSE", 120, {0, 420}, {900, 170}, kWhite);
+  engine::GameObject* pauseButtons = ButtonRow(pause->transform(), "PauseButtons", {0, -20}, {600, 520});
   Button(pauseButtons->transform(), "ResumeButton", "RESUME", kGreen, 56, {0, 170}, {560, 150},
          call(&GameController::OnClickResume));
   Button(pauseButtons->transform(), "RetryButton", "RETRY", kSlate, 48, {0, 0}, {560, 130},
@@ -144,16 +144,16 @@ void BuildPauseAndGameOverScreens(GameController* gc, engine::Transform* root) {
   gc->canvGpPauseButtons = pauseButtons;
 
   // Game over: the caption drops in above the share picture; retry and quit below it.
-  engine::GameObject* over = Screen(root, "GameOver", {0.06f, 0.02f, 0.05f, 0.74f});
+  engine::GameObject* over = Screen(root, "GameOver", {0.06f, 0.02f, 0.05f, 0.8f});
   engine::RectTransform* captionArea = engine::ui::CreateRect("GameOverTextArea", over->transform());
-  PlaceAt(captionArea, {0.5f, 0.5f}, {0, 640}, {1000, 180});
+  PlaceAt(captionArea, {0.5f, 0.5f}, {0, 500}, {1000, 180});
   TextLabel* caption = Label(captionArea->transform(), "TextGameOver", "GAME OVER", 130, {0, 0}, {1000, 180},
                              {1.0f, 0.42f, 0.32f, 1});
   caption->outlineWidth = 4.0f;
   gc->rectGameOverText = caption->gameObject();
-  ShareArea* share = BuildShareArea(over->transform(), "ShareAreaGameOver", {0, 520}, 400, root);
+  ShareArea* share = BuildShareArea(over->transform(), "ShareAreaGameOver", {0, 390}, 400);
   gc->rectShareAreaGameOver = share;
-  engine::GameObject* overButtons = ButtonRow(over->transform(), "GameOverButtons", {0, -250}, {600, 140});
+  engine::GameObject* overButtons = ButtonRow(over->transform(), "GameOverButtons", {0, -375}, {600, 140});
   Button(overButtons->transform(), "RetryButton", "RETRY", kGreen, 48, {-145, 0}, {270, 130},
          call(&GameController::OnClickRetry));
   Button(overButtons->transform(), "QuitButton", "QUIT", kSlate, 48, {145, 0}, {270, 130},
@@ -180,6 +180,7 @@ void BuildPauseAndGameOverScreens(GameController* gc, engine::Transform* root) {
   Label(skip->transform(), "TextVideo", "\u25B6 WATCH A VIDEO", 30, {0, -38}, {520, 44}, {1.0f, 0.95f, 0.8f, 1});
   skip->gameObject()->SetActive(false);
   gc->rectRwdButtonSkipLevel = skip->gameObject();
+  BuildShareSheet(share, root);  // over everything else
   for (auto* g : {&gc->canvGpLevelSelectButton, &gc->canvGpHoleSelectButton, &gc->canvGpMissionButton,
                   &gc->canvGpPastTMSelectButton, &gc->rectRwdButtonSkipLevel})
     gc->objsHiddenAtStart.push_back(*g);

@@ -142,11 +142,10 @@ void ShareArea::OnClickCloseShareSheet() {
   if (engine::GameObject* s = objShareSheet.Get()) s->SetActive(false);
 }
 
-ShareArea* BuildShareArea(engine::Transform* parent, const std::string& name, glm::vec2 position, float width,
-                          engine::Transform* sheetParent) {
+ShareArea* BuildShareArea(engine::Transform* parent, const std::string& name, glm::vec2 position, float width) {
   using engine::ui::Place;
   using engine::ui::PlaceAt;
-  const glm::vec4 white{1, 1, 1, 1}, card{0.06f, 0.09f, 0.18f, 0.92f};
+  const glm::vec4 card{0.06f, 0.09f, 0.18f, 0.92f};
   engine::Image* bg = engine::ui::CreateImage(parent, name, card, "rounded");
   // Anchored by its top edge, so it grows downwards with the picture.
   Place(bg->rectTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 1.0f}, position, {width, 200});
@@ -172,13 +171,21 @@ ShareArea* BuildShareArea(engine::Transform* parent, const std::string& name, gl
   replay->gameObject()->SetActive(false);
   area->objButtonPreview = replay->gameObject();
 
-  // The stand-in of the platform's share sheet.
-  engine::Image* sheet = engine::ui::CreateImage(sheetParent, name + "Sheet", {0.0f, 0.0f, 0.0f, 0.6f});
+  bg->gameObject()->SetActive(false);
+  return area;
+}
+
+void BuildShareSheet(ShareArea* area, engine::Transform* parent) {
+  using engine::ui::PlaceAt;
+  const glm::vec4 white{1, 1, 1, 1}, card{0.06f, 0.09f, 0.18f, 0.96f};
+  engine::Ref<ShareArea> ref(area);
+  // The stand-in of the platform's share sheet: what would be shared, and a close button.
+  engine::Image* sheet = engine::ui::CreateImage(parent, area->gameObject()->name + "Sheet", {0.0f, 0.0f, 0.0f, 0.6f});
   sheet->rectTransform()->Stretch();
   engine::Image* box = engine::ui::CreateImage(sheet->transform(), "Card", card, "rounded");
-  PlaceAt(box->rectTransform(), {0.5f, 0.5f}, {0, 0}, {900, 620});
+  PlaceAt(box->rectTransform(), {0.5f, 0.5f}, {0, 0}, {900, 720});
   engine::Text* title = engine::ui::CreateText(box->transform(), "Title", "SHARE", 64, {1.0f, 0.84f, 0.25f, 1});
-  PlaceAt(title->rectTransform(), {0.5f, 1.0f}, {0, -70}, {800, 90});
+  PlaceAt(title->rectTransform(), {0.5f, 1.0f}, {0, -80}, {800, 90});
   title->fontStyle = engine::FontStyle::Bold;
   engine::GameObject* textObj = engine::ui::CreateRect("TextShare", box->transform())->gameObject();
   auto* text = textObj->AddComponent<TextLabel>();
@@ -186,7 +193,7 @@ ShareArea* BuildShareArea(engine::Transform* parent, const std::string& name, gl
   text->color = white;
   text->alignment = engine::TextAnchor::MiddleCenter;
   text->horizontalOverflow = engine::HorizontalWrapMode::Wrap;
-  PlaceAt(text->rectTransform(), {0.5f, 0.5f}, {0, 20}, {820, 300});
+  PlaceAt(text->rectTransform(), {0.5f, 0.5f}, {0, 40}, {820, 300});
   area->textShareSheet = text;
   engine::Button* close = engine::ui::CreateButton(box->transform(), "CloseButton", "CLOSE", {0.4f, 0.42f, 0.5f, 1}, 44);
   PlaceAt(close->GetComponent<engine::RectTransform>(), {0.5f, 0}, {0, 100}, {360, 120});
@@ -195,9 +202,6 @@ ShareArea* BuildShareArea(engine::Transform* parent, const std::string& name, gl
   });
   sheet->gameObject()->SetActive(false);
   area->objShareSheet = sheet->gameObject();
-
-  bg->gameObject()->SetActive(false);
-  return area;
 }
 
 }  // namespace kelvo

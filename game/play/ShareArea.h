@@ -70,9 +70,10 @@ class ShareArea : public engine::Component {
 };
 
 // Builds a share area (hidden) under `parent`: the picture, the share button and the replay
-// button, anchored at the parent's centre at `position` with `width`; `sheetParent` holds the
-// share stand-in panel (the screen's root, so it covers everything).
-ShareArea* BuildShareArea(engine::Transform* parent, const std::string& name, glm::vec2 position, float width,
-                          engine::Transform* sheetParent);
+// button, its top edge at `position` from the parent's centre, `width` wide.
+ShareArea* BuildShareArea(engine::Transform* parent, const std::string& name, glm::vec2 position, float width);
+// Builds the area's share stand-in panel (hidden) under `parent`; build it after the rest of
+// the screen so that it covers everything.
+void BuildShareSheet(ShareArea* area, engine::Transform* parent);
 
 }  // namespace kelvo
