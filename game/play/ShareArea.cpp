@@ -175,6 +175,13 @@ ShareArea* BuildShareArea(engine::Transform* parent, const std::string& name, gl
   return area;
 }
 
+ShareArea* BuildShareArea(engine::Transform* parent, const std::string& name, glm::vec2 position, float width,
+                          engine::Transform* sheetParent) {
+  ShareArea* area = BuildShareArea(parent, name, position, width);
+  BuildShareSheet(area, sheetParent);
+  return area;
+}
+
 void BuildShareSheet(ShareArea* area, engine::Transform* parent) {
   using engine::ui::PlaceAt;
   const glm::vec4 white{1, 1, 1, 1}, card{0.06f, 0.09f, 0.18f, 0.96f};

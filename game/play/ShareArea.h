@@ -75,5 +75,8 @@ ShareArea* BuildShareArea(engine::Transform* parent, const std::string& name, gl
 // Builds the area's share stand-in panel (hidden) under `parent`; build it after the rest of
 // the screen so that it covers everything.
 void BuildShareSheet(ShareArea* area, engine::Transform* parent);
+// Both at once, the panel under `sheetParent`.
+ShareArea* BuildShareArea(engine::Transform* parent, const std::string& name, glm::vec2 position, float width,
+                          engine::Transform* sheetParent);
 
 }  // namespace kelvo

@@ -262,7 +262,7 @@ TEST_P(ExitTest, LeavesThroughTheApplicationFade) {
   const ExitCase& c = GetParam();
   Open(Options(c.level, kLimitTwo));
   UseApp();
-  GameController* before = gc();
+  const engine::ObjectId before = gc()->id();  // a new controller may reuse the old one's memory
   gc()->OnClickPause();
   RealSeconds(0.35f);
   (gc()->*c.press)();
@@ -276,7 +276,7 @@ TEST_P(ExitTest, LeavesThroughTheApplicationFade) {
       return engine::SceneManager::GetSceneByName("Title") && !engine::SceneManager::GetSceneByName("Game");
     }, 5.0f));
   } else {
-    ASSERT_TRUE(sim_->RunUntil([&] { return gc() && gc() != before && gc()->IsAcceptingShot(); }, 10.0f));
+    ASSERT_TRUE(sim_->RunUntil([&] { return gc() && gc()->id() != before && gc()->IsAcceptingShot(); }, 10.0f));
     EXPECT_EQ(dm()->currentHoleNumber, c.holeAfter);
     EXPECT_EQ(dm()->isRedoOrRetry, c.press == &GameController::OnClickRetry);
     EXPECT_EQ(engine::SceneManager::LoadedScenes().size(), 3u) << "one game scene, its world, the kept objects";
@@ -339,7 +339,7 @@ TEST_F(DialogTest, DialogSceneCoversTheScreenAndGivesItBackWhenHidden) {
 TEST_F(DialogTest, AHoleChosenInTheDialogReloadsTheGame) {
   RegisterDialogScene("MissionList");
   Open(Options(3, kLimitTwo));
-  GameController* before = gc();
+  const engine::ObjectId before = gc()->id();  // a new controller may reuse the old one's memory
   gc()->OnClickPause();
   RealSeconds(0.35f);
   gc()->OnClickMission();
@@ -350,7 +350,7 @@ TEST_F(DialogTest, AHoleChosenInTheDialogReloadsTheGame) {
   dm()->currentHoleNumber = 4;
   dialog->HideDialog();
   EXPECT_EQ(engine::Time::timeScale(), 1.0f);
-  ASSERT_TRUE(sim_->RunUntil([&] { return gc() && gc() != before; }, 5.0f));
+  ASSERT_TRUE(sim_->RunUntil([&] { return gc() && gc()->id() != before; }, 5.0f));
   RealSeconds(1.0f);
   EXPECT_FALSE(dm()->flagGoGame);
   EXPECT_FALSE(engine::SceneManager::GetSceneByName("MissionList"));
