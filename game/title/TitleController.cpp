@@ -109,7 +109,7 @@ void TitleController::Start() {
     snd->PlayBGMTitle();
   }
   HideTrialButtons();
-  SetButtonShown(buttonFreeTicket, IsFreeTicketBannerShown());
+  SwitchRewardButtons();  // the free-ticket banner's rule, and the gift only with rewarded videos on
   Invoke(1.1f, [this] { AfterStartDelay(); });
   if (dm && dm->isTournament) OpenDialog(Dialog::Tournament);
   StartCoroutine(AchievementButtonTask());
@@ -117,7 +117,7 @@ void TitleController::Start() {
   SetText(textAchievementBadge, "");
   shownBadgeCount_ = 0;
   if (canvGpTrialPanel) SetActive(canvGpTrialPanel->gameObject(), false);
-  StartCoroutine(ServerMessageTask());
+  StartCoroutine(ServerMessageTask(dm && dm->isShownTitle));
   if (AdsManager* ads = AdsManager::Instance) {
     ads->LoadBanner();
     ads->LoadReward();
@@ -127,12 +127,16 @@ void TitleController::Start() {
   if (dm) dm->isShownTitle = true;
 }
 
-void TitleController::AfterStartDelay() {
-  if (auto& load = AppPorts::Get().LoadWebConfig; App() && App()->webConfig) {
+void TitleController::ReloadWebConfig() {
+  if (App() && App()->webConfig) {
     App()->LoadWebConfig();
-  } else if (load) {
+  } else if (auto& load = AppPorts::Get().LoadWebConfig) {
     load();
   }
+}
+
+void TitleController::AfterStartDelay() {
+  ReloadWebConfig();
   RewardOffers();
   if (AdsManager* ads = AdsManager::Instance) {
     ads->ShowBanner();
@@ -283,9 +287,9 @@ void TitleController::ShowServerMessage(bool slideIn) {
   tweens_.push_back(engine::Tweens::MoveLocal(t, p, 1.0f).SetEase(engine::Ease::OutQuad));
 }
 
-engine::Task TitleController::ServerMessageTask() {
+engine::Task TitleController::ServerMessageTask(bool shownBefore) {
   WebConfig* wc = App() ? App()->webConfig : nullptr;
-  if (DM() && DM()->isShownTitle && wc && wc->Loaded) {
+  if (shownBefore && wc && wc->Loaded) {
     ShowServerMessage(false);
     co_return;
   }

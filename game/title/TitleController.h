@@ -203,8 +203,9 @@ class TitleController : public engine::Component {
   engine::Task BackgroundWaitTask();
   void StartPlayButtonPulse();
   engine::Task AchievementButtonTask();
-  engine::Task ServerMessageTask();
+  engine::Task ServerMessageTask(bool shownBefore);
   void AfterStartDelay();
+  void ReloadWebConfig();
   void AddConsentFinished(std::function<void()> then);
 
   // rewards

@@ -13,7 +13,6 @@
 #include "game/audio/CacheFileManager.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/AppManager.h"
-#include "game/core/AppManagerPorts.h"
 #include "game/data/DataManager.h"
 #include "game/net/WebConfig.h"
 #include "game/play/TicketButtonArea.h"
@@ -80,11 +79,7 @@ void TitleController::OnClickTicketGift() {
   AppManager* app = App();
   if (!dm || !app) return;
   PlayButtonSE();
-  if (app->webConfig) {
-    app->LoadWebConfig();
-  } else if (auto& load = AppPorts::Get().LoadWebConfig) {
-    load();
-  }
+  ReloadWebConfig();
   if (dm->GetTimeSpanGiftCanOpen() >= engine::TimeSpan::FromMilliseconds(1)) {
     app->ShowCommonMessageDialog(dm->GetGiftOpenDateTimeString());
   } else {
