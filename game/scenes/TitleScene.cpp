@@ -176,6 +176,10 @@ void BuildTitleScene(engine::Scene& /*scene*/) {
   engine::GameObject* ticketIcon = Panel(tickets, "Icon", kGold);
   PlaceCentred(ticketIcon, {0.0f, 0.5f}, {22, 0}, {84, 60});
   ticketIcon->transform()->SetLocalEulerAngles({0, 0, 12});
+  // The notches and the tear line that make the gold card a ticket.
+  for (float x : {-42.0f, 42.0f}) PlaceCentred(Panel(ticketIcon, "Notch", {0.1f, 0.16f, 0.2f, 1}, "circle"),
+                                             {0.5f, 0.5f}, {x, 0}, {22, 22});
+  PlaceCentred(Panel(ticketIcon, "Tear", {0.75f, 0.55f, 0.05f, 1}, ""), {0.5f, 0.5f}, {14, 0}, {4, 44});
   UiText* ticketText = Label(tickets, "Count", "", 60, "NotoSansBold", kWhite);
   Stretch(ticketText->gameObject(), 120, 6, 24, 6);
   Outline(ticketText, 2.0f);
@@ -215,7 +219,8 @@ void BuildTitleScene(engine::Scene& /*scene*/) {
   ctl->imgGiftProgress->type = engine::ImageType::Filled;
   ctl->imgGiftProgress->fillMethod = engine::FillMethod::Radial360;
   UiText* giftCap = Label(ctl->buttonTicketGift->gameObject(), "Caption", "Title_Gift", 40, "NotoSansBold", kWhite);
-  Stretch(giftCap->gameObject(), 0, 80, 0, 30);
+  Stretch(giftCap->gameObject(), 18, 80, 18, 30);
+  giftCap->resizeTextForBestFit = true;
   Outline(giftCap, 2.0f);
   ctl->textGiftTime = Label(ctl->buttonTicketGift->gameObject(), "Time", "", 34, "NotoSansBold", kWhite);
   Stretch(ctl->textGiftTime->gameObject(), 0, 30, 0, 100);
@@ -231,6 +236,7 @@ void BuildTitleScene(engine::Scene& /*scene*/) {
     if (auto* img = ImageOf(b->gameObject())) img->SetSprite(engine::Sprite::BuiltIn("circle"));
     UiText* cap = Label(b->gameObject(), "Caption", key, 34, "NotoSansBold", kWhite);
     Stretch(cap->gameObject(), 14, 84, 14, 30);
+    cap->resizeTextForBestFit = true;
     Outline(cap, 2.0f);
     UiText* tag = Label(b->gameObject(), "Free", "Title_TrialTag", 28, "NotoSansBold", kGold);
     Stretch(tag->gameObject(), 18, 34, 18, 112);
