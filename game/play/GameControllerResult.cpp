@@ -87,6 +87,7 @@ bool GameController::IsGameOverShown() const { return gameOverShown_; }
 void GameController::ShowClearUI(int stars, bool isBestStrokes) {
   hole_app::SetPhase(GamePhase::GameResult);
   clearShown_ = true;
+  SetActive(objPauseButton, false);  // the hole is over: nothing to pause
   if (engine::GameObject* g = canvGpClear.Get()) g->SetActive(true);
   events.clear.Emit(stars, isBestStrokes, bonusGagePlusValue);
 }

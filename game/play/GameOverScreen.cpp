@@ -130,6 +130,9 @@ void BuildPauseAndGameOverScreens(GameController* gc, engine::Transform* root) {
   PlaceAt(pauseButton->GetComponent<engine::RectTransform>(), {1, 1}, {-90, -390}, {120, 110});
   pauseButton->onClick.Connect(call(&GameController::OnClickPause));
   gc->objPauseButton = pauseButton->gameObject();
+  // Drawn with the header, under every screen and dialog of the game screen.
+  if (engine::Transform* header = root->Find("Header"))
+    pauseButton->transform()->SetSiblingIndex(header->GetSiblingIndex() + 1);
 
   engine::GameObject* pause = Screen(root, "Pause", {0.02f, 0.03f, 0.08f, 0.8f});
   Label(pause->transform(), "TextPause", "PAUSE", 120, {0, 420}, {900, 170}, kWhite);
