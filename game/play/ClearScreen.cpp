@@ -69,7 +69,7 @@ void ClearScreen::Start() {
   gc->events.clear.Connect([self](int stars, bool best, int bonus) {
     if (ClearScreen* c = self.Get()) c->ShowClearUI(stars, best, bonus);
   });
-  for (const GroupRef* g : {&canvGpBallGet, &canvGp100LvClearMsg, &canvGpTicketArea})
+  for (const GroupRef* g : {&canvGpBallGet, &canvGp100LvClearMsg, &canvGpTicketArea, &canvGpClearBackdrop})
     SetGroup(g->Get(), false, 0.0f, false);
   SetActive(rectRwdButtonDoubleReward, false);
   SetActive(objBallGet, false);
@@ -98,6 +98,19 @@ void ClearScreen::HideBanner() {
   if (AdsManager::Instance) AdsManager::Instance->HideBanner();
 }
 
+// The camera, rotate and pause buttons have nothing to do on the result screens.
+void ClearScreen::HidePlayControls() {
+  GameController* gc = controller.Get();
+  if (!gc) return;
+  for (const auto* g : {&gc->objCameraFarButton, &gc->objCameraNearButton, &gc->objPauseButton,
+                        &gc->objShotSupport, &gc->objShotSupportAdjust})
+    SetActive(*g, false);
+  if (engine::GameObject* far = gc->objCameraFarButton.Get())
+    if (engine::Transform* parent = far->transform()->parent())
+      for (const char* name : {"RotateLeftButton", "RotateRightButton"})
+        if (engine::Transform* t = parent->Find(name)) t->gameObject()->SetActive(false);
+}
+
 // ---- stage one ---------------------------------------------------------------------------------
 
 void ClearScreen::ShowClearUI(int earnStars, bool isBestStrokes, int bonusPoints) {
@@ -120,7 +133,10 @@ void ClearScreen::ShowClearUI(int earnStars, bool isBestStrokes, int bonusPoints
   SetText(textClearStrokes, std::to_string(gc->currentStrokes));
   for (auto& s : rectClearStars) SetScale(s.Get(), 0.0f);
   gc->HideRedoArea(false);  // nothing to take back once the ball is in
+  HidePlayControls();
   SetGroup(canvGpClear.Get(), true, 0.0f, true);
+  SetGroup(canvGpClearBackdrop.Get(), true, 0.0f, true);
+  Fade(canvGpClearBackdrop.Get(), 0.0f, 1.0f, 0.3f, 0.0f);
   SetGroup(canvStrokesArea.Get(), true, 0.0f, false);
   SetGroup(canvGpClearButtons.Get(), false, 0.0f, false);
   SetActive(objClearTournament, false);

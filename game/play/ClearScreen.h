@@ -40,6 +40,7 @@ class ClearScreen : public engine::Component {
   engine::Ref<GameController> controller;
   // ---- the clear screen (scene references)
   GroupRef canvGpClear;
+  GroupRef canvGpClearBackdrop;  // dims the hole behind the clear screen
   GroupRef canvGpClearButtons;
   GroupRef canvGpClearText;
   ObjRef rectClearText;
@@ -170,6 +171,7 @@ class ClearScreen : public engine::Component {
   void PlaySE(const std::string& name);
   void HideBanner();
   void RemoveDisplayedBall();
+  void HidePlayControls();
   engine::Task NextButtonPulse();
 
   result_rules::ResultMode mode_ = result_rules::ResultMode::Level;

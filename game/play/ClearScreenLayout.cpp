@@ -27,7 +27,8 @@ using engine::ui::PlaceAt;
 // The palette of the game screen's panels and buttons.
 const glm::vec4 kWhite{1, 1, 1, 1};
 const glm::vec4 kGold{1.0f, 0.84f, 0.25f, 1};
-const glm::vec4 kPanel{0.06f, 0.1f, 0.22f, 0.92f};
+const glm::vec4 kPanel{0.06f, 0.1f, 0.22f, 0.97f};
+const glm::vec4 kOutline{1.0f, 0.84f, 0.25f, 0.55f};
 const glm::vec4 kPanelLight{1, 1, 1, 0.08f};
 const glm::vec4 kDim{0.02f, 0.03f, 0.08f, 0.72f};
 const glm::vec4 kGreen{0.16f, 0.7f, 0.35f, 1};
@@ -81,17 +82,24 @@ UiGroup* SelectionButton(engine::Transform* parent, const char* name, const char
   return Group(b->gameObject());
 }
 
+// A thin gold edge around a panel.
+void Outline(engine::Transform* panel) {
+  engine::Image* edge = engine::ui::CreateImage(panel, "Outline", kOutline, "roundedOutline");
+  edge->rectTransform()->Stretch();
+  edge->raycastTarget = false;
+}
+
 // Sun rays behind the stars: thin triangles around the centre, pointing inward.
 engine::GameObject* Shine(engine::Transform* parent) {
   engine::RectTransform* shine = engine::ui::CreateRect("Shine", parent);
   PlaceAt(shine, {0.5f, 0.5f}, {0, 10}, {10, 10});
-  constexpr int kRays = 12;
+  constexpr int kRays = 16;
   for (int i = 0; i < kRays; ++i) {
     engine::RectTransform* arm = engine::ui::CreateRect(fmt::format("Ray{}", i), shine->transform());
     PlaceAt(arm, {0.5f, 0.5f}, {0, 0}, {10, 10});
     arm->transform()->SetLocalEulerAngles({0, 0, 360.0f / kRays * float(i)});
-    engine::Image* ray = engine::ui::CreateImage(arm->transform(), "Ray", {1.0f, 0.9f, 0.5f, 0.16f}, "triangle");
-    Place(ray->rectTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 1.0f}, {0, 0}, {120, 430});
+    engine::Image* ray = engine::ui::CreateImage(arm->transform(), "Ray", {1.0f, 0.92f, 0.6f, 0.09f}, "triangle");
+    Place(ray->rectTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 1.0f}, {0, 0}, {70, 300});
     ray->transform()->SetLocalEulerAngles({0, 0, 180});
     ray->raycastTarget = false;
   }
@@ -129,10 +137,14 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
     };
   };
 
-  // ---- the clear panel
+  // ---- the clear panel over a dimmed hole
+  engine::Image* backdrop = engine::ui::CreateImage(root, "ClearBackdrop", {0.01f, 0.02f, 0.06f, 0.55f});
+  backdrop->rectTransform()->Stretch();
+  screen->canvGpClearBackdrop = Group(backdrop->gameObject());
   engine::Image* clear = Panel(root, "Clear", kPanel, {0, -110}, {940, 1080});
   screen->canvGpClear = Group(clear->gameObject());
   engine::Transform* panel = clear->transform();
+  Outline(panel);
   engine::Image* band = Panel(panel, "CaptionBand", {0.14f, 0.3f, 0.62f, 1}, {0, 450}, {880, 150});
   band->raycastTarget = false;
 
@@ -210,13 +222,15 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
   engine::RectTransform* strokes = engine::ui::CreateRect("StrokesArea", panel);
   PlaceAt(strokes, {0.5f, 0.5f}, {0, 30}, {860, 140});
   screen->canvStrokesArea = Group(strokes->gameObject());
-  engine::Image* strokesBg = Panel(strokes->transform(), "Background", kPanelLight, {-60, 0}, {520, 130});
+  engine::Image* strokesBg = Panel(strokes->transform(), "Background", kPanelLight, {0, 0}, {560, 130});
   strokesBg->raycastTarget = false;
-  Label(strokes->transform(), "CaptionStrokes", "STROKES", 44, {-170, 0}, {300, 80}, kWhite);
-  screen->textClearStrokes = Label(strokes->transform(), "TextClearStrokes", "0", 104, {90, 0}, {200, 140}, kGold);
-  engine::Image* best = Panel(strokes->transform(), "BestText", kRed, {300, 0}, {220, 84});
+  Label(strokes->transform(), "CaptionStrokes", "STROKES", 44, {-100, 0}, {300, 80}, kWhite);
+  screen->textClearStrokes = Label(strokes->transform(), "TextClearStrokes", "0", 104, {150, 0}, {200, 140}, kGold);
+  // A sticker on the box's right end.
+  engine::Image* best = Panel(strokes->transform(), "BestText", kRed, {300, 50}, {220, 76});
+  best->transform()->SetLocalEulerAngles({0, 0, -8});
   best->raycastTarget = false;
-  Label(best->transform(), "Text", "NEW BEST!", 34, {0, 0}, {220, 84}, kWhite);
+  Label(best->transform(), "Text", "NEW BEST!", 34, {0, 0}, {220, 76}, kWhite);
   screen->rectBestText = best->gameObject();
 
   // The clear buttons.
@@ -261,8 +275,9 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
   engine::Image* gaugeBg = engine::ui::CreateImage(panel, "BonusGauge", {0, 0, 0, 0.5f}, "rounded");
   PlaceAt(gaugeBg->rectTransform(), {0.5f, 0.5f}, {0, -90}, {720, 60});
   auto* gaugeGroup = Group(gaugeBg->gameObject());
-  engine::Image* fill = engine::ui::CreateImage(gaugeBg->transform(), "Fill", {0.3f, 0.85f, 1.0f, 1}, "rounded");
-  fill->rectTransform()->Stretch();
+  // A straight bar inside the rounded track: a filled rounded sprite would squash its ends.
+  engine::Image* fill = engine::ui::CreateImage(gaugeBg->transform(), "Fill", {0.3f, 0.85f, 1.0f, 1});
+  fill->rectTransform()->Stretch(14, 10, 14, 10);
   fill->type = engine::ImageType::Filled;
   fill->fillAmount = 0.0f;
   fill->raycastTarget = false;
@@ -295,8 +310,9 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
   screen->bonusGauge = gauge;
 
   // ---- level-100 message over the upper part of the clear screen (its buttons stay free)
-  engine::Image* lv100 = Panel(root, "Lv100ClearMsg", {0.1f, 0.16f, 0.36f, 0.98f}, {0, 95}, {920, 650});
+  engine::Image* lv100 = Panel(root, "Lv100ClearMsg", {0.1f, 0.17f, 0.38f, 1}, {0, 95}, {920, 650});
   screen->canvGp100LvClearMsg = Group(lv100->gameObject());
+  Outline(lv100->transform());
   Label(lv100->transform(), "TextTitle", "LEVEL 100 CLEARED!", 70, {0, 250}, {880, 110}, kGold)->outlineWidth = 4.0f;
   Label(lv100->transform(), "TextBody", "Thank you for playing Kelvoshot!", 44, {0, 160}, {880, 70}, kWhite, false);
   engine::RectTransform* gift = engine::ui::CreateRect("GiftArea", lv100->transform());
@@ -324,9 +340,9 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
   PlaceAt(window, {0.5f, 0.5f}, windowAt, windowSize);
   engine::Image* touch = engine::ui::CreateImage(window->transform(), "Touch", {0, 0, 0, 0});
   touch->rectTransform()->Stretch();  // the window takes touches like the dimmed rest
-  engine::Image* ring = engine::ui::CreateImage(window->transform(), "Ring", kGold, "ring");
-  ring->rectTransform()->Stretch(-20, -20, -20, -20);
-  ring->raycastTarget = false;
+  engine::Image* frame = engine::ui::CreateImage(window->transform(), "Frame", kGold, "roundedOutline");
+  frame->rectTransform()->Stretch(-8, -8, -8, -8);
+  frame->raycastTarget = false;
   screen->rectBallGetWindow = window->gameObject();
   engine::Image* titleCard = Panel(ballGet->transform(), "TitleCard", kPanel, {0, 520}, {900, 190});
   titleCard->raycastTarget = false;

@@ -7,6 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/tween/Tween.h"
 #include "game/ads/AdsManager.h"
 #include "game/core/AppManager.h"
@@ -25,8 +26,8 @@ using namespace clear_fx;
 namespace {
 
 // How far in front of the camera the reward ball is shown: a ball of the shipped size then
-// fills about a fifth of the screen's height.
-constexpr float kBallDisplayDistance = 2.2f;
+// fills about two thirds of the dialog's window.
+constexpr float kBallDisplayDistance = 3.2f;
 
 }  // namespace
 
@@ -50,6 +51,8 @@ void MakeDisplayOnly(engine::GameObject* ball) {
   }
   for (engine::Collider* c : ball->GetComponentsInChildren<engine::Collider>(true)) c->SetEnabled(false);
   for (BallBase* b : ball->GetComponentsInChildren<BallBase>(true)) b->SetEnabled(false);
+  // Held in the air before the camera, its shadow would land somewhere on the course.
+  for (engine::MeshRenderer* r : ball->GetComponentsInChildren<engine::MeshRenderer>(true)) r->castShadows = false;
 }
 
 }  // namespace
@@ -141,8 +144,8 @@ void ClearScreen::ShowGetBallDialog(int flagType, int ballNumber, int borderStar
   PlaceBallDisplay(objBallGet.Get(), rectBallGetWindow.Get());
 
   // The clear screen steps back while the dialog shows the ball in front of it.
-  if (UiGroup* clear = canvGpClear.Get(); clear && clear->gameObject()->activeSelf())
-    Fade(clear, clear->alpha(), 0.0f, 0.3f, 0.0f);
+  for (const GroupRef* g : {&canvGpClear, &canvGpClearBackdrop})
+    if (UiGroup* u = g->Get(); u && u->gameObject()->activeSelf()) Fade(u, u->alpha(), 0.0f, 0.3f, 0.0f);
   SetGroup(canvGpBallGet.Get(), true, 0.0f, true);
   SetGroup(canvGpBallGetButtons.Get(), true, 1.0f, false);
   engine::Ref<ClearScreen> self(this);
@@ -163,8 +166,8 @@ void ClearScreen::OnClickCloseGetBallDialog() {
   idTweenGetBallSpin.Cancel();
   SetInteractive(canvGpBallGetButtons.Get(), false);
   if (GameController* gc = controller.Get()) SetActive(gc->treasureBox, false);
-  if (UiGroup* clear = canvGpClear.Get(); clear && clear->gameObject()->activeSelf())
-    Fade(clear, clear->alpha(), 1.0f, 0.3f, 0.0f);
+  for (const GroupRef* g : {&canvGpClear, &canvGpClearBackdrop})
+    if (UiGroup* u = g->Get(); u && u->gameObject()->activeSelf()) Fade(u, u->alpha(), 1.0f, 0.3f, 0.0f);
   engine::Ref<ClearScreen> self(this);
   UiGroup* dialog = canvGpBallGet.Get();
   Fade(dialog, dialog ? dialog->alpha() : 1.0f, 0.0f, 0.3f, 0.0f, [self] {

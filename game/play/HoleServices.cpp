@@ -61,6 +61,9 @@ std::string GetLocalizedStr(const std::string& key) {
   // The English texts of the header keys when the application frame is not running.
   if (key == "Lv_X") return "Lv.{0}";
   if (key == "TM_Number_Fmt") return "Tournament #{0}";
+  if (key == "StarX_Bonus") return "{0}-star bonus!";
+  if (key == "Hole-in-oneBonus") return "Hole-in-one bonus!";
+  if (key == "TreasureChestOpen") return "Treasure chest opened!";
   return key;
 }
 
