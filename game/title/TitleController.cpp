@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/Random.h"
 #include "engine/time/Time.h"
+#include "engine/ui/RectTransform.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/UmpManager.h"
 #include "game/audio/SoundManager.h"
@@ -159,6 +160,11 @@ void TitleController::OnDestroy() {
   if (helpVideoDownload_ != engine::kNoRequest) engine::HttpClient::Instance().Cancel(helpVideoDownload_);
 }
 
+void TitleController::Track(engine::TweenHandle h) {
+  std::erase_if(tweens_, [](const engine::TweenHandle& t) { return !t.IsActive(); });
+  tweens_.push_back(h);
+}
+
 // ---- start-up parts ---------------------------------------------------------------------------
 
 void TitleController::DrawTickets() {
@@ -253,7 +259,7 @@ void TitleController::EvaluateAchievementBadge() {
   if (isEndFadeIn && objAchievementBadge) {
     engine::Transform* t = objAchievementBadge->transform();
     t->SetLocalScale(glm::vec3(0.0f));
-    tweens_.push_back(engine::Tweens::Scale(t, glm::vec3(1.0f), 0.3f).SetEase(engine::Ease::OutBack));
+    Track(engine::Tweens::Scale(t, glm::vec3(1.0f), 0.3f).SetEase(engine::Ease::OutBack));
   }
 }
 
@@ -278,13 +284,15 @@ void TitleController::ShowServerMessage(bool slideIn) {
   SetText(textServerMessage, msg);
   SetActive(objServerMessage, visible);
   if (!visible || !slideIn || !objServerMessage) return;
-  engine::Transform* t = objServerMessage->transform();
-  glm::vec3 p = t->localPosition();
-  const float restY = p.y;
-  p.y = restY + 400.0f;
-  t->SetLocalPosition(p);
-  p.y = restY;
-  tweens_.push_back(engine::Tweens::MoveLocal(t, p, 1.0f).SetEase(engine::Ease::OutQuad));
+  // From 400 units above its place down to it.
+  auto* rt = objServerMessage->GetComponent<engine::RectTransform>();
+  if (!rt) return;
+  const glm::vec2 rest = rt->anchoredPosition;
+  rt->SetAnchoredPosition(rest + glm::vec2(0.0f, 400.0f));
+  engine::Ref<engine::RectTransform> ref(rt);
+  Track(engine::Tweens::Value(400.0f, 0.0f, 1.0f, [ref, rest](float dy) {
+          if (engine::RectTransform* r = ref.Get()) r->SetAnchoredPosition(rest + glm::vec2(0.0f, dy));
+        }, this).SetEase(engine::Ease::OutQuad));
 }
 
 engine::Task TitleController::ServerMessageTask(bool shownBefore) {
@@ -417,7 +425,7 @@ void TitleController::FadeOverlays(bool show) {
     engine::Ref<UiGroup> ref(g);
     const float from = g->alpha();
     if (show) SetActive(g->gameObject(), true);
-    tweens_.push_back(engine::Tweens::Value(from, show ? 1.0f : 0.0f, kOverlayFadeSeconds, [ref](float a) {
+    Track(engine::Tweens::Value(from, show ? 1.0f : 0.0f, kOverlayFadeSeconds, [ref](float a) {
                         if (UiGroup* gg = ref.Get()) gg->SetAlpha(a);
                       }, this).SetRealtime(true));
   }

@@ -205,6 +205,8 @@ class TitleController : public engine::Component {
   engine::Task AchievementButtonTask();
   engine::Task ServerMessageTask(bool shownBefore);
   void AfterStartDelay();
+  // Keeps the handle of a running tween (cancelled on destruction); finished ones are dropped.
+  void Track(engine::TweenHandle h);
   void ReloadWebConfig();
   void AddConsentFinished(std::function<void()> then);
 

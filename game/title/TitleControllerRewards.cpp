@@ -171,7 +171,7 @@ void TitleController::ShowTrialButton(bool shotSupport) {
   SetActive(b->gameObject(), true);
   engine::Transform* t = b->transform();
   t->SetLocalScale(glm::vec3(0.0f));
-  tweens_.push_back(engine::Tweens::Scale(t, glm::vec3(1.0f), 1.0f).SetEase(engine::Ease::OutBack).SetRealtime(true));
+  Track(engine::Tweens::Scale(t, glm::vec3(1.0f), 1.0f).SetEase(engine::Ease::OutBack).SetRealtime(true));
 }
 
 void TitleController::OnClickTrialButton(bool shotSupport) {
@@ -198,14 +198,14 @@ void TitleController::OpenTrialPanel(bool shotSupport) {
   SetActive(panel, true);
   canvGpTrialPanel->SetAlpha(0.0f);
   engine::Ref<UiGroup> group(canvGpTrialPanel);
-  tweens_.push_back(engine::Tweens::Value(0.0f, 1.0f, 0.25f, [group](float a) {
+  Track(engine::Tweens::Value(0.0f, 1.0f, 0.25f, [group](float a) {
                       if (UiGroup* g = group.Get()) g->SetAlpha(a);
                     }, this).SetRealtime(true));
   if (auto* rt = rectTrialFrame->GetComponent<engine::RectTransform>()) SetPivotKeepPosition(rt, {0.5f, 0.5f});
   engine::Transform* frame = rectTrialFrame->transform();
   frame->SetLocalScale(glm::vec3(0.0f));
   engine::Ref<TitleController> self(this);
-  tweens_.push_back(engine::Tweens::Scale(frame, glm::vec3(1.0f), 0.5f)
+  Track(engine::Tweens::Scale(frame, glm::vec3(1.0f), 0.5f)
                         .SetDelay(0.1f)
                         .SetEase(engine::Ease::OutBack)
                         .SetRealtime(true)
@@ -281,11 +281,11 @@ void TitleController::CloseTrialPanel(bool watched) {
   if (!canvGpTrialPanel || !rectTrialFrame) return;
   trialPanelReady_ = false;
   if (auto* rt = rectTrialFrame->GetComponent<engine::RectTransform>()) SetPivotKeepPosition(rt, {0.78f, 0.6f});
-  tweens_.push_back(engine::Tweens::Scale(rectTrialFrame->transform(), glm::vec3(0.0f), 0.35f).SetRealtime(true));
+  Track(engine::Tweens::Scale(rectTrialFrame->transform(), glm::vec3(0.0f), 0.35f).SetRealtime(true));
   engine::Ref<UiGroup> group(canvGpTrialPanel);
   engine::Ref<TitleController> self(this);
   const bool ss = trialPanelShotSupport_;
-  tweens_.push_back(engine::Tweens::Value(1.0f, 0.0f, 0.2f, [group](float a) {
+  Track(engine::Tweens::Value(1.0f, 0.0f, 0.2f, [group](float a) {
                       if (UiGroup* g = group.Get()) g->SetAlpha(a);
                     }, this)
                         .SetDelay(0.2f)
@@ -300,7 +300,7 @@ void TitleController::CloseTrialPanel(bool watched) {
                           if (!b) return;
                           SetActive(b->gameObject(), true);
                           b->transform()->SetLocalScale(glm::vec3(0.0f));
-                          t->tweens_.push_back(engine::Tweens::Scale(b->transform(), glm::vec3(1.0f), 0.3f)
+                          t->Track(engine::Tweens::Scale(b->transform(), glm::vec3(1.0f), 0.3f)
                                                    .SetDelay(0.2f)
                                                    .SetEase(engine::Ease::OutBack)
                                                    .SetRealtime(true));

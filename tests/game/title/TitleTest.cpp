@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "game/ads/ConsentForm.h"
 #include "game/physics/CourseBuilder.h"
 #include "game/play/GameCamera.h"
@@ -80,6 +81,30 @@ TEST_F(TitleFixture, MissionLockAndTournamentStatusFollowTheirBounds) {
     EXPECT_EQ(title->textTmStatus->text, app->GetLocalizedStr(c.key ? c.key : "Open"));
     EXPECT_EQ(title->textTmNumber->text.empty(), c.key == nullptr);
   }
+}
+
+TEST_F(TitleFixture, ServerMessageSlidesInOnceTheConfigurationIsLoaded) {
+  OpenTitle();
+  Seconds(0.6f);
+  EXPECT_FALSE(title->objServerMessage->activeSelf());  // no configuration yet
+  WebConfig* wc = app->webConfig;
+  WebConfigData doc;
+  doc.titleTopMsg = {"\u5927\u4F1A\u958B\u50AC\u4E2D", "The winter cup is open"};
+  wc->ApplyDocument(doc, false);
+  wc->Loaded = true;
+  wc->Error = false;
+  auto* rt = title->objServerMessage->GetComponent<engine::RectTransform>();
+  const float rest = rt->anchoredPosition.y;
+  Seconds(0.55f);  // checked every 0.5 s
+  ASSERT_TRUE(title->objServerMessage->activeSelf());
+  EXPECT_EQ(title->textServerMessage->text, wc->GetTitleTopMsg());
+  EXPECT_GT(rt->anchoredPosition.y, rest + 100.0f);
+  Seconds(1.0f);
+  EXPECT_FLOAT_EQ(rt->anchoredPosition.y, rest);
+  // An empty message, or a configuration that failed, keeps the area hidden.
+  wc->ApplyDocument(WebConfigData{}, false);
+  title->ShowServerMessage(false);
+  EXPECT_FALSE(title->objServerMessage->activeSelf());
 }
 
 // ---- free-ticket banner ------------------------------------------------------------------------
