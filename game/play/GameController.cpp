@@ -314,8 +314,8 @@ void GameController::ReadyForGame() {
 
 void GameController::ShowHelp() {
   // The help dialog is a scene of its own, shown over the hole when it exists in this build.
-  if (engine::SceneManager::IsRegistered("Help")) engine::SceneManager::LoadSceneAsync("Help");
-  else KLOG_INFO("hole", "first play of level 1: the help dialog is not available");
+  if (!OpenDialogScene("Help", std::nullopt))
+    KLOG_INFO("hole", "first play of level 1: the help dialog is not available");
 }
 
 void GameController::InitHoleInfo() {

@@ -184,7 +184,7 @@ ShareArea* BuildShareArea(engine::Transform* parent, const std::string& name, gl
 
 void BuildShareSheet(ShareArea* area, engine::Transform* parent) {
   using engine::ui::PlaceAt;
-  const glm::vec4 white{1, 1, 1, 1}, card{0.06f, 0.09f, 0.18f, 0.96f};
+  const glm::vec4 white{1, 1, 1, 1}, card{0.06f, 0.09f, 0.18f, 1.0f};
   engine::Ref<ShareArea> ref(area);
   // The stand-in of the platform's share sheet: what would be shared, and a close button.
   engine::Image* sheet = engine::ui::CreateImage(parent, area->gameObject()->name + "Sheet", {0.0f, 0.0f, 0.0f, 0.6f});

@@ -29,6 +29,10 @@ class ShareRender : public GameOverHole {
     Open(Options(5, StrokeThresholds{1, 1, 2, 2}));
     engine::WindowOptions o;
     o.hidden = true;
+    if (std::getenv("KELVO_SCREENSHOT_DIR")) {  // pictures to look at: the reference size
+      o.width = 1080;
+      o.height = 1920;
+    }
     renderer_ = sim_->engine().AddSubsystem<engine::Renderer>(o);
     ASSERT_TRUE(renderer_->ok()) << renderer_->error();
     sim_->engine().AddSubsystem<engine::EventSystem>();
