@@ -1,6 +1,7 @@
 // Reports of ticket uses, the gold ticket and the play logs, against a capture server: the
 // resend schedule of unsent rows, marking a row sent from the echoed reply, and the
 // parameters of the best-shot and tournament-log reports.
+#include <algorithm>
 #include <httplib.h>
 
 #include <gtest/gtest.h>
@@ -170,9 +171,11 @@ TEST_F(TicketReports, GoldTicketReportsItsStartAndItsEnd) {
   engine::Clock::AdvanceTest(engine::TimeSpan::FromMinutes(31));
   dm_->CheckGoldTicketInUse();
   ASSERT_TRUE(FramesUntil([&] { return Count("goldticketlog.php") == 2; }));
-  const auto hits = HitsOf("goldticketlog.php");
-  EXPECT_EQ(hits[0].params.at("f"), "5");
-  EXPECT_EQ(hits[1].params.at("f"), "9");
+  // Both requests are in flight at once, so the server may take them in either order.
+  std::vector<std::string> kinds;
+  for (const auto& h : HitsOf("goldticketlog.php")) kinds.push_back(h.params.at("f"));
+  std::sort(kinds.begin(), kinds.end());
+  EXPECT_EQ(kinds, (std::vector<std::string>{"5", "9"}));
 }
 
 TEST_F(TicketReports, BestShotReportCarriesTheLatestShotsAndZerosForTheRest) {
