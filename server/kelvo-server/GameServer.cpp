@@ -87,10 +87,10 @@ const char* kDefaultConfigDocument = R"({
   "intervalSecInste": ["10:60,50:120,100:180", "10:60,50:120,100:180"],
   "launchAdSleepJudgeMin": 30,
   "launchAdIntervalMin": 60,
-  "adOrderBannerV45": ["1", "1"],
-  "adOrderRectV45": ["1", "1"],
-  "adOrderInsteV45": ["1", "1"],
-  "adOrderRewardV45": ["1", "1"],
+  "adOrderBannerV45": ["6,7,9", "6,7,9"],
+  "adOrderRectV45": ["6,7,9", "6,7,9"],
+  "adOrderInsteV45": ["6,7,9", "6,7,9"],
+  "adOrderRewardV45": ["6,7,9", "6,7,9"],
   "adBannerReloadSec": 600
 }
 )";
