@@ -128,6 +128,11 @@ bool ShareArea::OnClickShare() {
   KLOG_INFO("share", "share sheet: file {} text \"{}\"", path, lastShareText);
   if (TextLabel* t = textShareSheet.Get())
     t->SetText(fmt::format("{}\n\n{}", lastShareText.empty() ? std::string("(no share text)") : lastShareText, path));
+  if (engine::Image* img = imageShareSheet.Get()) {
+    img->SetSprite(engine::Sprite::FromTexture(picture_));
+    const float h = img->rectTransform()->sizeDelta.y;
+    img->rectTransform()->SetSizeDelta({h * float(picture_->width()) / float(picture_->height()), h});
+  }
   if (engine::GameObject* s = objShareSheet.Get()) s->SetActive(true);
   return true;
 }
@@ -190,20 +195,26 @@ void BuildShareSheet(ShareArea* area, engine::Transform* parent) {
   engine::Image* sheet = engine::ui::CreateImage(parent, area->gameObject()->name + "Sheet", {0.0f, 0.0f, 0.0f, 0.6f});
   sheet->rectTransform()->Stretch();
   engine::Image* box = engine::ui::CreateImage(sheet->transform(), "Card", card, "rounded");
-  PlaceAt(box->rectTransform(), {0.5f, 0.5f}, {0, 0}, {900, 720});
+  PlaceAt(box->rectTransform(), {0.5f, 0.5f}, {0, 0}, {900, 1000});
   engine::Text* title = engine::ui::CreateText(box->transform(), "Title", "SHARE", 64, {1.0f, 0.84f, 0.25f, 1});
-  PlaceAt(title->rectTransform(), {0.5f, 1.0f}, {0, -80}, {800, 90});
+  PlaceAt(title->rectTransform(), {0.5f, 1.0f}, {0, -70}, {800, 90});
+  // The picture handed over, small.
+  engine::Image* thumb = engine::ui::CreateImage(box->transform(), "Picture", {1, 1, 1, 1});
+  PlaceAt(thumb->rectTransform(), {0.5f, 1.0f}, {0, -175}, {240, 340});
+  thumb->raycastTarget = false;
+  area->imageShareSheet = thumb;
   title->fontStyle = engine::FontStyle::Bold;
   engine::GameObject* textObj = engine::ui::CreateRect("TextShare", box->transform())->gameObject();
   auto* text = textObj->AddComponent<TextLabel>();
-  text->fontSize = 34;
+  text->fontSize = 32;
   text->color = white;
   text->alignment = engine::TextAnchor::MiddleCenter;
   text->horizontalOverflow = engine::HorizontalWrapMode::Wrap;
-  PlaceAt(text->rectTransform(), {0.5f, 0.5f}, {0, 40}, {820, 300});
+  PlaceAt(text->rectTransform(), {0.5f, 0.0f}, {0, 205}, {820, 270});
+  text->verticalOverflow = engine::VerticalWrapMode::Overflow;
   area->textShareSheet = text;
   engine::Button* close = engine::ui::CreateButton(box->transform(), "CloseButton", "CLOSE", {0.4f, 0.42f, 0.5f, 1}, 44);
-  PlaceAt(close->GetComponent<engine::RectTransform>(), {0.5f, 0}, {0, 100}, {360, 120});
+  PlaceAt(close->GetComponent<engine::RectTransform>(), {0.5f, 0}, {0, 60}, {360, 120});
   close->onClick.Connect([ref] {
     if (ShareArea* a = ref.Get()) a->OnClickCloseShareSheet();
   });

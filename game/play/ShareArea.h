@@ -35,6 +35,7 @@ class ShareArea : public engine::Component {
   engine::Ref<engine::GameObject> objButtonPreview;
   engine::Ref<engine::GameObject> objShareSheet;  // the share stand-in panel
   engine::Ref<TextLabel> textShareSheet;
+  engine::Ref<engine::Image> imageShareSheet;
   // Heights around the picture inside the area: above it, and below it for the buttons.
   float marginTop = 8.0f;
   float footerHeight = 124.0f;

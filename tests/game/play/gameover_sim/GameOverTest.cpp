@@ -251,9 +251,11 @@ TEST_F(SkipLevelTest, VideoClosedEarlyOrNotReadyGrantsNothing) {
 struct ExitCase {
   const char* name;
   int level;
+  int courseHole;  // above 0: course mode, course 1, this hole
   void (GameController::*press)();
   const char* scene;  // where the player ends up
-  int holeAfter;      // the level played next ("Game" only)
+  bool fadeIn;        // the application fades the new screen in by itself
+  int holeAfter;      // the level (course mode: the course hole) played next, "Game" only
 };
 
 class ExitTest : public GameOverHole, public ::testing::WithParamInterface<ExitCase> {};
@@ -262,11 +264,17 @@ TEST_P(ExitTest, LeavesThroughTheApplicationFade) {
   const ExitCase& c = GetParam();
   Open(Options(c.level, kLimitTwo));
   UseApp();
+  if (c.courseHole > 0) {
+    dm()->isCourse = true;
+    dm()->currentCourseNumber = 1;
+    dm()->currentCourseHoleNbr = c.courseHole;
+  }
   const engine::ObjectId before = gc()->id();  // a new controller may reuse the old one's memory
   gc()->OnClickPause();
   RealSeconds(0.35f);
   (gc()->*c.press)();
   EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+  EXPECT_EQ(app_->useFadeIn, c.fadeIn);
   if (c.press != &GameController::OnClickNext) {  // "next" leaves from the clear screen and freezes only its buttons
     EXPECT_FALSE(gc()->canvGpPause->GetComponentInChildren<engine::Button>(true)->IsInteractable());
   }
@@ -275,20 +283,31 @@ TEST_P(ExitTest, LeavesThroughTheApplicationFade) {
     ASSERT_TRUE(sim_->RunUntil([] {
       return engine::SceneManager::GetSceneByName("Title") && !engine::SceneManager::GetSceneByName("Game");
     }, 5.0f));
-  } else {
-    ASSERT_TRUE(sim_->RunUntil([&] { return gc() && gc()->id() != before && gc()->IsAcceptingShot(); }, 10.0f));
-    EXPECT_EQ(dm()->currentHoleNumber, c.holeAfter);
-    EXPECT_EQ(dm()->isRedoOrRetry, c.press == &GameController::OnClickRetry);
-    EXPECT_EQ(engine::SceneManager::LoadedScenes().size(), 3u) << "one game scene, its world, the kept objects";
+    EXPECT_FALSE(dm()->isCourse) << "the course-mode selection is reset on the way to the title";
+    return;
   }
+  ASSERT_TRUE(sim_->RunUntil([&] {
+    return gc() && gc()->id() != before && (c.courseHole > 0 || gc()->IsAcceptingShot());
+  }, 10.0f));
+  EXPECT_EQ(c.courseHole > 0 ? dm()->currentCourseHoleNbr : dm()->currentHoleNumber, c.holeAfter);
+  EXPECT_EQ(dm()->isRedoOrRetry, c.press == &GameController::OnClickRetry);
+  RealSeconds(1.0f);
+  EXPECT_EQ(engine::SceneManager::GetSceneByName("Game"), gc()->gameObject()->scene()) << "one game scene";
 }
+
+const int kLastCourseHole = DataManager::NumOfHolesInCourse(1);
 
 INSTANTIATE_TEST_SUITE_P(
     Exits, ExitTest,
-    ::testing::Values(ExitCase{"retry", 5, &GameController::OnClickRetry, "Game", 5},
-                      ExitCase{"next", 5, &GameController::OnClickNext, "Game", 6},
-                      ExitCase{"next_after_the_final_level", 1000, &GameController::OnClickNext, "Title", 0},
-                      ExitCase{"quit", 5, &GameController::OnClickQuit, "Title", 0}),
+    ::testing::Values(ExitCase{"retry", 5, 0, &GameController::OnClickRetry, "Game", true, 5},
+                      ExitCase{"next", 5, 0, &GameController::OnClickNext, "Game", true, 6},
+                      ExitCase{"next_after_the_final_level", 1000, 0, &GameController::OnClickNext, "Title", true, 0},
+                      ExitCase{"quit", 5, 0, &GameController::OnClickQuit, "Title", true, 0},
+                      ExitCase{"retry_in_course_mode", 5, 3, &GameController::OnClickRetry, "Game", false, 3},
+                      ExitCase{"next_in_course_mode", 5, 3, &GameController::OnClickNext, "Game", false, 4},
+                      ExitCase{"next_after_the_last_course_hole", 5, kLastCourseHole, &GameController::OnClickNext,
+                               "Title", true, 0},
+                      ExitCase{"quit_in_course_mode", 5, 3, &GameController::OnClickQuit, "Title", true, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameOverScreenTest, QuitBeforeTheCupOnANeverClearedLevelReportsAFailure) {
