@@ -150,7 +150,7 @@ void ClearScreen::ShowClearUI(int earnStars, bool isBestStrokes, int bonusPoints
   SetGroup(canvGpTicketArea.Get(), false, 0.0f, false);
   SetActive(objRetryClearUI, !mission);
   SetActive(objNextClearUI, past || levelLike);
-  SetActive(objStarArea, levelLike || mission);
+  SetActive(objStarArea, levelLike);
   SetActive(ticketButtonAreaForMissionClear.Get() ? ticketButtonAreaForMissionClear->gameObject() : nullptr,
             missionCleared_);
   if (missionCleared_) {

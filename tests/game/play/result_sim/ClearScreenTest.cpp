@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 #include "../../ads/AdsTestSupport.h"
 #include "../sim/HoleFixture.h"
@@ -128,6 +129,53 @@ TEST_F(ClearHole, NoStarsNoPopsNoSoundAndTheStrokesComeAtOnce) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(StarScale(i), 0.0f);
   for (const char* s : {"ClearStar1", "ClearStar2", "ClearStar3"}) EXPECT_EQ(CountSound(s), 0) << s;
 }
+
+// What stage one shows by mode: the selection button, retry and next, the star area, and for
+// a failed mission its own caption instead of the clear caption (and no stars sound).
+struct ModeCase {
+  const char* name;
+  std::optional<int> missionTarget;  // none: a plain level
+  const char* selection;             // the one selection button shown
+  bool retry, next, stars, failedCaption;
+};
+
+class ClearModes : public ClearHole, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(ClearModes, ButtonsAndCaptionsFollowTheMode) {
+  const ModeCase& c = GetParam();
+  SimOptions o = Options(1, StrokeThresholds{2, 3, 4, 8});
+  o.missionTarget = c.missionTarget;
+  Open(o);
+  Tap();  // two strokes: a mission of one stroke fails
+  Sink();
+  ASSERT_TRUE(WaitClear());
+  ASSERT_TRUE(sim_->RunUntil([&] { return screen()->stageTwoStarted(); }, 5.0f));
+  Run(4.0f);
+  const std::string p = std::string(kClear) + "/";
+  for (const char* b : {"LevelSelectButton", "HoleSelectButton", "MissionButton", "PastTMSelectButton"}) {
+    const bool shown = std::string(b) == c.selection;
+    EXPECT_EQ(Find(p + b) != nullptr, shown) << b;
+    if (shown) {
+      EXPECT_TRUE(Interactive(p + b)) << b;
+    }
+  }
+  EXPECT_EQ(Find(p + "Buttons/RetryButton") != nullptr, c.retry);
+  EXPECT_EQ(Find(p + "Buttons/NextButton") != nullptr, c.next);
+  EXPECT_EQ(Find(p + "Stars") != nullptr, c.stars);
+  EXPECT_EQ(Find(p + "MissionFailedText") != nullptr, c.failedCaption);
+  EXPECT_EQ(Alpha(p + "TextClearLv") > 0.5f, !c.failedCaption);
+  if (c.failedCaption) {
+    EXPECT_NEAR(Find(p + "MissionFailedText")->transform()->localScale().x, 1.0f, 1e-4f);
+  }
+  EXPECT_EQ(CountSound("ClearStar1") + CountSound("ClearStar2") + CountSound("ClearStar3"), c.failedCaption ? 0 : 1);
+  EXPECT_EQ(Find(p + "TicketArea") != nullptr, c.missionTarget && !c.failedCaption);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ClearModes,
+                         ::testing::Values(ModeCase{"PlainLevel", std::nullopt, "LevelSelectButton", true, true, true, false},
+                                           ModeCase{"MissionCleared", 3, "MissionButton", false, false, false, false},
+                                           ModeCase{"MissionFailed", 1, "MissionButton", true, false, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Level 8's hole-in-one ball is 20; the star-total ball of ten stars is 2.
 struct BallCase {
