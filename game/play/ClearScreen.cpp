@@ -129,6 +129,7 @@ void ClearScreen::ShowClearUI(int earnStars, bool isBestStrokes, int bonusPoints
   const bool mission = mode_ == ResultMode::Mission;
   const bool missionFailed = mission && !missionCleared_;
 
+  SetActive(gc->rectRwdButtonSkipLevel, false);
   if (dm) SetText(textClearLv, ClearCaption(*dm));
   SetText(textClearStrokes, std::to_string(gc->currentStrokes));
   for (auto& s : rectClearStars) SetScale(s.Get(), 0.0f);
