@@ -253,14 +253,16 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
                                                    call(&ClearScreen::OnClickHoleSelect));
   screen->canvGpPastTMSelectButton = SelectionButton(panel, "PastTMSelectButton", "PAST EVENTS", kBlue, {0, -410},
                                                      selBox, call(&ClearScreen::OnClickPastTMSelect));
-  screen->canvGpMissionButton = SelectionButton(panel, "MissionButton", "MISSIONS", kBlue, {-205, -410}, selBox,
+  // On missions the clear buttons' row holds retry (failed) or the ticket counter (cleared)
+  // on the left and the mission button on the right, where next is on other holes.
+  screen->canvGpMissionButton = SelectionButton(panel, "MissionButton", "MISSIONS", kBlue, {205, -240}, {370, 136},
                                                 call(&ClearScreen::OnClickMission));
-  engine::Image* ticketArea = Panel(panel, "TicketArea", kPanelLight, {205, -410}, {330, 104});
+  engine::Image* ticketArea = Panel(panel, "TicketArea", kPanelLight, {-205, -240}, {370, 136});
   screen->canvGpTicketArea = Group(ticketArea->gameObject());
-  engine::Image* ticketChip = Panel(ticketArea->transform(), "Icon", kOrange, {-95, 0}, {96, 64});
+  engine::Image* ticketChip = Panel(ticketArea->transform(), "Icon", kOrange, {-90, 0}, {130, 84});
   ticketChip->raycastTarget = false;
-  Label(ticketChip->transform(), "Text", "T", 40, {0, 0}, {96, 64}, kWhite);
-  TextLabel* ticketCount = Label(ticketArea->transform(), "TextTickets", "0", 56, {50, 0}, {200, 90}, kWhite);
+  Label(ticketChip->transform(), "Text", "TICKET", 24, {0, 0}, {130, 84}, kWhite);
+  TextLabel* ticketCount = Label(ticketArea->transform(), "TextTickets", "0", 64, {80, 0}, {180, 100}, kWhite);
   auto* counter = ticketArea->gameObject()->AddComponent<TicketButtonArea>();
   engine::Ref<TextLabel> countRef(ticketCount);
   counter->onTextChanged = [countRef](const std::string& t) {
