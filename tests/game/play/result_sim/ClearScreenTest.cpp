@@ -135,8 +135,10 @@ TEST_F(ClearHole, NoStarsNoPopsNoSoundAndTheStrokesComeAtOnce) {
 struct ModeCase {
   const char* name;
   std::optional<int> missionTarget;  // none: a plain level
-  const char* selection;             // the one selection button shown
+  int tournament;                    // 1 this week's tournament, 2 a past one
+  const char* selection;             // the one selection button shown ("" none)
   bool retry, next, stars, failedCaption;
+  bool starsSound;  // the clear's stars sound (none for a failed mission or no stars)
 };
 
 class ClearModes : public ClearHole, public ::testing::WithParamInterface<ModeCase> {};
@@ -146,6 +148,8 @@ TEST_P(ClearModes, ButtonsAndCaptionsFollowTheMode) {
   SimOptions o = Options(1, StrokeThresholds{2, 3, 4, 8});
   o.missionTarget = c.missionTarget;
   Open(o);
+  dm()->isTournament = c.tournament == 1;
+  dm()->isPastTM = c.tournament == 2;
   Tap();  // two strokes: a mission of one stroke fails
   Sink();
   ASSERT_TRUE(WaitClear());
@@ -167,14 +171,22 @@ TEST_P(ClearModes, ButtonsAndCaptionsFollowTheMode) {
   if (c.failedCaption) {
     EXPECT_NEAR(Find(p + "MissionFailedText")->transform()->localScale().x, 1.0f, 1e-4f);
   }
-  EXPECT_EQ(CountSound("ClearStar1") + CountSound("ClearStar2") + CountSound("ClearStar3"), c.failedCaption ? 0 : 1);
+  EXPECT_EQ(CountSound("ClearStar1") + CountSound("ClearStar2") + CountSound("ClearStar3"), c.starsSound ? 1 : 0);
   EXPECT_EQ(Find(p + "TicketArea") != nullptr, c.missionTarget && !c.failedCaption);
+  EXPECT_EQ(Find(p + "Tournament") != nullptr, c.tournament != 0);
+  EXPECT_EQ(Find(p + "Tournament/TotalBg/TextClearTotalStrokesTm") != nullptr, c.tournament == 1);
+  EXPECT_EQ(Alpha(p + "StrokesArea") > 0.5f, c.tournament == 0);
+  EXPECT_EQ(Find(p + "BonusGauge") != nullptr, !c.missionTarget && c.tournament != 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ClearModes,
-                         ::testing::Values(ModeCase{"PlainLevel", std::nullopt, "LevelSelectButton", true, true, true, false},
-                                           ModeCase{"MissionCleared", 3, "MissionButton", false, false, false, false},
-                                           ModeCase{"MissionFailed", 1, "MissionButton", true, false, false, true}),
+                         ::testing::Values(
+                             ModeCase{"PlainLevel", std::nullopt, 0, "LevelSelectButton", true, true, true, false, true},
+                             ModeCase{"MissionCleared", 3, 0, "MissionButton", false, false, false, false, true},
+                             ModeCase{"MissionFailed", 1, 0, "MissionButton", true, false, false, true, false},
+                             // No best of this week yet: no stars.
+                             ModeCase{"Tournament", std::nullopt, 1, "", true, false, false, false, false},
+                             ModeCase{"PastTournament", std::nullopt, 2, "PastTMSelectButton", true, true, false, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Level 8's hole-in-one ball is 20; the star-total ball of ten stars is 2.
