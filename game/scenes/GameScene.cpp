@@ -241,7 +241,18 @@ void BuildGameScreen(GameController* gc) {
 
   // Screens other parts of the hole fill in.
   engine::GameObject* canvasObj = root->gameObject();
-  gc->objBallSelectButton = Child(canvasObj, "BallSelectButton", false);
+  {
+    // The ball choice, open until the first stroke.
+    engine::Button* b = engine::ui::CreateButton(root, "BallSelectButton", "BALL", {0.96f, 0.6f, 0.1f, 0.95f}, 38);
+    if (auto* img = b->GetComponent<engine::Image>()) img->SetSprite(engine::Sprite::BuiltIn("circle"));
+    PlaceAt(b->GetComponent<engine::RectTransform>(), {1, 0}, {-150, 400}, {170, 170});
+    b->gameObject()->AddComponent<ButtonPressScalingAnimation>();
+    b->onClick.Connect([ctrl] {
+      if (GameController* g = ctrl.Get()) g->OnClickBallSelect();
+    });
+    b->gameObject()->SetActive(false);
+    gc->objBallSelectButton = b->gameObject();
+  }
   BuildResultScreens(gc, root);  // clear screen, ball dialog, level-100 message, redo panel, ticket confirmation
   BuildPauseAndGameOverScreens(gc, root);  // pause, game over, selection and skip-level buttons
   for (const char* n : {"ShareArea", "Connecting"})

@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "game/core/InitSceneController.h"
 #include "game/core/StartupInitializer.h"
+#include "game/dialogs/DialogScenes.h"
 #include "game/scenes/BaseScene.h"
 #include "game/scenes/CourseScenes.h"
 #include "game/scenes/GameScene.h"
@@ -25,6 +26,7 @@ void RegisterAllScenes() {
   engine::SceneManager::Register(kBaseSceneName, BuildBaseScene);
   engine::SceneManager::Register(kTitleSceneName, BuildTitleScene);
   engine::SceneManager::Register(kShopSceneName, BuildShopScene);
+  RegisterDialogScenes();
   RegisterGameScene();
   RegisterWorldScenes();
   RegisterCourseScenes();

@@ -7,6 +7,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ads/ConsentForm.h"
+#include "game/dialogs/LevelSelectCellButton.h"
+#include "game/dialogs/LevelSelectDialogController.h"
 #include "game/physics/CourseBuilder.h"
 #include "game/play/GameCamera.h"
 #include "game/play/TicketButtonArea.h"
@@ -348,7 +350,20 @@ struct GateCase {
   bool throughLevelSelect;
 };
 
-class TitleGate : public TitleFixture, public ::testing::WithParamInterface<GateCase> {};
+class TitleGate : public TitleFixture, public ::testing::WithParamInterface<GateCase> {
+ protected:
+  // Play opens the level select: taps the button of `level` once the dialog is open.
+  void TapLevel(int32_t level) {
+    ASSERT_TRUE(e.RunUntil([] { return engine::SceneManager::GetSceneByName("LevelSelect") != nullptr; }, 2.0f));
+    auto* dlg = dynamic_cast<LevelSelectDialogController*>(
+        DialogBaseController::FindIn(engine::SceneManager::GetSceneByName("LevelSelect")));
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(e.RunUntil([&] { return dlg->state() == DialogBaseController::State::Open; }, 2.0f));
+    LevelSelectCellButton* cell = dlg->CellOf(level);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(cell->button->Press());
+  }
+};
 
 TEST_P(TitleGate, PlayIsRefusedWithoutConsentAndTheFormOpensTheWay) {
   const GateCase& c = GetParam();
@@ -360,6 +375,7 @@ TEST_P(TitleGate, PlayIsRefusedWithoutConsentAndTheFormOpensTheWay) {
   dm->currentMissionID = 4;
   dm->isCourse = true;
   ASSERT_TRUE(title->buttonPlay->Press());
+  if (!c.throughLevelSelect) TapLevel(3);
   if (c.throughLevelSelect) {
     EXPECT_EQ(AppManager::currentGamePhase, GamePhase::Select);
     EXPECT_FALSE(title->IsInputOn());
@@ -401,6 +417,7 @@ TEST_P(TitleGate, PlayIsRefusedWithoutConsentAndTheFormOpensTheWay) {
     dlg->HideDialog();
   } else {
     ASSERT_TRUE(title->buttonPlay->Press());
+    TapLevel(3);
   }
   EXPECT_TRUE(e.RunUntil([this] { return GameLoaded(); }, 3.0f));
 }

@@ -5,6 +5,8 @@
 #include "game/core/StartupInitializer.h"
 #include "game/data/DataFolders.h"
 #include "game/data/DataManager.h"
+#include "game/dialogs/LevelSelectCellButton.h"
+#include "game/dialogs/LevelSelectDialogController.h"
 #include "game/scenes/Scenes.h"
 #include "game/scenes/TitleScene.h"
 #include "game/title/TitleController.h"
@@ -33,6 +35,16 @@ TEST_F(AppFixture, NewPlayerReachesAHoleThroughTheTitleButton) {
   auto* title = engine::GameObject::FindObjectOfType<kelvo::TitleController>();
   ASSERT_NE(title, nullptr);
   ASSERT_TRUE(title->buttonPlay->Press());
+  // Play opens the level select; its highest open level is the one to play.
+  kelvo::LevelSelectDialogController* levels = nullptr;
+  ASSERT_TRUE(e.RunUntil([&] {
+    levels = dynamic_cast<kelvo::LevelSelectDialogController*>(
+        kelvo::DialogBaseController::FindIn(engine::SceneManager::GetSceneByName("LevelSelect")));
+    return levels && levels->state() == kelvo::DialogBaseController::State::Open;
+  }, 2.0f));
+  kelvo::LevelSelectCellButton* cell = levels->CellOf(kelvo::DataManager::Instance->GetMaxOpenHoleNumber());
+  ASSERT_NE(cell, nullptr);
+  ASSERT_TRUE(cell->button->Press());
   ASSERT_TRUE(e.RunUntil([] { return engine::SceneManager::GetSceneByName("Game") != nullptr; }, 2.0f));
   EXPECT_EQ(kelvo::DataManager::Instance->currentHoleNumber, kelvo::DataManager::Instance->GetMaxOpenHoleNumber());
   Seconds(0.1f);

@@ -9,6 +9,8 @@
 #include "game/core/StartupInitializer.h"
 #include "game/data/DataFolders.h"
 #include "game/data/DataManager.h"
+#include "game/dialogs/LevelSelectCellButton.h"
+#include "game/dialogs/LevelSelectDialogController.h"
 #include "game/i18n/TextLocalizerMulti.h"
 #include "game/scenes/Scenes.h"
 #include "game/scenes/TitleScene.h"
@@ -90,11 +92,24 @@ TEST_F(FrameRender, ClickOnThePlayButtonStartsTheHole) {
   if (!Open()) GTEST_SKIP() << "no display";
   auto* title = engine::GameObject::FindObjectOfType<kelvo::TitleController>();
   ASSERT_NE(title, nullptr);
-  const glm::vec2 p = CentreOnScreen(title->buttonPlay->gameObject());
-  engine::Input::QueuePointer(engine::PointerEventType::Down, -1, p);
-  e.Step(1 / 60.f);
-  engine::Input::QueuePointer(engine::PointerEventType::Up, -1, p);
-  e.Step(1 / 60.f);
+  auto click = [this](engine::GameObject* g) {
+    const glm::vec2 p = CentreOnScreen(g);
+    engine::Input::QueuePointer(engine::PointerEventType::Down, -1, p);
+    e.Step(1 / 60.f);
+    engine::Input::QueuePointer(engine::PointerEventType::Up, -1, p);
+    e.Step(1 / 60.f);
+  };
+  click(title->buttonPlay->gameObject());
+  // Play opens the level select; a click on the first level's button plays it.
+  kelvo::LevelSelectDialogController* levels = nullptr;
+  ASSERT_TRUE(e.RunUntil([&] {
+    levels = dynamic_cast<kelvo::LevelSelectDialogController*>(
+        kelvo::DialogBaseController::FindIn(engine::SceneManager::GetSceneByName("LevelSelect")));
+    return levels && levels->state() == kelvo::DialogBaseController::State::Open;
+  }, 2.0f));
+  e.RunFrames(10, 1 / 60.f);
+  ASSERT_NE(levels->CellOf(1), nullptr);
+  click(levels->CellOf(1)->gameObject());
   EXPECT_TRUE(e.RunUntil([] { return engine::SceneManager::GetSceneByName("Game") != nullptr; }, 2.0f));
 }
 

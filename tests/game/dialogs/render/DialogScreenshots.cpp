@@ -1,0 +1,59 @@
+// The level select (page 1 with some cleared levels, page 10) and the ball select drawn at the
+// reference size (1080 x 1920, run under Xvfb) over the title. The pictures are written to
+// screenshots/dialogs in the build folder for a person to look at.
+#include "DialogsFixture.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/EventSystem.h"
+
+namespace kelvo::test {
+namespace {
+
+class DialogRender : public DialogsFixture {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!engine::Renderer::DisplayAvailable(&why)) GTEST_SKIP() << "no display: " << why;
+    engine::WindowOptions o;
+    o.width = 1080;
+    o.height = 1920;
+    o.hidden = true;
+    r = e.AddSubsystem<engine::Renderer>(o);
+    ASSERT_TRUE(r->ok()) << r->error();
+    e.AddSubsystem<engine::EventSystem>();
+    std::filesystem::create_directories(dir);
+    DialogsFixture::SetUp();
+  }
+  void Shot(const std::string& name) {
+    bool ok = false;
+    r->CaptureScreenshot((dir / name).string(), [&](bool k) { ok = k; });
+    e.Step(1 / 60.f);
+    EXPECT_TRUE(ok) << name;
+    EXPECT_GT(std::filesystem::file_size(dir / name), 10000u) << name;
+  }
+  engine::Renderer* r = nullptr;
+  std::filesystem::path dir = std::filesystem::path(KELVO_BINARY_DIR) / "screenshots" / "dialogs";
+};
+
+TEST_F(DialogRender, LevelSelectFirstAndLastPageAndBallSelect) {
+  OpenLevels(23);
+  const int32_t stars[] = {3, 3, 2, 3, 1, 3, 2, 2, 3, 3, 1, 3, 3, 2, 3, 3, 2, 1, 3, 3, 2};
+  for (int32_t i = 0; i < 21; ++i) dm->ClearLevel(i, stars[i], 2 + i % 4);
+  for (int32_t b : {2, 3, 5, 8, 10, 11, 14, 20, 21}) dm->AddNewBall(b);
+  dm->SetBallNumber(5);
+  OpenTitle();
+  auto* d = OpenLevelSelect();
+  ASSERT_NE(d, nullptr);
+  Seconds(0.3f);
+  Shot("levelselect-page1.png");
+  for (int i = 0; i < 9; ++i) d->OnClickNextButton();
+  Seconds(0.3f);
+  Shot("levelselect-page10.png");
+  d->OnClickClose();
+  Seconds(1.0f);
+  ASSERT_NE(OpenBallSelect(), nullptr);
+  Seconds(0.3f);
+  Shot("ballselect.png");
+}
+
+}  // namespace
+}  // namespace kelvo::test
