@@ -79,6 +79,7 @@ void BallSelectDialogController::Draw() {
   for (size_t i = 0; i < cells_.size(); ++i) {
     const int32_t b = static_cast<int32_t>(i) + 1;
     const bool locked = dm->IsLockedBallNumber(b);
+    cells_[i]->gameObject()->name = fmt::format("Ball{:02}", b);  // scripts tap a ball by its name
     if (!locked) ++owned;
     auto thumb = spriteAtlasBallThumbs ? spriteAtlasBallThumbs(ThumbName(b)) : nullptr;
     cells_[i]->SetValues(b, std::move(thumb), locked, b == selected, restricted && !allowed.contains(b), onClick);

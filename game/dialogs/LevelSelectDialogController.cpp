@@ -84,6 +84,7 @@ void LevelSelectDialogController::BuildPage() {
   };
   auto fill = [&](LevelSelectCellButton* cell, int32_t level) {
     const int32_t entry = dm->GetOpenFlagAndStars(level - 1);
+    cell->gameObject()->name = fmt::format("Level{}", level);  // scripts tap a level by its name
     cell->SetValues(level, std::max(0, entry), dm->GetStrokes(level - 1), entry == -2, onClick);
   };
   if (static_cast<int32_t>(cells_.size()) == n) {
