@@ -10,6 +10,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/net/NetSubsystem.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "game/core/DeploySettings.h"
 #include "game/scenes/RegisterComponents.h"
 #include "game/scenes/Scenes.h"
 #include "engine/core/Engine.h"
@@ -25,6 +26,7 @@
 #include <CLI/CLI.hpp>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +126,22 @@ int main(int argc, char** argv) {
   }
   if (!dataDir.empty()) engine::Folders::Get().persistentData = dataDir;
   if (!contentDir.empty()) engine::Folders::Get().content = contentDir;
+  // The deploy settings ship with the content: read them from the content folder the game uses
+  // (an explicit KELVO_SETTINGS or KELVO_CONTENT_DIR still wins), not from wherever the game was
+  // started — otherwise a run from another folder has no course key and no server addresses.
+  if (!std::getenv("KELVO_SETTINGS") && !std::getenv("KELVO_CONTENT_DIR")) {
+    const std::string settingsFile = kelvo::DeploySettings::PathInContent(engine::Folders::Get().content.string());
+    std::error_code ec;
+    if (std::filesystem::exists(settingsFile, ec)) {
+      std::string why;
+      auto settings = kelvo::DeploySettings::Load(settingsFile, {}, &why);
+      if (!settings) {
+        std::fprintf(stderr, "kelvoshot: %s\n", why.c_str());
+        return 2;
+      }
+      kelvo::DeploySettings::SetCurrent(std::move(*settings));
+    }
+  }
   if (headless && !screenshot.empty()) {
     std::fprintf(stderr, "kelvoshot: --screenshot needs drawing; leave out --headless\n");
     return 2;
