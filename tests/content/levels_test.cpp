@@ -1,6 +1,7 @@
 // The level content: the three-star table, the generator's rules and the shipped course
 // files, which must be what the generator makes from its seed.
 #include "engine/core/Prefab.h"
+#include "engine/core/Transform.h"
 #include "engine/platform/Folders.h"
 #include "game/core/DeploySettings.h"
 #include "game/data/ProgressTables.h"
@@ -105,6 +106,32 @@ TEST(LevelGen, EarlyLevelsTeach) {
   for (int n = 1; n <= 4; ++n) EXPECT_EQ(Shipped(n).turns, 0) << n;
   for (int n : {5, 6, 7, 9, 11, 12}) EXPECT_EQ(Shipped(n).turns, 1) << n;
   for (int n = 1; n <= 12; ++n) EXPECT_TRUE(Shipped(n).obstacles.empty() || n >= 9) << n;
+}
+
+// The course view shows the whole hole: every point of the path, and the lane around it, lies
+// inside the course camera's picture (50-degree vertical field of view, portrait 9:16).
+TEST(LevelGen, CourseViewShowsTheWholeHole) {
+  const float tanV = std::tan(glm::radians(25.0f)), tanH = tanV * 9.0f / 16.0f;
+  for (int n = 1; n <= 1000; ++n) {
+    const lg::Level l = Shipped(n);
+    const kelvo::CourseRecord* pivot = nullptr;
+    for (const auto& r : l.records)
+      if (r.name == "CourseCameraPivot") pivot = &r;
+    ASSERT_TRUE(pivot && pivot->camera) << n;
+    const glm::quat yaw = engine::QuatFromEuler(pivot->pose.angles);
+    const glm::quat look = yaw * engine::QuatFromEuler(pivot->camera->angles);
+    const glm::vec3 eye = pivot->pose.position + yaw * pivot->camera->position;
+    const glm::vec3 fwd = look * glm::vec3(0, 0, 1), up = look * glm::vec3(0, 1, 0), right = look * glm::vec3(1, 0, 0);
+    for (const auto& p : l.path)
+      for (float dx : {-1.5f, 1.5f})
+        for (float dz : {-1.5f, 1.5f}) {
+          const glm::vec3 v = p.position + glm::vec3(dx, 0, dz) - eye;
+          const float depth = glm::dot(v, fwd);
+          ASSERT_GT(depth, 0.5f) << "level " << n;
+          EXPECT_LE(std::abs(glm::dot(v, right)), tanH * depth) << "level " << n << " " << p.kind;
+          EXPECT_LE(std::abs(glm::dot(v, up)), tanV * depth) << "level " << n << " " << p.kind;
+        }
+  }
 }
 
 // The shipped files are the generator's output: each line decodes to the level of its

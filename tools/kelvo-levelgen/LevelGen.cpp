@@ -80,6 +80,32 @@ glm::vec3 Local(const Tile& t, float lx, float lz, float y = 0.0f) {
 
 int Round1(double v) { return static_cast<int>(std::lround(v)); }
 
+// How far the course camera stands from its pivot (looking at it from behind, 50 degrees
+// down, as the camera record below places it) so that every tile's corners are in the
+// picture of the portrait course view: its 50-degree vertical field of view at 9:16, less the
+// bands of the hole's panel at the top and the buttons at the bottom. A minimum keeps small
+// holes from filling the screen.
+float CourseCameraDistance(const std::vector<Tile>& tiles, glm::vec3 pivot, float yawDeg, float extent) {
+  constexpr float kPitch = glm::radians(50.0f);
+  const float tanV = std::tan(glm::radians(25.0f)) * 0.55f;                 // the free band
+  const float tanH = std::tan(glm::radians(25.0f)) * (9.0f / 16.0f) * 0.85f;  // a margin at the sides
+  const float yaw = glm::radians(yawDeg);
+  const glm::vec3 right{std::cos(yaw), 0.0f, -std::sin(yaw)};
+  const glm::vec3 ahead{std::sin(yaw), 0.0f, std::cos(yaw)};
+  const glm::vec3 forward = ahead * std::cos(kPitch) - glm::vec3(0, std::sin(kPitch), 0);
+  const glm::vec3 up = ahead * std::sin(kPitch) + glm::vec3(0, std::cos(kPitch), 0);
+  float dist = extent * 0.9f + 6.0f;
+  for (const Tile& t : tiles)
+    for (float lx : {-2.1f, 2.1f})
+      for (float lz : {-2.1f, 2.1f}) {
+        const glm::vec3 r = glm::vec3(t.x * kTile + lx, t.h, t.z * kTile + lz) - pivot;
+        const float depth = glm::dot(r, forward);
+        dist = std::max(dist, std::abs(glm::dot(r, right)) / tanH - depth);
+        dist = std::max(dist, std::abs(glm::dot(r, up)) / tanV - depth);
+      }
+  return dist;
+}
+
 }  // namespace
 
 bool IsHoleInOneLevel(int level) { return kHoleInOne.count(level) > 0; }
@@ -297,8 +323,9 @@ Level GenerateHole(uint64_t seed, int number, int star3, int variant, bool holeI
   const glm::vec3 tee = Centre(tiles.front()), cup = Centre(tiles.back());
   float camYaw = glm::degrees(std::atan2(cup.x - tee.x, cup.z - tee.z));
   if (tiles.size() <= 1) camYaw = 0;
-  const float dist = extent * 1.5f + 7.0f;
-  CourseRecord cam = Rec("CourseCameraPivot", {cx, (minH + maxH) * 0.5f, cz}, {0, camYaw, 0});
+  const glm::vec3 pivot{cx, (minH + maxH) * 0.5f, cz};
+  const float dist = CourseCameraDistance(tiles, pivot, camYaw, extent);
+  CourseRecord cam = Rec("CourseCameraPivot", pivot, {0, camYaw, 0});
   cam.camera = CoursePose{{0, dist * 0.77f, -dist * 0.64f}, {50, 0, 0}, {1, 1, 1}};
   R.push_back(cam);
   const float ob = (extent * 2.0f + 16.0f) / 60.0f;

@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/platform/Random.h"
 #include "engine/time/Time.h"
 #include "game/physics/CourseBuilder.h"
 #include "game/play/GameController.h"
@@ -40,6 +41,10 @@ engine::GameObject* FindTreasureBox(GameController& gc) {
 
 RunResult Play(const SimOptions& options) {
   RunResult out;
+  // Obstacles that act by chance (the chicken's walks and pauses) draw from the process-wide
+  // random source; a fixed seed for every play makes a run depend on its shots alone, not on
+  // what the process played before or on the operating system's seed.
+  engine::Random::Seed(kRandomSeed);
   HoleSimulator sim(options);
   if (!sim.Setup(&out.error)) return out;
   out.setupOk = true;

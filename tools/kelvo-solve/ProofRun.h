@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ struct RunResult {
 
 // Plays `options.shots` until the hole is over or the shots run out (options.maxSeconds caps it).
 RunResult Play(const SimOptions& options);
+
+// The random source is seeded with this before every play (proofs replay with it).
+inline constexpr uint64_t kRandomSeed = 20261223;
 
 // Treasure box objects are named after their template.
 inline constexpr const char* kTreasureBoxName = "TreasureBox";

@@ -558,8 +558,16 @@ int main(int argc, char** argv) {
       if (onlyMissing) {
         if (auto stored = ReadProof(level)) {
           Eval e = Simulate(level, stored->shots, 12.0f * stored->shots.size() + 10.0f);
-          if (CheckReplay(level, *stored, e).empty())
+          if (CheckReplay(level, *stored, e).empty()) {
+            // Still good in today's physics: written again with today's path hash and flags.
+            Proof kept;
+            kept.shots = stored->shots;
+            kept.strokes = e.strokes;
+            kept.hash = e.hash;
+            kept.touchedTreasure = e.touchedTreasure;
+            WriteProof(it->second, kept);
             return HoleName(level) + " ok kept strokes " + std::to_string(e.strokes);
+          }
         }
       }
       std::optional<Proof> p;
