@@ -224,6 +224,14 @@ Level GenerateHole(uint64_t seed, int number, int star3, int variant, bool holeI
     chosen.push_back(pool[k]);
   }
   chosen.resize(std::min<size_t>(chosen.size(), static_cast<size_t>(want)));
+  // A regenerated hole with few strokes to spare trades the hardest movers for gentler kinds
+  // (the draws stay the same, so only those pieces change).
+  if (variant >= 1 && s <= 3)
+    for (auto& k : chosen) {
+      if (k == "Roto5") k = "Roto2";
+      else if (k == "Roto4") k = "Roto3";
+      else if (k == "SwitchGate3") k = "SwitchGate";
+    }
   for (size_t i = straightIdx.size(); i > 1; --i) std::swap(straightIdx[i - 1], straightIdx[rng.Int(0, static_cast<int>(i) - 1)]);
   std::vector<std::pair<size_t, std::string>> placed;
   for (size_t i = 0; i < chosen.size(); ++i) {

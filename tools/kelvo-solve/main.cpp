@@ -502,6 +502,9 @@ int main(int argc, char** argv) {
   app.add_flag("--courses", courses, "the 45 course holes (content/coursescenes) instead of levels");
   auto* solve = app.add_subcommand("solve", "search shots and store proofs");
   solve->add_flag("--only-missing", onlyMissing, "skip levels that already have a proof that replays");
+  int tries = 2;
+  solve->add_option("--tries", tries, "greedy searches per hole, each from another first shot (default 2)")
+      ->check(CLI::Range(1, 8));
   auto* replay = app.add_subcommand("replay", "replay the stored proofs");
   replay->add_option("--sample", sample, "replay every K-th level only");
   app.require_subcommand(1);
@@ -574,7 +577,7 @@ int main(int argc, char** argv) {
       // A hole-in-one level is proven in one stroke; a treasure level through its box.
       const int maxStrokes = IsHoleInOneLevel(level) ? 1 : it->second.star3;
       const bool needTreasure = IsTreasureLevel(level);
-      for (int alt = 0; alt < 4 && !p; ++alt) p = SolveLevel(it->second, maxStrokes, alt, needTreasure);
+      for (int alt = 0; alt < tries && !p; ++alt) p = SolveLevel(it->second, maxStrokes, alt, needTreasure);
       if (!p)
         return HoleName(level) + " FAIL star3 " + std::to_string(it->second.star3) +
                (needTreasure ? " with the treasure box" : "") + (maxStrokes == 1 ? " in one stroke" : "");
