@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Folders.h"
+#include "engine/platform/Random.h"
 #include "engine/time/Time.h"
 #include "game/data/DataFolders.h"
 #include "game/data/DataManager.h"
@@ -122,6 +123,7 @@ bool HoleSimulator::Setup(std::string* error) {
   if (!options_.courseFile.empty() && (options_.level < 0 || options_.level > DataManager::finalLevel))
     return fail(fmt::format("unknown level {}: levels run from 1 to {}", options_.level, DataManager::finalLevel));
 
+  engine::Random::Seed(options_.randomSeed);
   engine::Folders& folders = engine::Folders::Get();
   if (!options_.contentDir.empty()) folders.content = options_.contentDir;
   std::string dataDir = options_.dataDir;

@@ -43,6 +43,9 @@ struct SimOptions {
   float frameSeconds = 1.0f / 60.0f;
   // Seconds to keep running after the game-over screen opened (its sound comes later).
   float afterGameOverSeconds = 0.5f;
+  // The game's random source is seeded with this before the hole is built, so obstacles that
+  // draw from it (the wandering animals) move the same way on every run of the same shots.
+  uint64_t randomSeed = 1;
 };
 
 struct SimResult {

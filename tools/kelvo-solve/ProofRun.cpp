@@ -44,8 +44,9 @@ RunResult Play(const SimOptions& options) {
   // Obstacles that act by chance (the chicken's walks and pauses) draw from the process-wide
   // random source; a fixed seed for every play makes a run depend on its shots alone, not on
   // what the process played before or on the operating system's seed.
-  engine::Random::Seed(kRandomSeed);
-  HoleSimulator sim(options);
+  SimOptions seeded = options;
+  seeded.randomSeed = kRandomSeed;
+  HoleSimulator sim(seeded);
   if (!sim.Setup(&out.error)) return out;
   out.setupOk = true;
   // The same loop as HoleSimulator::Run: a shot is given in the frame the controller accepts

@@ -2,6 +2,7 @@
 // pinned: a change to the physics, the ball or the course templates shows up here, and the
 // new value is then taken on purpose.
 #include "HoleFixture.h"
+#include "engine/platform/Random.h"
 
 namespace kelvo::test {
 namespace {
@@ -29,6 +30,26 @@ TEST(Determinism, ScriptedHoleReplaysToThePinnedPathHash) {
   EXPECT_EQ(a.strokes, 3);
   EXPECT_EQ(a.ballPathHash, kPinnedPathHash)
       << "the ball's path changed; if the physics or the templates changed on purpose, pin the new hash";
+}
+
+// A level with a wandering chicken: it draws its walks from the game's random source. Whatever
+// the process drew before, the simulator's own seed makes the two runs alike.
+TEST(Determinism, WanderingAnimalsWalkTheSameWayInEveryRun) {
+  auto play = [](uint64_t stir) {
+    for (uint64_t i = 0; i < stir; ++i) (void)engine::Random::Range(0, 100);
+    SimOptions o;
+    o.contentDir = std::string(KELVO_SOURCE_DIR) + "/content";
+    o.level = 354;
+    std::string error;
+    EXPECT_TRUE(ParseShotList("11.7405195:11,63.4466324:17.85,-81.03405:17.85,-3.2892425:13.282049", o.shots, &error)) << error;
+    HoleSimulator sim(o);
+    EXPECT_TRUE(sim.Setup(&error)) << error;
+    return sim.Run();
+  };
+  const SimResult a = play(3);
+  const SimResult b = play(17);
+  EXPECT_GT(a.strokes, 0);
+  EXPECT_EQ(a.ballPathHash, b.ballPathHash);
 }
 
 }  // namespace
