@@ -1,5 +1,6 @@
 #include "game/ads/HousePromoPanel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -85,11 +86,10 @@ void HousePromoPanel::Build() {
   Rt(bannerText_)->Stretch(30, 0, 30, 0);
   banner_ = banner->gameObject();
   engine::Image* box = CreateImage(root, "MediumBox", kCard, "rounded");
-  PlaceAt(Rt(box), {0.5f, 0}, {0, 230}, {900, 750});
-  Rt(box)->SetPivot({0.5f, 0});
   rectText_ = CreateText(box->transform(), "Text", "", 48, kWhite);
   Rt(rectText_)->Stretch(40, 40, 40, 40);
   rect_ = box->gameObject();
+  PlaceMediumBox();
 
   promoRoot_->SetActive(false);
   banner_->SetActive(false);
@@ -134,6 +134,32 @@ void HousePromoPanel::Update() {
   Refresh();
 }
 
+void HousePromoPanel::LateUpdate() {
+  // After the screens have moved for the frame, so the box lands on where the slot is now.
+  if (rect_->activeSelf()) PlaceMediumBox();
+}
+
+void HousePromoPanel::PlaceMediumBox() {
+  engine::RectTransform* box = rect_->GetComponent<engine::RectTransform>();
+  engine::GameObject* slotObject = engine::GameObject::Find(kRectangleAdSlotName);
+  auto* slot = slotObject ? slotObject->GetComponent<engine::RectTransform>() : nullptr;
+  if (!slot) {
+    engine::ui::PlaceAt(box, {0.5f, 0}, {0, kBoxBottom}, {kBoxWidth, kBoxHeight});
+    box->transform()->SetLocalScale({1, 1, 1});
+    return;
+  }
+  // The slot's rectangle on screen, in this canvas's units (the screens' canvas may scale
+  // differently on a screen of another shape).
+  engine::RectTransform* root = Rt(this);
+  const engine::UIRect onScreen = slot->screenRect();
+  const glm::vec2 lo = root->ScreenToLocal(onScreen.min()), hi = root->ScreenToLocal(onScreen.max());
+  const glm::vec2 size = glm::abs(hi - lo), centre = (lo + hi) * 0.5f;
+  // Scaled as a whole, so the text keeps its place in the box.
+  const float scale = std::min(size.x / kBoxWidth, size.y / kBoxHeight);
+  engine::ui::PlaceAt(box, {0.5f, 0.5f}, centre - root->rect().center(), {kBoxWidth, kBoxHeight});
+  box->transform()->SetLocalScale({scale, scale, 1});
+}
+
 void HousePromoPanel::Refresh() {
   const int secs = int(std::ceil(remaining_));
   const bool rewarded = promo_.format == AdFormat::Rewarded;
@@ -172,6 +198,7 @@ void HousePromoPanel::SetStripVisible(int32_t network, AdFormat format, bool vis
   }
   banner_->SetActive(anyBanner);
   rect_->SetActive(anyRect);
+  if (anyRect) PlaceMediumBox();
   if (anyBanner) bannerText_->SetText(fmt::format("Kelvoshot: 1000 holes, 5 courses  -  house ad, network {}", bannerNet));
   if (anyRect) rectText_->SetText(fmt::format("Play the weekly tournament!\n\nhouse ad, network {}", rectNet));
 }

@@ -7,6 +7,11 @@
 //
 // One panel per process, on a canvas above every screen; Install() creates it and makes it
 // the default presenter of the house-ads adapters.
+//
+// The medium box follows the rectangle slot of the screen on display: every frame it is
+// shown, the panel looks up the active object named `kRectangleAdSlotName` and covers that
+// rectangle, so a screen only has to lay out its slot, and a hidden screen's slot drops out
+// by itself.
 #include <cstdint>
 #include <map>
 
@@ -33,15 +38,23 @@ class HousePromoPanel : public engine::Component, public HousePromoPresenter {
   bool rewardEarned() const { return earned_; }
   // The close button (tests press it through the event system).
   engine::Button* closeButton() const { return close_; }
+  // The rectangle advertisement's box (shown while a rectangle is on).
+  engine::GameObject* mediumBox() const { return rect_; }
   void Close();
 
   void Awake() override;
   void Update() override;
+  void LateUpdate() override;
   void OnDestroy() override;
+
+  // The medium box's design size (6:5, like a 300 x 250 rectangle) and where it sits without
+  // a slot: centred at the bottom, this far above the screen's edge.
+  static constexpr float kBoxWidth = 900.0f, kBoxHeight = 750.0f, kBoxBottom = 230.0f;
 
  private:
   void Build();
   void Refresh();
+  void PlaceMediumBox();
 
   engine::GameObject* promoRoot_ = nullptr;
   engine::GameObject* banner_ = nullptr;

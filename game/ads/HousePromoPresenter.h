@@ -14,6 +14,11 @@
 
 namespace kelvo {
 
+// The name of the rectangle a screen reserves for the rectangle advertisement. While an active
+// object of that name exists (its screen is shown), the medium box goes over it, scaled to fit
+// with its 300 x 250 shape; without one it sits at the bottom above the banner strip.
+inline constexpr const char* kRectangleAdSlotName = "RectangleAdSlot";
+
 struct HousePromo {
   int32_t network = 0;
   AdFormat format = AdFormat::Interstitial;

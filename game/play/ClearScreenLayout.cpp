@@ -8,6 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UIBuilder.h"
+#include "game/ads/HousePromoPresenter.h"
 #include "game/play/BonusGauge.h"
 #include "game/play/ClearScreen.h"
 #include "game/play/GameController.h"
@@ -36,6 +37,14 @@ const glm::vec4 kGrey{0.4f, 0.42f, 0.5f, 1};
 const glm::vec4 kOrange{0.95f, 0.55f, 0.15f, 1};
 const glm::vec4 kBlue{0.16f, 0.55f, 0.95f, 1};
 const glm::vec4 kRed{0.92f, 0.26f, 0.3f, 1};
+
+// The clear panel sits high and a little under its design size, leaving the bottom of the
+// screen above the banner strip to the rectangle advertisement (6:5, like 300 x 250). In
+// canvas units from the screen's centre.
+constexpr glm::vec2 kClearAt{0, 120};
+constexpr float kClearScale = 0.78f;
+constexpr glm::vec2 kAdSlotAt{0, -550};
+constexpr glm::vec2 kAdSlotSize{552, 460};
 
 TextLabel* Label(engine::Transform* parent, const char* name, const std::string& text, int size, glm::vec2 pos,
                  glm::vec2 box, glm::vec4 color, bool bold = true) {
@@ -141,10 +150,14 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
   engine::Image* backdrop = engine::ui::CreateImage(root, "ClearBackdrop", {0.01f, 0.02f, 0.06f, 0.55f});
   backdrop->rectTransform()->Stretch();
   screen->canvGpClearBackdrop = Group(backdrop->gameObject());
-  engine::Image* clear = Panel(root, "Clear", kPanel, {0, -110}, {940, 1080});
+  engine::Image* clear = Panel(root, "Clear", kPanel, kClearAt, {940, 1080});
+  clear->transform()->SetLocalScale({kClearScale, kClearScale, 1});
   screen->canvGpClear = Group(clear->gameObject());
   engine::Transform* panel = clear->transform();
   Outline(panel);
+  // The rectangle advertisement's place, shown and hidden with the panel.
+  PlaceAt(engine::ui::CreateRect(kRectangleAdSlotName, panel), {0.5f, 0.5f}, (kAdSlotAt - kClearAt) / kClearScale,
+          kAdSlotSize / kClearScale);
   engine::Image* band = Panel(panel, "CaptionBand", {0.14f, 0.3f, 0.62f, 1}, {0, 450}, {880, 150});
   band->raycastTarget = false;
 
@@ -271,7 +284,7 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
   screen->ticketButtonAreaForMissionClear = counter;
   gc->canvGpClear = clear->gameObject();
   // The share picture of the settled screen, above the panel.
-  gc->rectShareArea = BuildShareArea(panel, "ShareArea", {0, 1040}, 250, root);
+  gc->rectShareArea = BuildShareArea(panel, "ShareArea", {0, 1040}, 210, root);
 
   // ---- bonus gauge under the strokes, and its dialog over the clear screen
   engine::Image* gaugeBg = engine::ui::CreateImage(panel, "BonusGauge", {0, 0, 0, 0.5f}, "rounded");
@@ -312,7 +325,8 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
   screen->bonusGauge = gauge;
 
   // ---- level-100 message over the upper part of the clear screen (its buttons stay free)
-  engine::Image* lv100 = Panel(root, "Lv100ClearMsg", {0.1f, 0.17f, 0.38f, 1}, {0, 95}, {920, 650});
+  engine::Image* lv100 = Panel(root, "Lv100ClearMsg", {0.1f, 0.17f, 0.38f, 1}, {0, 290}, {920, 650});
+  lv100->transform()->SetLocalScale({0.82f, 0.82f, 1});
   screen->canvGp100LvClearMsg = Group(lv100->gameObject());
   Outline(lv100->transform());
   Label(lv100->transform(), "TextTitle", "LEVEL 100 CLEARED!", 70, {0, 250}, {880, 110}, kGold)->outlineWidth = 4.0f;

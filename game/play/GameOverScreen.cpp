@@ -6,6 +6,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UIBuilder.h"
+#include "game/ads/HousePromoPresenter.h"
 #include "game/play/GameController.h"
 #include "game/play/ShareArea.h"
 #include "game/play/TextLabel.h"
@@ -27,8 +28,12 @@ const glm::vec4 kBlue{0.16f, 0.55f, 0.95f, 1};
 const glm::vec4 kOrange{0.95f, 0.55f, 0.15f, 1};
 
 // Where the parts shared by both screens sit (from the screen's centre).
-constexpr float kSelectionY = -540.0f;
-constexpr float kSkipY = -715.0f;
+// Everything stands above the rectangle advertisement's place at the bottom, which is clear of
+// the banner strip (6:5, like 300 x 250).
+constexpr float kSelectionY = -60.0f;
+constexpr float kSkipY = -225.0f;
+constexpr glm::vec2 kAdSlotAt{0, -550};
+constexpr glm::vec2 kAdSlotSize{552, 460};
 
 TextLabel* Label(engine::Transform* parent, const char* name, const std::string& text, int size, glm::vec2 pos,
                  glm::vec2 box, glm::vec4 color) {
@@ -61,6 +66,11 @@ engine::GameObject* Screen(engine::Transform* root, const char* name, glm::vec4 
   MakeGroup(bg->gameObject());
   bg->gameObject()->SetActive(false);
   return bg->gameObject();
+}
+
+// The rectangle advertisement's place on a screen, shown and hidden with it.
+void AdSlot(engine::Transform* screen) {
+  engine::ui::PlaceAt(engine::ui::CreateRect(kRectangleAdSlotName, screen), {0.5f, 0.5f}, kAdSlotAt, kAdSlotSize);
 }
 
 engine::GameObject* ButtonRow(engine::Transform* parent, const char* name, glm::vec2 pos, glm::vec2 box) {
@@ -135,32 +145,34 @@ void BuildPauseAndGameOverScreens(GameController* gc, engine::Transform* root) {
     pauseButton->transform()->SetSiblingIndex(header->GetSiblingIndex() + 1);
 
   engine::GameObject* pause = Screen(root, "Pause", {0.02f, 0.03f, 0.08f, 0.8f});
-  Label(pause->transform(), "TextPause", "PAUSE", 120, {0, 420}, {900, 170}, kWhite);
-  engine::GameObject* pauseButtons = ButtonRow(pause->transform(), "PauseButtons", {0, -20}, {600, 520});
+  Label(pause->transform(), "TextPause", "PAUSE", 120, {0, 660}, {900, 170}, kWhite);
+  engine::GameObject* pauseButtons = ButtonRow(pause->transform(), "PauseButtons", {0, 320}, {600, 520});
   Button(pauseButtons->transform(), "ResumeButton", "RESUME", kGreen, 56, {0, 170}, {560, 150},
          call(&GameController::OnClickResume));
   Button(pauseButtons->transform(), "RetryButton", "RETRY", kSlate, 48, {0, 0}, {560, 130},
          call(&GameController::OnClickRetry));
   Button(pauseButtons->transform(), "QuitButton", "QUIT", kRed, 48, {0, -165}, {560, 130},
          call(&GameController::OnClickQuit));
+  AdSlot(pause->transform());
   gc->canvGpPause = pause;
   gc->canvGpPauseButtons = pauseButtons;
 
   // Game over: the caption drops in above the share picture; retry and quit below it.
   engine::GameObject* over = Screen(root, "GameOver", {0.06f, 0.02f, 0.05f, 0.8f});
   engine::RectTransform* captionArea = engine::ui::CreateRect("GameOverTextArea", over->transform());
-  PlaceAt(captionArea, {0.5f, 0.5f}, {0, 500}, {1000, 180});
+  PlaceAt(captionArea, {0.5f, 0.5f}, {0, 760}, {1000, 180});
   TextLabel* caption = Label(captionArea->transform(), "TextGameOver", "GAME OVER", 130, {0, 0}, {1000, 180},
                              {1.0f, 0.42f, 0.32f, 1});
   caption->outlineWidth = 4.0f;
   gc->rectGameOverText = caption->gameObject();
-  ShareArea* share = BuildShareArea(over->transform(), "ShareAreaGameOver", {0, 390}, 400);
+  ShareArea* share = BuildShareArea(over->transform(), "ShareAreaGameOver", {0, 660}, 230);
   gc->rectShareAreaGameOver = share;
-  engine::GameObject* overButtons = ButtonRow(over->transform(), "GameOverButtons", {0, -375}, {600, 140});
+  engine::GameObject* overButtons = ButtonRow(over->transform(), "GameOverButtons", {0, 80}, {600, 140});
   Button(overButtons->transform(), "RetryButton", "RETRY", kGreen, 48, {-145, 0}, {270, 130},
          call(&GameController::OnClickRetry));
   Button(overButtons->transform(), "QuitButton", "QUIT", kSlate, 48, {145, 0}, {270, 130},
          call(&GameController::OnClickQuit));
+  AdSlot(over->transform());
   gc->canvGpGameOver = over;
   gc->canvGpGameOverButtons = overButtons;
 
