@@ -30,7 +30,7 @@ const glm::vec4 kOrange{0.95f, 0.55f, 0.15f, 1};
 // Where the parts shared by both screens sit (from the screen's centre).
 // Everything stands above the rectangle advertisement's place at the bottom, which is clear of
 // the banner strip (6:5, like 300 x 250).
-constexpr float kSelectionY = -60.0f;
+constexpr float kSelectionY = -70.0f;
 constexpr float kSkipY = -225.0f;
 constexpr glm::vec2 kAdSlotAt{0, -550};
 constexpr glm::vec2 kAdSlotSize{552, 460};
@@ -167,7 +167,7 @@ void BuildPauseAndGameOverScreens(GameController* gc, engine::Transform* root) {
   gc->rectGameOverText = caption->gameObject();
   ShareArea* share = BuildShareArea(over->transform(), "ShareAreaGameOver", {0, 660}, 230);
   gc->rectShareAreaGameOver = share;
-  engine::GameObject* overButtons = ButtonRow(over->transform(), "GameOverButtons", {0, 80}, {600, 140});
+  engine::GameObject* overButtons = ButtonRow(over->transform(), "GameOverButtons", {0, 70}, {600, 140});
   Button(overButtons->transform(), "RetryButton", "RETRY", kGreen, 48, {-145, 0}, {270, 130},
          call(&GameController::OnClickRetry));
   Button(overButtons->transform(), "QuitButton", "QUIT", kSlate, 48, {145, 0}, {270, 130},
