@@ -252,7 +252,7 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
   screen->canvGpClearButtons = Group(buttons->gameObject());
   engine::Button* retry = Button(buttons->transform(), "RetryButton", "RETRY", kGrey, 50, {-205, 0}, {370, 136},
                                  call(&ClearScreen::OnClickRetry));
-  engine::Button* next = Button(buttons->transform(), "NextButton", "NEXT", kGreen, 56, {205, 0}, {370, 136},
+  engine::Button* next = Button(buttons->transform(), "NextButton", "NEXT", kGreen, 60, {205, 0}, {370, 136},
                                 call(&ClearScreen::OnClickNext));
   screen->objRetryClearUI = retry->gameObject();
   screen->objNextClearUI = next->gameObject();
