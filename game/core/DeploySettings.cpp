@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Folders.h"
 
 namespace kelvo {
 
@@ -240,7 +241,9 @@ std::string DeploySettings::DefaultPath() {
     if (!dir.has_parent_path() || dir.parent_path() == dir) break;
     dir = dir.parent_path();
   }
-  return PathInContent("content");
+  // Not below the working folder: the content folder the programs use (beside the installed
+  // executable, or the source tree's for a build).
+  return PathInContent(engine::Folders::Get().content.string());
 }
 
 const DeploySettings& DeploySettings::Current() {

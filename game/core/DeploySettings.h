@@ -54,7 +54,8 @@ struct DeploySettings {
                                             const std::vector<std::string>& overrides,
                                             std::string* error);
   // KELVO_SETTINGS, else <KELVO_CONTENT_DIR>/settings/deploy.json, else
-  // content/settings/deploy.json below the working folder or one of its parents.
+  // content/settings/deploy.json below the working folder or one of its parents, else the one
+  // in the programs' own content folder (engine::Folders).
   static std::string DefaultPath();
   static std::string PathInContent(const std::string& contentDir);
 

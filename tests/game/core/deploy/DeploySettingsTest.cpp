@@ -1,8 +1,13 @@
 // Deploy settings: the shipped file, precedence of file < environment < flags, bad input.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 
+#include "engine/platform/Folders.h"
 #include "game/core/DeploySettings.h"
 
 using kelvo::DeploySettings;
@@ -77,3 +82,26 @@ TEST(DeploySettings, ValidateNamesEachProblem) {
 }
 
 }  // namespace
+
+// A program started outside the source tree (no content folder below the working folder) still
+// finds the settings of the content folder it uses, rather than a path that does not exist.
+TEST(DeploySettings, OutsideTheTreeTheProgramsContentFolderIsUsed) {
+  const char* keep[] = {"KELVO_SETTINGS", "KELVO_CONTENT_DIR"};
+  std::map<std::string, std::string> saved;
+  for (const char* k : keep) {
+    if (const char* v = std::getenv(k)) saved[k] = v;
+    unsetenv(k);
+  }
+  const auto cwd = std::filesystem::current_path();
+  const auto elsewhere = std::filesystem::temp_directory_path() / ("kelvo_deploy_cwd_" + std::to_string(getpid()));
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::current_path(elsewhere);
+  const auto oldContent = engine::Folders::Get().content;
+  engine::Folders::Get().content = KELVO_SOURCE_DIR "/content";
+  const std::string found = DeploySettings::DefaultPath();
+  engine::Folders::Get().content = oldContent;
+  std::filesystem::current_path(cwd);
+  std::filesystem::remove_all(elsewhere);
+  for (const auto& [k, v] : saved) setenv(k.c_str(), v.c_str(), 1);
+  EXPECT_EQ(found, ShippedFile());
+}
