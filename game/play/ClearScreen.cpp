@@ -490,15 +490,7 @@ void BuildResultScreens(GameController* gc, engine::Transform* root) {
   engine::Ref<GameController> ctrl(gc);
   auto label = [&](engine::Transform* parent, const char* name, const std::string& text, int size, glm::vec2 pos,
                    glm::vec2 box, glm::vec4 color) {
-    engine::GameObject* g = engine::ui::CreateRect(name, parent)->gameObject();
-    auto* l = g->AddComponent<TextLabel>();
-    l->text = text;
-    l->fontSize = size;
-    l->color = color;
-    l->alignment = engine::TextAnchor::MiddleCenter;
-    l->fontStyle = engine::FontStyle::Bold;
-    l->outlineWidth = 2.0f;
-    l->horizontalOverflow = engine::HorizontalWrapMode::Overflow;
+    TextLabel* l = CreateLabel(parent, name, text, {.size = size, .color = color});
     PlaceAt(l->rectTransform(), {0.5f, 0.5f}, pos, box);
     return l;
   };

@@ -48,16 +48,7 @@ constexpr glm::vec2 kAdSlotSize{552, 460};
 
 TextLabel* Label(engine::Transform* parent, const char* name, const std::string& text, int size, glm::vec2 pos,
                  glm::vec2 box, glm::vec4 color, bool bold = true) {
-  engine::GameObject* g = engine::ui::CreateRect(name, parent)->gameObject();
-  auto* l = g->AddComponent<TextLabel>();
-  l->text = text;
-  l->fontSize = size;
-  l->color = color;
-  l->alignment = engine::TextAnchor::MiddleCenter;
-  l->fontStyle = bold ? engine::FontStyle::Bold : engine::FontStyle::Normal;
-  l->outlineWidth = 2.0f;
-  l->horizontalOverflow = engine::HorizontalWrapMode::Overflow;
-  l->raycastTarget = false;
+  TextLabel* l = CreateLabel(parent, name, text, {.size = size, .color = color, .bold = bold});
   PlaceAt(l->rectTransform(), {0.5f, 0.5f}, pos, box);
   return l;
 }

@@ -37,15 +37,7 @@ constexpr glm::vec2 kAdSlotSize{552, 460};
 
 TextLabel* Label(engine::Transform* parent, const char* name, const std::string& text, int size, glm::vec2 pos,
                  glm::vec2 box, glm::vec4 color) {
-  engine::GameObject* g = engine::ui::CreateRect(name, parent)->gameObject();
-  auto* l = g->AddComponent<TextLabel>();
-  l->text = text;
-  l->fontSize = size;
-  l->color = color;
-  l->alignment = engine::TextAnchor::MiddleCenter;
-  l->fontStyle = engine::FontStyle::Bold;
-  l->outlineWidth = 3.0f;
-  l->horizontalOverflow = engine::HorizontalWrapMode::Overflow;
+  TextLabel* l = CreateLabel(parent, name, text, {.size = size, .color = color, .outline = 3.0f});
   engine::ui::PlaceAt(l->rectTransform(), {0.5f, 0.5f}, pos, box);
   return l;
 }

@@ -97,15 +97,7 @@ void BuildGameScreen(GameController* gc) {
   engine::GameObject* header = headerBg->gameObject();
   auto text = [&](engine::Transform* parent, const char* name, const char* t, int size, glm::vec2 anchor,
                   glm::vec2 pos, glm::vec2 box, engine::TextAnchor align, bool bold = false) {
-    engine::GameObject* g = engine::ui::CreateRect(name, parent)->gameObject();
-    auto* label = g->AddComponent<TextLabel>();
-    label->text = t;
-    label->fontSize = size;
-    label->color = white;
-    label->alignment = align;
-    label->fontStyle = bold ? engine::FontStyle::Bold : engine::FontStyle::Normal;
-    label->outlineWidth = 2.0f;
-    label->horizontalOverflow = engine::HorizontalWrapMode::Overflow;
+    TextLabel* label = CreateLabel(parent, name, t, {.size = size, .color = white, .bold = bold, .align = align});
     PlaceAt(label->rectTransform(), anchor, pos, box);
     return label;
   };
