@@ -2,36 +2,14 @@
 // reference size (1080 x 1920, run under Xvfb) over the title. The pictures are written to
 // screenshots/dialogs in the build folder for a person to look at.
 #include "DialogsFixture.h"
-#include "engine/render/Renderer.h"
-#include "engine/ui/EventSystem.h"
+#include "TitleRenderFixture.h"
 
 namespace kelvo::test {
 namespace {
 
-class DialogRender : public DialogsFixture {
+class DialogRender : public ReferenceSizeRender<DialogsFixture> {
  protected:
-  void SetUp() override {
-    std::string why;
-    if (!engine::Renderer::DisplayAvailable(&why)) GTEST_SKIP() << "no display: " << why;
-    engine::WindowOptions o;
-    o.width = 1080;
-    o.height = 1920;
-    o.hidden = true;
-    r = e.AddSubsystem<engine::Renderer>(o);
-    ASSERT_TRUE(r->ok()) << r->error();
-    e.AddSubsystem<engine::EventSystem>();
-    std::filesystem::create_directories(dir);
-    DialogsFixture::SetUp();
-  }
-  void Shot(const std::string& name) {
-    bool ok = false;
-    r->CaptureScreenshot((dir / name).string(), [&](bool k) { ok = k; });
-    e.Step(1 / 60.f);
-    EXPECT_TRUE(ok) << name;
-    EXPECT_GT(std::filesystem::file_size(dir / name), 10000u) << name;
-  }
-  engine::Renderer* r = nullptr;
-  std::filesystem::path dir = std::filesystem::path(KELVO_BINARY_DIR) / "screenshots" / "dialogs";
+  DialogRender() : ReferenceSizeRender("dialogs") {}
 };
 
 TEST_F(DialogRender, LevelSelectFirstAndLastPageAndBallSelect) {
