@@ -47,21 +47,30 @@ class ManualPresenter : public HousePromoPresenter {
   }
 };
 
+// The advertising object of the base scene: the three house-ads adapters (loading at once) shown
+// through `presenter`, and the manager over `services` with every format ordered 6, 7, 9. Awake
+// and Start still need a frame before the caller initialises the networks.
+inline AdsManager* CreateHouseAds(HousePromoPresenter& presenter, MemoryAdsServices& services,
+                                  std::map<int32_t, HouseAdsAdapter*>& net) {
+  auto* go = engine::GameObject::Create("AdsManager");
+  for (int32_t n : {6, 7, 9}) {
+    auto* a = go->AddComponent<HouseAdsAdapter>(n);
+    a->presenter = &presenter;
+    a->loadSeconds = 0.0f;
+    net[n] = a;
+  }
+  auto* ads = go->AddComponent<AdsManager>();
+  ads->services = &services;
+  for (AdFormat f : {AdFormat::Banner, AdFormat::Rect, AdFormat::Interstitial, AdFormat::Rewarded})
+    services.networkIDs[int(f)] = {6, 7, 9};
+  return ads;
+}
+
 class AdsFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Clock::SetTestNow(engine::DateTime::FromParts(2026, 12, 23, 10, 0, 0));
-    auto* go = engine::GameObject::Create("AdsManager");
-    for (int32_t n : {6, 7, 9}) {
-      auto* a = go->AddComponent<HouseAdsAdapter>(n);
-      a->presenter = &presenter;
-      a->loadSeconds = 0.0f;
-      net[n] = a;
-    }
-    ads = go->AddComponent<AdsManager>();
-    ads->services = &services;
-    for (AdFormat f : {AdFormat::Banner, AdFormat::Rect, AdFormat::Interstitial, AdFormat::Rewarded})
-      services.networkIDs[int(f)] = {6, 7, 9};
+    ads = CreateHouseAds(presenter, services, net);
     e.Step(1 / 60.f);  // Awake and Start
     ads->InitializeAdSDKs();
   }

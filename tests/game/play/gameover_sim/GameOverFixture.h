@@ -29,18 +29,8 @@ class GameOverHole : public HoleFixture {
 
   // The advertising manager of the base scene, with a rewarded video ready or not.
   void UseAds(bool rewardReady) {
-    auto* go = engine::GameObject::Create("AdsManager");
-    engine::GameObject::DontDestroyOnLoad(go);
-    for (int32_t n : {6, 7, 9}) {
-      auto* a = go->AddComponent<HouseAdsAdapter>(n);
-      a->presenter = &presenter_;
-      a->loadSeconds = 0.0f;
-      net_[n] = a;
-    }
-    ads_ = go->AddComponent<AdsManager>();
-    ads_->services = &adsServices_;
-    for (AdFormat f : {AdFormat::Banner, AdFormat::Rect, AdFormat::Interstitial, AdFormat::Rewarded})
-      adsServices_.networkIDs[int(f)] = {6, 7, 9};
+    ads_ = CreateHouseAds(presenter_, adsServices_, net_);
+    engine::GameObject::DontDestroyOnLoad(ads_->gameObject());
     sim_->StepFrame();
     ads_->InitializeAdSDKs();
     SetRewardReady(rewardReady);

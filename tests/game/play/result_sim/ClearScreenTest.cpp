@@ -43,17 +43,7 @@ class ClearHole : public HoleFixture {
   // The real advertising manager over the three house-ads networks, every format loaded, and
   // the interstitial interval run out.
   void InstallAds() {
-    auto* go = engine::GameObject::Create("AdsManager");
-    for (int32_t n : {6, 7, 9}) {
-      auto* a = go->AddComponent<HouseAdsAdapter>(n);
-      a->presenter = &presenter_;
-      a->loadSeconds = 0.0f;
-      net_[n] = a;
-    }
-    ads_ = go->AddComponent<AdsManager>();
-    ads_->services = &services_;
-    for (AdFormat f : {AdFormat::Banner, AdFormat::Rect, AdFormat::Interstitial, AdFormat::Rewarded})
-      services_.networkIDs[int(f)] = {6, 7, 9};
+    ads_ = CreateHouseAds(presenter_, services_, net_);
     services_.intervalSecInste = 60;
     Run(0.05f);  // Awake and Start
     ads_->InitializeAdSDKs();
