@@ -40,8 +40,8 @@ TEST_P(LevelSelectPages, HeaderPageButtonsAndSums) {
   EXPECT_EQ(Text(d->textLevelRange), c.levelRange);
   EXPECT_EQ(Shown(d->objPrevButton), c.prevShown);
   EXPECT_EQ(Shown(d->objNextButton), c.nextShown);
-  if (c.prevShown) EXPECT_EQ(Text(d->textPrevPageRange), c.prevRange);
-  if (c.nextShown) EXPECT_EQ(Text(d->textNextPageRange), c.nextRange);
+  if (c.prevShown) { EXPECT_EQ(Text(d->textPrevPageRange), c.prevRange); }
+  if (c.nextShown) { EXPECT_EQ(Text(d->textNextPageRange), c.nextRange); }
   EXPECT_EQ(Text(d->textStarsInPage), c.stars);
   EXPECT_EQ(Text(d->textStrokesInPage), std::to_string(strokes));
   EXPECT_EQ(Text(d->textTotalScore), LevelSelectDialogController::TotalScoreText(dm->GetTotalScore4()));
