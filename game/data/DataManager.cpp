@@ -194,19 +194,8 @@ void DataManager::InitializeData() {
   }
   playerData.InitializeData();
   SavePlayerData();
-  DeleteAllLogs();
+  DeleteAllGameAndShotLog();
   isNowEndInitializeData = true;
-}
-
-void DataManager::DeleteAllLogs() {
-  try {
-    SqliteDatabase db(sql::kLogDb, folders_.persistent, folders_.shipped);
-    db.ExecuteNonQuery(sql::kDeleteAllGameLogs);
-    db.ExecuteNonQuery(sql::kDeleteAllShotLogs);
-    db.ExecuteNonQuery(sql::kVacuum);
-  } catch (const SqliteException& e) {
-    KLOG_ERROR("data", "deleting the game and shot logs: {}", e.what());
-  }
 }
 
 void DataManager::GetPlayerDataForLoginLog(int32_t& ticket, int32_t& level, int32_t& stars) const {

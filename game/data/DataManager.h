@@ -429,7 +429,6 @@ class DataManager : public engine::Component {
   void LoadSettingsAfterRecord();
   void CreatePlayerTables();
   void CreateLogTables();
-  void DeleteAllLogs();
   void KeepUnreadableRecord(const std::string& text, const std::string& reason);
   void OpenDefaultStore();
   engine::Task GoldTicketConsumeTask();
