@@ -2,6 +2,9 @@
 // ticket gift, the trial offers, and the play gate with the level-select dialog.
 #include "TitleFixture.h"
 
+#include <chrono>
+#include <thread>
+
 #include "engine/core/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -90,6 +93,13 @@ TEST_F(TitleFixture, ServerMessageSlidesInOnceTheConfigurationIsLoaded) {
   Seconds(0.6f);
   EXPECT_FALSE(title->objServerMessage->activeSelf());  // no configuration yet
   WebConfig* wc = app->webConfig;
+  // The real download to the refusing port must have failed before the document is put in by
+  // hand, or its late failure (a loaded machine delays it) marks the configuration as failed.
+  for (int i = 0; i < 5000 && wc->Loading; ++i) {
+    e.RunFrames(1, 1.0f / 60.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(wc->Loading);
   WebConfigData doc;
   doc.titleTopMsg = {"\u5927\u4F1A\u958B\u50AC\u4E2D", "The winter cup is open"};
   wc->ApplyDocument(doc, false);
