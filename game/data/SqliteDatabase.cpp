@@ -1,11 +1,10 @@
 #include "game/data/SqliteDatabase.h"
 
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/store/Sqlite.h"
 #include "game/data/DataFolders.h"
 
 namespace kelvo {
@@ -92,53 +91,38 @@ SqliteDatabase::~SqliteDatabase() { Close(); }
 
 void SqliteDatabase::Open() {
   if (IsConnectionOpen) throw SqliteException("There is already an open connection");
-  sqlite3* db = nullptr;
-  if (sqlite3_open(pathDB.c_str(), &db) != SQLITE_OK) {
-    if (db) sqlite3_close(db);
+  store::SqliteConnection::Options options;
+  // Another process (the support tool) may hold the file for a moment.
+  options.busyTimeoutMs = 2000;
+  try {
+    _connection = std::make_unique<store::SqliteConnection>(pathDB, options);
+  } catch (const store::SqliteError&) {
     throw SqliteException("Could not open database file: " + pathDB);
   }
-  // Another process (the support tool) may hold the file for a moment.
-  sqlite3_busy_timeout(db, 2000);
-  _connection = db;
   IsConnectionOpen = true;
 }
 
 void SqliteDatabase::Close() {
-  if (_connection) sqlite3_close(_connection);
-  _connection = nullptr;
+  _connection.reset();
   IsConnectionOpen = false;
 }
 
-void* SqliteDatabase::Prepare(std::string_view statement) {
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(_connection, statement.data(), static_cast<int>(statement.size()), &stmt,
-                         nullptr) != SQLITE_OK) {
-    throw SqliteException(sqlite3_errmsg(_connection));
-  }
-  if (!stmt) throw SqliteException("Empty SQL statement.");
-  return stmt;
-}
-
-void SqliteDatabase::Bind(void* s, const DbParams& params) {
-  auto* stmt = static_cast<sqlite3_stmt*>(s);
-  for (const auto& [name, value] : params) {
-    const int index = sqlite3_bind_parameter_index(stmt, name.c_str());
-    if (index == 0) continue;  // the statement has no such parameter
-    int rc = SQLITE_OK;
-    if (const int32_t* i = std::get_if<int32_t>(&value)) {
-      rc = sqlite3_bind_int(stmt, index, *i);
-    } else if (const std::string* t = std::get_if<std::string>(&value)) {
-      rc = sqlite3_bind_text(stmt, index, t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
-    } else if (const double* d = std::get_if<double>(&value)) {
-      rc = sqlite3_bind_double(stmt, index, *d);
+void SqliteDatabase::Bind(store::SqliteStatement& stmt, const DbParams& params) {
+  try {
+    for (const auto& [name, value] : params) {
+      const int index = stmt.ParameterIndex(name);
+      if (index == 0) continue;  // the statement has no such parameter
+      if (const int32_t* i = std::get_if<int32_t>(&value)) {
+        stmt.BindInt(index, *i);
+      } else if (const std::string* t = std::get_if<std::string>(&value)) {
+        stmt.BindText(index, *t);
+      } else if (const double* d = std::get_if<double>(&value)) {
+        stmt.BindDouble(index, *d);
+      }
     }
-    if (rc != SQLITE_OK) throw SqliteException(sqlite3_errmsg(_connection));
+  } catch (const store::SqliteError& e) {
+    throw SqliteException(e.what());
   }
-}
-
-void SqliteDatabase::Finalize(void* s) {
-  if (sqlite3_finalize(static_cast<sqlite3_stmt*>(s)) != SQLITE_OK)
-    throw SqliteException("Could not finalize SQL statement.");
 }
 
 namespace {
@@ -149,34 +133,31 @@ struct CloseOnExit {
   ~CloseOnExit() { db.Close(); }
 };
 
-// Finalises a statement left behind by an error (the error already being raised wins).
-struct StatementGuard {
-  sqlite3_stmt* stmt;
-  ~StatementGuard() {
-    if (stmt) sqlite3_finalize(stmt);
+store::SqliteStatement PrepareOrThrow(store::SqliteConnection& connection, std::string_view statement) {
+  try {
+    return connection.Prepare(statement);
+  } catch (const store::SqliteError& e) {
+    throw SqliteException(e.what());
   }
-  sqlite3_stmt* release() { return std::exchange(stmt, nullptr); }
-};
+}
 
-std::optional<DbValue> ReadColumn(sqlite3_stmt* stmt, int i) {
-  switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_INTEGER:
-      return DbValue(static_cast<int32_t>(sqlite3_column_int(stmt, i)));
-    case SQLITE_FLOAT:
-      return DbValue(sqlite3_column_double(stmt, i));
-    case SQLITE_TEXT: {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-      const int n = sqlite3_column_bytes(stmt, i);
-      return DbValue(std::string(text ? text : "", text ? static_cast<size_t>(n) : 0));
-    }
-    case SQLITE_BLOB: {
-      const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, i));
-      const int n = sqlite3_column_bytes(stmt, i);
-      return DbValue(p ? std::vector<uint8_t>(p, p + n) : std::vector<uint8_t>());
-    }
+std::optional<DbValue> ReadColumn(const store::SqliteStatement& stmt, int i) {
+  switch (stmt.Type(i)) {
+    case store::SqliteType::kInteger:
+      return DbValue(static_cast<int32_t>(stmt.Int(i)));
+    case store::SqliteType::kFloat:
+      return DbValue(stmt.Double(i));
+    case store::SqliteType::kText:
+      return DbValue(stmt.Text(i));
+    case store::SqliteType::kBlob:
+      return DbValue(stmt.Blob(i));
     default:
       return std::nullopt;  // NULL
   }
+}
+
+void FinalizeOrThrow(store::SqliteStatement& stmt) {
+  if (!stmt.Finalize()) throw SqliteException("Could not finalize SQL statement.");
 }
 
 constexpr const char* kCannotExecute = "ERROR: Can't execute the query, verify DB origin file";
@@ -191,10 +172,10 @@ void SqliteDatabase::ExecuteNonQuery(std::string_view statement, const DbParams&
   Open();
   CloseOnExit closer{*this};
   if (!IsConnectionOpen) throw SqliteException("SQLite database is not open.");
-  StatementGuard guard{static_cast<sqlite3_stmt*>(Prepare(statement))};
-  Bind(guard.stmt, params);
-  if (sqlite3_step(guard.stmt) != SQLITE_DONE) throw SqliteException("Could not execute SQL statement.");
-  Finalize(guard.release());
+  store::SqliteStatement stmt = PrepareOrThrow(*_connection, statement);
+  Bind(stmt, params);
+  if (stmt.Step() != store::SqliteStep::kDone) throw SqliteException("Could not execute SQL statement.");
+  FinalizeOrThrow(stmt);
 }
 
 std::optional<DataTable> SqliteDatabase::ExecuteQuery(std::string_view statement,
@@ -206,20 +187,17 @@ std::optional<DataTable> SqliteDatabase::ExecuteQuery(std::string_view statement
   Open();
   CloseOnExit closer{*this};
   if (!IsConnectionOpen) throw SqliteException("SQLite database is not open.");
-  StatementGuard guard{static_cast<sqlite3_stmt*>(Prepare(statement))};
-  Bind(guard.stmt, params);
+  store::SqliteStatement stmt = PrepareOrThrow(*_connection, statement);
+  Bind(stmt, params);
   DataTable table;
-  const int columns = sqlite3_column_count(guard.stmt);
-  for (int i = 0; i < columns; ++i) {
-    const char* name = sqlite3_column_name(guard.stmt, i);
-    table.Columns.emplace_back(name ? name : "");
-  }
+  const int columns = stmt.ColumnCount();
+  for (int i = 0; i < columns; ++i) table.Columns.push_back(stmt.ColumnName(i));
   std::vector<std::optional<DbValue>> values(static_cast<size_t>(columns));
-  while (sqlite3_step(guard.stmt) == SQLITE_ROW) {
-    for (int i = 0; i < columns; ++i) values[static_cast<size_t>(i)] = ReadColumn(guard.stmt, i);
+  while (stmt.Step() == store::SqliteStep::kRow) {
+    for (int i = 0; i < columns; ++i) values[static_cast<size_t>(i)] = ReadColumn(stmt, i);
     table.AddRow(values);
   }
-  Finalize(guard.release());
+  FinalizeOrThrow(stmt);
   return table;
 }
 

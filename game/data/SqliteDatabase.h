@@ -1,11 +1,12 @@
 #pragma once
-// A thin wrapper over SQLite's C interface. One object serves one operation of the data
+// The game's database access, on the engine's SQLite wrapper. One object serves one operation of the data
 // singleton: it provides the database file (copying the shipped template when the file is
 // missing), and every statement opens the connection, runs, and closes it again, so no
 // connection outlives one call. Errors are raised as SqliteException; callers catch them
 // and log the message.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -13,9 +14,12 @@
 #include <variant>
 #include <vector>
 
-struct sqlite3;
-
 namespace kelvo {
+
+namespace store {
+class SqliteConnection;
+class SqliteStatement;
+}  // namespace store
 
 // The error raised by the wrapper; it carries a message only.
 class SqliteException : public std::runtime_error {
@@ -97,11 +101,9 @@ class SqliteDatabase {
   static bool ExistsFileForAndroid(std::string_view fileName);
 
  private:
-  void* Prepare(std::string_view statement);  // sqlite3_stmt*
-  void Bind(void* stmt, const DbParams& params);
-  void Finalize(void* stmt);
+  void Bind(store::SqliteStatement& stmt, const DbParams& params);
 
-  sqlite3* _connection = nullptr;
+  std::unique_ptr<store::SqliteConnection> _connection;
 };
 
 }  // namespace kelvo

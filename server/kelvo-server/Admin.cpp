@@ -1,6 +1,6 @@
 #include "server/kelvo-server/Admin.h"
 
-#include "server/kelvo-server/Database.h"
+#include "server/kelvo-server/Storage.h"
 
 namespace kelvo::server {
 
@@ -15,7 +15,7 @@ bool AdminSetBlock(Database& db, std::int64_t uid, const std::string& message) {
 std::string AdminDescribeUser(Database& db, std::int64_t uid) {
   std::string out;
   db.Query("SELECT uid, os, dvname, lbname, lbname_cs, gift_code, gift_value, black_msg FROM users WHERE uid = ?",
-           {uid}, [&](const Statement& st) {
+           {uid}, [&](const Row& st) {
              out = "uid=" + std::to_string(st.Int(0)) + " os=\"" + st.Text(1) + "\" device=\"" + st.Text(2) +
                    "\" name=\"" + st.Text(3) + "\" courseName=\"" + st.Text(4) + "\" gift=\"" + st.Text(5) +
                    "\":" + std::to_string(st.Int(6)) + " block=\"" + st.Text(7) + "\"";

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/kelvo-server/Database.h"
+#include "server/kelvo-server/Storage.h"
 #include "server/kelvo-server/Form.h"
 #include "server/kelvo-server/GameServer.h"
 

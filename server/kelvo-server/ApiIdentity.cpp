@@ -9,9 +9,10 @@ constexpr std::int64_t kDay = 86400;
 
 json NewUid(ApiContext& ctx, const ApiRequest& r) {
   const std::int32_t lang = r.Int("lang_jp");
-  ctx.db.Run("INSERT INTO users(os, dvname, lang, created) VALUES(?, ?, ?, ?)",
-             {CleanText(r.Str("os"), 200), CleanText(r.Str("dvname"), 200), std::int64_t{lang}, ctx.now});
-  return json{{"errcd", 0}, {"userid", std::to_string(ctx.db.LastInsertId())}};
+  const auto uid = ctx.db.QueryInt("INSERT INTO users(os, dvname, lang, created) VALUES(?, ?, ?, ?) RETURNING uid",
+                                   {CleanText(r.Str("os"), 200), CleanText(r.Str("dvname"), 200),
+                                    std::int64_t{lang}, ctx.now});
+  return json{{"errcd", 0}, {"userid", std::to_string(uid)}};
 }
 
 json LoginLog(ApiContext& ctx, const ApiRequest& r) {
@@ -27,7 +28,7 @@ json CheckAlive(ApiContext&, const ApiRequest&) { return Ok(); }
 json CheckBlack(ApiContext& ctx, const ApiRequest& r) {
   const auto uid = r.User(ctx);
   std::string msg;
-  ctx.db.Query("SELECT black_msg FROM users WHERE uid = ?", {uid}, [&](const Statement& st) { msg = st.Text(0); });
+  ctx.db.Query("SELECT black_msg FROM users WHERE uid = ?", {uid}, [&](const Row& st) { msg = st.Text(0); });
   return json{{"errcd", 0}, {"msg", msg}};
 }
 
@@ -35,7 +36,7 @@ json GetGiftCode(ApiContext& ctx, const ApiRequest& r) {
   const auto uid = r.User(ctx);
   std::string code;
   std::int64_t value = 0;
-  ctx.db.Query("SELECT gift_code, gift_value FROM users WHERE uid = ?", {uid}, [&](const Statement& st) {
+  ctx.db.Query("SELECT gift_code, gift_value FROM users WHERE uid = ?", {uid}, [&](const Row& st) {
     code = st.Text(0);
     value = st.Int(1);
   });
@@ -44,9 +45,11 @@ json GetGiftCode(ApiContext& ctx, const ApiRequest& r) {
 
 json UpdateGiftFin(ApiContext& ctx, const ApiRequest& r) {
   const auto uid = r.User(ctx);
+  // Two collections of one gift at once (two server processes): the second waits, then finds none.
+  ctx.db.Lock("gift:" + std::to_string(uid));
   std::string code;
   std::int64_t value = 0;
-  ctx.db.Query("SELECT gift_code, gift_value FROM users WHERE uid = ?", {uid}, [&](const Statement& st) {
+  ctx.db.Query("SELECT gift_code, gift_value FROM users WHERE uid = ?", {uid}, [&](const Row& st) {
     code = st.Text(0);
     value = st.Int(1);
   });

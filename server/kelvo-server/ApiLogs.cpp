@@ -17,7 +17,7 @@ json TicketLog(ApiContext& ctx, const ApiRequest& r) {
   const std::int32_t ap = r.Int("ap"), af = r.Int("af");
   if (ap < 0 || af < 0) throw ApiError{kBadRequest, "negative ticket amount"};
   // A resent row is the same row: accepted again, stored once.
-  ctx.db.Run("INSERT OR IGNORE INTO ticket_logs(uid, kind, tick, ap, af, at) VALUES(?,?,?,?,?,?)",
+  ctx.db.Run("INSERT INTO ticket_logs(uid, kind, tick, ap, af, at) VALUES(?,?,?,?,?,?) ON CONFLICT DO NOTHING",
              {uid, std::int64_t{kind}, tick, std::int64_t{ap}, std::int64_t{af}, ctx.now});
   return json{{"errcd", 0}, {"kind", kind}, {"tick", tick}};
 }
@@ -72,7 +72,7 @@ json MissionList(ApiContext& ctx, const ApiRequest& r) {
   json rows = json::array();
   ctx.db.Query("SELECT mid, week, lv, strks, ball, reward FROM missions WHERE ?1 = -1 OR week = ?1 OR week = -1 "
                "ORDER BY mid",
-               {std::int64_t{week}}, [&](const Statement& st) {
+               {std::int64_t{week}}, [&](const Row& st) {
                  std::string line;
                  for (int c = 0; c < 6; ++c) line += (c ? "," : "") + std::to_string(st.Int(c));
                  rows.push_back(line);

@@ -30,7 +30,7 @@ std::string Sql(const Board& b, const std::string& text) {
 std::int64_t RankOf(ApiContext& ctx, const Board& b, std::int64_t uid) {
   std::int64_t rank = 0;
   ctx.db.Query(Sql(b, "SELECT 1 + (SELECT COUNT(*) FROM $T o WHERE o.$S > m.$S) FROM $T m WHERE m.uid = ?"),
-               {uid}, [&](const Statement& st) { rank = st.Int(0); });
+               {uid}, [&](const Row& st) { rank = st.Int(0); });
   return rank;
 }
 
@@ -47,7 +47,7 @@ json RankList(ApiContext& ctx, const ApiRequest& r, const Board& b) {
       // The page around the player: the player's position in board order, centred.
       const auto pos = ctx.db.QueryInt(
           Sql(b, "SELECT pos FROM (SELECT uid, ROW_NUMBER() OVER (ORDER BY $S DESC, updated, uid) - 1 AS pos "
-                 "FROM $T) WHERE uid = ?"),
+                 "FROM $T) AS board WHERE uid = ?"),
           {uid});
       offset = std::max<std::int64_t>(0, pos - limit / 2);
     }
@@ -55,7 +55,7 @@ json RankList(ApiContext& ctx, const ApiRequest& r, const Board& b) {
   json ids = json::array(), scores = json::array(), names = json::array();
   ctx.db.Query(Sql(b, "SELECT t.uid, t.$S, COALESCE(u.$N, '') FROM $T t LEFT JOIN users u ON u.uid = t.uid "
                       "ORDER BY t.$S DESC, t.updated, t.uid LIMIT ? OFFSET ?"),
-               {std::int64_t{limit}, offset}, [&](const Statement& st) {
+               {std::int64_t{limit}, offset}, [&](const Row& st) {
                  ids.push_back(st.Int(0));
                  scores.push_back(st.Int(1));
                  names.push_back(st.Text(2));
@@ -70,11 +70,13 @@ json EntryRank4(ApiContext& ctx, const ApiRequest& r) {
   if (score < 0 || score4 < 0) throw ApiError{kBadRequest, "negative score"};
   // Scores only go up: a late, lower report keeps the better one.
   ctx.db.Run("INSERT INTO rank4(uid, score, score4, updated) VALUES(?1, ?2, ?3, ?4) "
-             "ON CONFLICT(uid) DO UPDATE SET score = MAX(score, ?2), score4 = MAX(score4, ?3), "
-             "updated = CASE WHEN ?3 > score4 THEN ?4 ELSE updated END",
+             "ON CONFLICT(uid) DO UPDATE SET "
+             "score = CASE WHEN ?2 > rank4.score THEN ?2 ELSE rank4.score END, "
+             "score4 = CASE WHEN ?3 > rank4.score4 THEN ?3 ELSE rank4.score4 END, "
+             "updated = CASE WHEN ?3 > rank4.score4 THEN ?4 ELSE rank4.updated END",
              {uid, score, score4, ctx.now});
   json reply = Ok();
-  ctx.db.Query("SELECT score, score4 FROM rank4 WHERE uid = ?", {uid}, [&](const Statement& st) {
+  ctx.db.Query("SELECT score, score4 FROM rank4 WHERE uid = ?", {uid}, [&](const Row& st) {
     reply["score"] = st.Int(0);
     reply["score4"] = st.Int(1);
   });
@@ -114,7 +116,8 @@ json CsEntryRank(ApiContext& ctx, const ApiRequest& r) {
   if (score < 0) throw ApiError{kBadRequest, "negative score"};
   const std::string name = CleanText(r.Str("lbname"), 16);
   ctx.db.Run("INSERT INTO rank_cs(uid, score, updated) VALUES(?1, ?2, ?3) ON CONFLICT(uid) DO UPDATE SET "
-             "score = MAX(score, ?2), updated = CASE WHEN ?2 > score THEN ?3 ELSE updated END",
+             "score = CASE WHEN ?2 > rank_cs.score THEN ?2 ELSE rank_cs.score END, "
+             "updated = CASE WHEN ?2 > rank_cs.score THEN ?3 ELSE rank_cs.updated END",
              {uid, score, ctx.now});
   ctx.db.Run("UPDATE users SET lbname_cs = ? WHERE uid = ?", {name, uid});
   json reply = Ok();

@@ -38,7 +38,7 @@ const char* kTournamentColumns =
     "keyno, number, hole_data, world, gameover, reset_tickets, reset_limit, start_at, end_at, season, "
     "usable_ball, msg_ja, msg_en, finalized";
 
-Tournament Read(const Statement& st) {
+Tournament Read(const Row& st) {
   Tournament t;
   t.keyno = st.Int(0);
   t.number = st.Text(1);
@@ -60,7 +60,7 @@ Tournament Read(const Statement& st) {
 std::optional<Tournament> Find(ApiContext& ctx, std::int64_t keyno) {
   std::optional<Tournament> t;
   ctx.db.Query(std::string("SELECT ") + kTournamentColumns + " FROM tournaments WHERE keyno = ?", {keyno},
-               [&](const Statement& st) { t = Read(st); });
+               [&](const Row& st) { t = Read(st); });
   return t;
 }
 
@@ -69,7 +69,7 @@ std::optional<Tournament> Current(ApiContext& ctx) {
   std::optional<Tournament> t;
   ctx.db.Query(std::string("SELECT ") + kTournamentColumns +
                    " FROM tournaments WHERE end_at > ? ORDER BY start_at LIMIT 1",
-               {ctx.now}, [&](const Statement& st) { t = Read(st); });
+               {ctx.now}, [&](const Row& st) { t = Read(st); });
   return t;
 }
 
@@ -123,7 +123,7 @@ void Finalize(ApiContext& ctx, const Tournament& t) {
   std::int64_t position = 0, rank = 0, prevScore = -1;
   std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>> rows;  // uid, rank, score
   ctx.db.Query("SELECT uid, strk * 100000 + total AS sc FROM tm_entries WHERE keyno = ? ORDER BY sc, updated, uid",
-               {t.keyno}, [&](const Statement& st) {
+               {t.keyno}, [&](const Row& st) {
                  ++position;
                  const std::int64_t score = st.Int(1);
                  if (score != prevScore) rank = position;
@@ -132,10 +132,12 @@ void Finalize(ApiContext& ctx, const Tournament& t) {
                });
   for (const auto& [uid, r, score] : rows) {
     const Award a = AwardFor(r);
-    ctx.db.Run("INSERT OR REPLACE INTO tm_results(keyno, uid, rank, score, points, medal) VALUES(?,?,?,?,?,?)",
+    ctx.db.Run("INSERT INTO tm_results(keyno, uid, rank, score, points, medal) VALUES(?,?,?,?,?,?) "
+               "ON CONFLICT(keyno, uid) DO UPDATE SET rank = excluded.rank, score = excluded.score, "
+               "points = excluded.points, medal = excluded.medal",
                {t.keyno, uid, r, score, std::int64_t{a.points}, std::int64_t{a.medal}});
     if (a.tickets > 0) {
-      ctx.db.Run("INSERT OR IGNORE INTO tm_gifts(uid, keyno, place, tickets) VALUES(?,?,?,?)",
+      ctx.db.Run("INSERT INTO tm_gifts(uid, keyno, place, tickets) VALUES(?,?,?,?) ON CONFLICT DO NOTHING",
                  {uid, t.keyno, r, std::int64_t{a.tickets}});
     }
   }
@@ -146,7 +148,7 @@ json RankingLists(ApiContext& ctx, std::int64_t keyno, int limit) {
   json ids = json::array(), scores = json::array(), names = json::array();
   ctx.db.Query("SELECT e.uid, e.strk * 100000 + e.total AS sc, COALESCE(u.lbname, '') FROM tm_entries e "
                "LEFT JOIN users u ON u.uid = e.uid WHERE e.keyno = ? ORDER BY sc, e.updated, e.uid LIMIT ?",
-               {keyno, std::int64_t{limit}}, [&](const Statement& st) {
+               {keyno, std::int64_t{limit}}, [&](const Row& st) {
                  ids.push_back(st.Int(0));
                  scores.push_back(st.Int(1));
                  names.push_back(st.Text(2));
@@ -210,13 +212,13 @@ json EntryTm(ApiContext& ctx, const ApiRequest& r) {
   // A better (or equal) best replaces the entry; the counters are always brought up to date.
   ctx.db.Run("INSERT INTO tm_entries(keyno, uid, strk, total, ballid, cntreset, cntstart, cntredo, updated) "
              "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9) ON CONFLICT(keyno, uid) DO UPDATE SET "
-             "ballid = CASE WHEN ?3 * 100000 + ?4 <= strk * 100000 + total THEN ?5 ELSE ballid END, "
-             "updated = CASE WHEN ?3 * 100000 + ?4 < strk * 100000 + total THEN ?9 ELSE updated END, "
-             "total = CASE WHEN ?3 * 100000 + ?4 <= strk * 100000 + total THEN ?4 ELSE total END, "
-             "strk = CASE WHEN ?3 * 100000 + ?4 <= strk * 100000 + total THEN ?3 ELSE strk END, "
+             "ballid = CASE WHEN ?3 * 100000 + ?4 <= tm_entries.strk * 100000 + tm_entries.total THEN ?5 ELSE tm_entries.ballid END, "
+             "updated = CASE WHEN ?3 * 100000 + ?4 < tm_entries.strk * 100000 + tm_entries.total THEN ?9 ELSE tm_entries.updated END, "
+             "total = CASE WHEN ?3 * 100000 + ?4 <= tm_entries.strk * 100000 + tm_entries.total THEN ?4 ELSE tm_entries.total END, "
+             "strk = CASE WHEN ?3 * 100000 + ?4 <= tm_entries.strk * 100000 + tm_entries.total THEN ?3 ELSE tm_entries.strk END, "
              "cntreset = ?6, cntstart = ?7, cntredo = ?8",
              {keyno, uid, strk, total, ballid, cntreset, cntstart, cntredo, ctx.now});
-  ctx.db.Run("INSERT OR IGNORE INTO tm_cleared(keyno, uid) VALUES(?, ?)", {keyno, uid});
+  ctx.db.Run("INSERT INTO tm_cleared(keyno, uid) VALUES(?, ?) ON CONFLICT DO NOTHING", {keyno, uid});
   return json{{"errcd", 0}, {"error_msg", ""}};
 }
 
@@ -247,15 +249,15 @@ json PrevRank(ApiContext& ctx, const ApiRequest& r) {
   }
   std::int64_t own = 0;
   ctx.db.Query("SELECT pos FROM (SELECT uid, ROW_NUMBER() OVER (ORDER BY rank, uid) AS pos FROM tm_results "
-               "WHERE keyno = ?) WHERE uid = ?",
-               {keyno, uid}, [&](const Statement& st) { own = st.Int(0); });
+               "WHERE keyno = ?) AS board WHERE uid = ?",
+               {keyno, uid}, [&](const Row& st) { own = st.Int(0); });
   json ids = json::array(), scores = json::array(), names = json::array(), ranks = json::array(),
        points = json::array();
   ctx.db.Query("SELECT uid, score, name, rank, points FROM (SELECT r.uid, r.score, COALESCE(u.lbname, '') AS name, "
                "r.rank, r.points, ROW_NUMBER() OVER (ORDER BY r.rank, r.uid) AS pos FROM tm_results r "
-               "LEFT JOIN users u ON u.uid = r.uid WHERE r.keyno = ?) "
+               "LEFT JOIN users u ON u.uid = r.uid WHERE r.keyno = ?) AS board "
                "WHERE pos <= 50 OR (pos BETWEEN ? AND ?) ORDER BY pos",
-               {keyno, own - 2, own + 2}, [&](const Statement& st) {
+               {keyno, own - 2, own + 2}, [&](const Row& st) {
                  ids.push_back(st.Int(0));
                  scores.push_back(st.Int(1));
                  names.push_back(st.Text(2));
@@ -278,7 +280,7 @@ json GiftList(ApiContext& ctx, const ApiRequest& r) {
   json rows = json::array();
   ctx.db.Query("SELECT g.keyno, t.number, g.place, g.tickets FROM tm_gifts g JOIN tournaments t ON t.keyno = g.keyno "
                "WHERE g.uid = ? AND g.collected = 0 ORDER BY g.keyno",
-               {uid}, [&](const Statement& st) {
+               {uid}, [&](const Row& st) {
                  rows.push_back(Csv({S(st.Int(0)), st.Text(1), S(st.Int(2)), S(st.Int(3))}));
                });
   return json{{"errcd", 0}, {"resultcsv", rows}};
@@ -307,17 +309,17 @@ json PointRank(ApiContext& ctx, const ApiRequest& r) {
   const std::int64_t season = r.Int("s_nb");
   EnsureTournaments(ctx);
   const char* totals =
-      "SELECT r.uid AS uid, SUM(r.points) AS pts, SUM(r.medal = 1) AS g, SUM(r.medal = 2) AS s, "
-      "SUM(r.medal = 3) AS b FROM tm_results r JOIN tournaments t ON t.keyno = r.keyno WHERE t.season = ?1 "
+      "SELECT r.uid AS uid, SUM(r.points) AS pts, SUM(CASE WHEN r.medal = 1 THEN 1 ELSE 0 END) AS g, "
+      "SUM(CASE WHEN r.medal = 2 THEN 1 ELSE 0 END) AS s, SUM(CASE WHEN r.medal = 3 THEN 1 ELSE 0 END) AS b FROM tm_results r JOIN tournaments t ON t.keyno = r.keyno WHERE t.season = ?1 "
       "GROUP BY r.uid";
   const std::string ranked = std::string("SELECT uid, pts, g, s, b, RANK() OVER (ORDER BY pts DESC) AS rk, "
                                          "ROW_NUMBER() OVER (ORDER BY pts DESC, uid) AS pos FROM (") +
-                             totals + ")";
+                             totals + ") AS totals";
   json ids = json::array(), ranks = json::array(), points = json::array(), names = json::array(),
        csv = json::array(), own = json::array();
   ctx.db.Query("SELECT x.uid, x.rk, x.pts, COALESCE(u.lbname, ''), x.g, x.s, x.b, x.pos FROM (" + ranked +
                    ") x LEFT JOIN users u ON u.uid = x.uid WHERE x.pos <= 100 OR x.uid = ?2 ORDER BY x.pos",
-               {season, uid}, [&](const Statement& st) {
+               {season, uid}, [&](const Row& st) {
                  const std::string medals = Csv({S(st.Int(4)), S(st.Int(5)), S(st.Int(6))});
                  if (st.Int(0) == uid) {
                    own.push_back(Csv({st.Text(3), S(st.Int(2)), S(st.Int(4)), S(st.Int(5)), S(st.Int(6)),
@@ -364,7 +366,7 @@ json TmCnt(ApiContext& ctx, const ApiRequest& r) {
 std::vector<std::int64_t> PastKeys(ApiContext& ctx) {
   std::vector<std::int64_t> keys;
   ctx.db.Query("SELECT keyno FROM tournaments WHERE end_at <= ? AND hole_data <> ? ORDER BY keyno",
-               {ctx.now, std::string(kPlaceholderHole)}, [&](const Statement& st) { keys.push_back(st.Int(0)); });
+               {ctx.now, std::string(kPlaceholderHole)}, [&](const Row& st) { keys.push_back(st.Int(0)); });
   return keys;
 }
 
@@ -395,7 +397,7 @@ void EnsureTournaments(ApiContext& ctx) {
   // Aggregate every ended tournament once.
   std::vector<Tournament> ended;
   ctx.db.Query(std::string("SELECT ") + kTournamentColumns + " FROM tournaments WHERE end_at <= ? AND finalized = 0",
-               {ctx.now}, [&](const Statement& st) { ended.push_back(Read(st)); });
+               {ctx.now}, [&](const Row& st) { ended.push_back(Read(st)); });
   for (const auto& t : ended) Finalize(ctx, t);
 
   if (Current(ctx)) return;

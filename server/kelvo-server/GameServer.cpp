@@ -169,9 +169,10 @@ GameServer::GameServer(ServerOptions options) : opt_(std::move(options)) {
   if (opt_.soundDir.empty()) opt_.soundDir = (fs::path(opt_.dataDir) / "sound").string();
   if (opt_.helpVideoDir.empty()) opt_.helpVideoDir = (fs::path(opt_.dataDir) / "videoHelp").string();
   std::error_code ec;
-  fs::create_directories(fs::path(opt_.dbPath).parent_path().empty() ? fs::path(".")
-                                                                      : fs::path(opt_.dbPath).parent_path(),
-                         ec);
+  if (!IsPostgresUrl(opt_.dbPath)) {
+    const fs::path parent = fs::path(opt_.dbPath).parent_path();
+    fs::create_directories(parent.empty() ? fs::path(".") : parent, ec);
+  }
   fs::create_directories(opt_.configDir, ec);
   fs::create_directories(opt_.soundDir, ec);
   // The operator edits this document; a fresh data folder gets a working one.
@@ -181,8 +182,8 @@ GameServer::GameServer(ServerOptions options) : opt_(std::move(options)) {
   apiPath_ = UrlPath(opt_.settings.appServerURL);
   configPath_ = UrlPath(opt_.settings.configURLBase);
   soundPath_ = UrlPath(opt_.settings.soundServerURL);
-  db_ = std::make_unique<Database>(opt_.dbPath);
-  InitSchema(*db_);
+  storage_ = OpenStorage(opt_.dbPath, opt_.dbConnections);
+  ApplyMigrations(*storage_);
   http_ = std::make_unique<httplib::Server>();
   Routes();
 }
@@ -194,6 +195,8 @@ std::int64_t GameServer::Now() const {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
+
+Storage::Lease GameServer::db() { return storage_->Acquire(); }
 
 std::string GameServer::BaseURL() const { return "http://" + opt_.host + ":" + std::to_string(port_); }
 std::string GameServer::ApiURL() const { return BaseURL() + apiPath_; }
@@ -233,26 +236,28 @@ json GameServer::HandleApi(const std::string& endpoint, const std::string& body)
     if (fields[i].first != ep.fields[i]) return refuse(kBadRequest, "expected field " + ep.fields[i]);
   }
 
-  std::lock_guard lock(apiMutex_);
-  ApiContext ctx{*db_, opt_, Now()};
+  const std::int64_t now = Now();
   try {
-    // A signed request is accepted once: its nonce is remembered for two days.
-    if (ctx.now - lastPrune_ > 3600) {
-      db_->Run("DELETE FROM nonces WHERE at < ?", {ctx.now - 2 * 86400});
-      lastPrune_ = ctx.now;
+    auto db = storage_->Acquire();
+    ApiContext ctx{*db, opt_, now};
+    // A signed request is accepted once: its nonce is remembered for two days, in the
+    // database, so every server process sharing it refuses a replay.
+    std::int64_t last = lastPrune_.load();
+    if (now - last > 3600 && lastPrune_.compare_exchange_strong(last, now)) {
+      db->Run("DELETE FROM nonces WHERE at < ?", {now - 2 * 86400});
     }
-    if (db_->Run("INSERT OR IGNORE INTO nonces(rand, at) VALUES(?, ?)", {nonce, ctx.now}) == 0) {
+    if (db->Run("INSERT INTO nonces(rand, at) VALUES(?, ?) ON CONFLICT DO NOTHING", {nonce, now}) == 0) {
       return refuse(kReplayedNonce, "nonce already used");
     }
     ApiRequest req(fields);
     json reply;
-    db_->Transaction([&] { reply = ep.handler(ctx, req); });
+    db->Transaction([&] { reply = ep.handler(ctx, req); });
     if (!reply.contains("errcd")) reply["errcd"] = 0;
     return reply;
   } catch (const ApiError& e) {
     return refuse(e.code, e.message);
   } catch (const std::exception& e) {
-    LogLine(IsoTime(ctx.now) + " error in " + endpoint + ": " + e.what());
+    LogLine(IsoTime(now) + " error in " + endpoint + ": " + e.what());
     return refuse(kServerError, "server error");
   }
 }

@@ -1,10 +1,12 @@
 #pragma once
 // kelvo-server: the reference game server. Serves the game's signed form requests at the
 // path of appServerURL, the remote configuration document at the path of configURLBase and
-// the world music files at the path of soundServerURL, with its data in one SQLite file.
+// the world music files at the path of soundServerURL, with its data in one SQLite file or a
+// PostgreSQL database (see Storage.h).
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <atomic>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include "game/core/DeploySettings.h"
 #include "server/kelvo-server/Form.h"
+#include "server/kelvo-server/Storage.h"
 
 namespace httplib {
 class Server;
@@ -21,13 +24,13 @@ class Server;
 
 namespace kelvo::server {
 
-class Database;
 
 struct ServerOptions {
   std::string host = "127.0.0.1";
   int port = 8765;            // 0: any free port
   std::string dataDir = ".";  // holds the database, config/ and sound/ unless set below
-  std::string dbPath;         // default <dataDir>/kelvo.db
+  std::string dbPath;         // SQLite file or postgresql:// URL; default <dataDir>/kelvo.db
+  int dbConnections = 8;      // PostgreSQL connections (requests served at once)
   std::string configDir;      // default <dataDir>/config: "<name>.txt" documents
   std::string soundDir;       // default <dataDir>/sound; then <contentDir>/sounds/world
   std::string helpVideoDir;   // default <dataDir>/videoHelp: the help videos of the trial offers
@@ -78,7 +81,10 @@ class GameServer {
 
   // One API call as if it arrived over HTTP (signature included).
   nlohmann::json HandleApi(const std::string& endpoint, const std::string& body);
-  Database& db() { return *db_; }
+  Storage& storage() { return *storage_; }
+  // A connection for as long as the returned lease lives (tests, tools): let it go before
+  // the next request, which may need the same connection.
+  Storage::Lease db();
   std::int64_t Now() const;
 
  private:
@@ -86,14 +92,13 @@ class GameServer {
   void LogLine(const std::string& line);
 
   ServerOptions opt_;
-  std::unique_ptr<Database> db_;
+  std::unique_ptr<Storage> storage_;
   std::unique_ptr<httplib::Server> http_;
-  std::mutex apiMutex_;  // one API call at a time: every call is a short transaction
   std::mutex logMutex_;
   std::thread thread_;
   int port_ = 0;
   std::string apiPath_, configPath_, soundPath_;
-  std::int64_t lastPrune_ = 0;
+  std::atomic<std::int64_t> lastPrune_{0};
 };
 
 // Path part of a URL ("http://h:1/kelvo/api/" -> "/kelvo/api/").
@@ -105,8 +110,5 @@ std::string SignValues(const std::string& head, const FormFields& fieldsWithoutC
 FormFields SignFields(FormFields fields, const kelvo::DeploySettings& settings, std::string nonce);
 // A fresh random nonce in UUID text form.
 std::string NewNonce();
-
-// Creates the schema and seeds the missions when the database is new.
-void InitSchema(Database& db);
 
 }  // namespace kelvo::server

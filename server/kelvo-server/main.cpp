@@ -16,7 +16,7 @@
 
 #include "game/core/DeploySettings.h"
 #include "server/kelvo-server/Admin.h"
-#include "server/kelvo-server/Database.h"
+#include "server/kelvo-server/Storage.h"
 #include "server/kelvo-server/GameServer.h"
 
 namespace fs = std::filesystem;
@@ -71,8 +71,10 @@ int main(int argc, char** argv) {
   try {
     if (admin->parsed()) {
       if (opt.dbPath.empty()) opt.dbPath = (fs::path(opt.dataDir) / "kelvo.db").string();
-      Database db(opt.dbPath);
-      InitSchema(db);
+      auto storage = OpenStorage(opt.dbPath, 1);
+      ApplyMigrations(*storage);
+      auto lease = storage->Acquire();
+      Database& db = *lease;
       bool ok = true;
       if (gift->parsed()) ok = AdminSetGift(db, uid, code, value);
       if (block->parsed()) ok = AdminSetBlock(db, uid, message);

@@ -1,6 +1,6 @@
 // MyWebRequest: what goes on the wire (capture server) and every operation against kelvo-server.
 #include "engine/crypto/Md5.h"
-#include "server/kelvo-server/Database.h"
+#include "server/kelvo-server/Storage.h"
 #include "tests/game/net/NetFixture.h"
 
 using kelvo::MyWebRequest;
@@ -250,9 +250,8 @@ TEST_F(WebRequest, EveryOperationIsAcceptedByTheReferenceServer) {
   web_->SendWriteTmLog(uid, keyno, R"({"userID":")" + uid + R"(","listShotLog":[]})");
   web_->DeleteRank4(uid);
   web_->CSDeleteRank(uid);
-  auto& db = server_->db();
   auto count = [&](const char* table) {
-    return db.QueryInt(std::string("SELECT COUNT(*) FROM ") + table, {});
+    return server_->db()->QueryInt(std::string("SELECT COUNT(*) FROM ") + table, {});
   };
   ASSERT_TRUE(Frames([&] {
     return count("logins") == 1 && count("gold_ticket_logs") == 1 && count("clear_logs") == 1 &&

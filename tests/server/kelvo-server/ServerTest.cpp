@@ -2,7 +2,7 @@
 #include <fstream>
 
 #include "server/kelvo-server/Admin.h"
-#include "server/kelvo-server/Database.h"
+#include "server/kelvo-server/Storage.h"
 #include "tests/server/kelvo-server/ServerFixture.h"
 
 using nlohmann::json;
@@ -72,8 +72,7 @@ TEST_F(Server, IdentityGiftAndBlockServices) {
   EXPECT_NE(a, b);
   EXPECT_EQ(Call("checkblack.php", {{"diu", "999999"}}).value("errcd", -1), kelvo::server::kUnknownUser);
 
-  auto& db = server_->db();
-  ASSERT_TRUE(kelvo::server::AdminSetBlock(db, std::stoll(a), "Blocked for cheating"));
+  ASSERT_TRUE(kelvo::server::AdminSetBlock(server_->db(), std::stoll(a), "Blocked for cheating"));
   EXPECT_EQ(Call("checkblack.php", {{"diu", a}})["msg"], "Blocked for cheating");
   EXPECT_EQ(Call("checkblack.php", {{"diu", b}})["msg"], "");
 
@@ -81,13 +80,13 @@ TEST_F(Server, IdentityGiftAndBlockServices) {
   EXPECT_EQ(none["code"], "");
   EXPECT_EQ(none["val"], 0);
   EXPECT_EQ(Call("updategiftfin.php", {{"diu", a}}).value("errcd", -1), kelvo::server::kNotFound);
-  ASSERT_TRUE(kelvo::server::AdminSetGift(db, std::stoll(a), "AbC123", -3));
+  ASSERT_TRUE(kelvo::server::AdminSetGift(server_->db(), std::stoll(a), "AbC123", -3));
   auto gift = Call("getgiftcode.php", {{"diu", a}});
   EXPECT_EQ(gift["code"], "AbC123");
   EXPECT_EQ(gift["val"], -3);
   EXPECT_EQ(Call("updategiftfin.php", {{"diu", a}}).value("errcd", -1), 0);
   EXPECT_EQ(Call("getgiftcode.php", {{"diu", a}})["val"], 0);  // redeemed once only
-  EXPECT_FALSE(kelvo::server::AdminSetGift(db, 424242, "x", 1));
+  EXPECT_FALSE(kelvo::server::AdminSetGift(server_->db(), 424242, "x", 1));
 }
 
 TEST_F(Server, LoginDaysAndUsedTicketsComeFromTheLogs) {
@@ -170,7 +169,7 @@ TEST_F(Server, PlayLogsAndMissions) {
     }
   }
   EXPECT_EQ(Call("bestshot.php", best)["errcd"], 0);
-  EXPECT_EQ(server_->db().QueryInt("SELECT COUNT(*) FROM bestshot_logs", {}), 1);
+  EXPECT_EQ(server_->db()->QueryInt("SELECT COUNT(*) FROM bestshot_logs", {}), 1);
   EXPECT_EQ(Call("clearnum.php", {{"diu", u}, {"lv", "12"}, {"strks", "1"}, {"gamecnt", "9"}, {"ballid", "3"}})["errcd"], 0);
   EXPECT_EQ(Call("goldticketlog.php", {{"diu", u}, {"f", "5"}})["errcd"], 0);
   EXPECT_EQ(Call("goldticketlog.php", {{"diu", u}, {"f", "6"}})["errcd"], kelvo::server::kBadRequest);

@@ -9,7 +9,7 @@
 #include "game/data/DataManager.h"
 #include "game/data/SqliteDatabase.h"
 #include "game/net/Identity.h"
-#include "server/kelvo-server/Database.h"
+#include "server/kelvo-server/Storage.h"
 
 namespace kelvo {
 namespace {
@@ -29,7 +29,7 @@ class StartupResend : public NetFixture {
     DataFolders::Set(DataFolders::Defaults());
     NetFixture::TearDown();
   }
-  int64_t Received() { return server_->db().QueryInt("SELECT COUNT(*) FROM ticket_logs", {}); }
+  int64_t Received() { return server_->db()->QueryInt("SELECT COUNT(*) FROM ticket_logs", {}); }
   std::vector<int> SentFlags() {
     SqliteDatabase db("pdata", folder_.str(), folder_.str());
     auto t = db.ExecuteQuery("SELECT sd FROM T_TL ORDER BY ti1, ti2");
@@ -61,7 +61,7 @@ TEST_F(StartupResend, LoginReportSendsUnsentRowsAtHalfASecondAndOneAndAHalf) {
   }));
   EXPECT_NEAR(receivedAt[0], 0.5f, 0.1f);
   EXPECT_NEAR(receivedAt[1], 1.5f, 0.1f);
-  EXPECT_EQ(server_->db().QueryInt("SELECT SUM(ap + af) FROM ticket_logs WHERE uid = ?", {std::stoll(uid)}), 3);
+  EXPECT_EQ(server_->db()->QueryInt("SELECT SUM(ap + af) FROM ticket_logs WHERE uid = ?", {std::stoll(uid)}), 3);
 
   // The next start finds nothing to resend.
   dm_->CheckAndSendTicketLog();

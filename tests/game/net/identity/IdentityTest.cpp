@@ -8,7 +8,7 @@
 #include "game/data/DataManager.h"
 #include "game/net/Identity.h"
 #include "server/kelvo-server/Admin.h"
-#include "server/kelvo-server/Database.h"
+#include "server/kelvo-server/Storage.h"
 
 namespace kelvo {
 namespace {
@@ -44,7 +44,7 @@ class IdentityTest : public NetFixture {
     return uid;
   }
   int64_t Logins(const std::string& uid) {
-    return server_->db().QueryInt("SELECT COUNT(*) FROM logins WHERE uid = ?", {std::stoll(uid)});
+    return server_->db()->QueryInt("SELECT COUNT(*) FROM logins WHERE uid = ?", {std::stoll(uid)});
   }
   // Runs frames for `seconds` of game time.
   void Wait(double seconds) {

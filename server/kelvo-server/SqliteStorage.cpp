@@ -1,0 +1,155 @@
+// The SQLite backend: one connection on the engine's SQLite wrapper, in WAL mode, handed to
+// one request at a time.
+#include <mutex>
+
+#include "engine/store/Sqlite.h"
+#include "server/kelvo-server/Storage.h"
+
+namespace kelvo::server {
+
+namespace {
+
+class SqliteRow final : public Row {
+ public:
+  explicit SqliteRow(const store::SqliteStatement& st) : st_(st) {}
+  std::int64_t Int(int col) const override { return st_.Int(col); }
+  double Real(int col) const override { return st_.Double(col); }
+  std::string Text(int col) const override { return st_.Text(col); }
+  bool IsNull(int col) const override { return st_.IsNull(col); }
+
+ private:
+  const store::SqliteStatement& st_;
+};
+
+class SqliteDb final : public Database {
+ public:
+  explicit SqliteDb(const std::string& path) : conn_(Open(path)) {}
+
+  Dialect dialect() const override { return Dialect::kSqlite; }
+
+  int Run(std::string_view sql, const std::vector<DbValue>& params) override {
+    try {
+      auto st = Prepared(sql, params);
+      while (st.Next()) {
+      }
+      return conn_.Changes();
+    } catch (const store::SqliteError& e) {
+      throw DbError(e.what());
+    }
+  }
+
+  void Query(std::string_view sql, const std::vector<DbValue>& params, const RowFn& row) override {
+    store::SqliteStatement st = [&] {
+      try {
+        return Prepared(sql, params);
+      } catch (const store::SqliteError& e) {
+        throw DbError(e.what());
+      }
+    }();
+    const SqliteRow r(st);
+    while (true) {
+      bool more = false;
+      try {
+        more = st.Next();
+      } catch (const store::SqliteError& e) {
+        throw DbError(e.what());
+      }
+      if (!more) break;
+      row(r);
+    }
+  }
+
+  void Exec(std::string_view sql) override {
+    try {
+      conn_.Exec(sql);
+    } catch (const store::SqliteError& e) {
+      throw DbError(e.what());
+    }
+  }
+
+  void Transaction(const std::function<void()>& fn) override {
+    Exec("BEGIN IMMEDIATE");
+    try {
+      fn();
+    } catch (...) {
+      try {
+        Exec("ROLLBACK");
+      } catch (...) {
+      }
+      throw;
+    }
+    Exec("COMMIT");
+  }
+
+  // One connection serves one request at a time and BEGIN IMMEDIATE holds the file's write
+  // lock for the whole transaction: nothing can interleave.
+  void Lock(std::string_view) override {}
+
+ private:
+  static store::SqliteConnection Open(const std::string& path) {
+    store::SqliteConnection::Options o;
+    o.busyTimeoutMs = 5000;
+    o.wal = true;
+    o.foreignKeys = true;
+    try {
+      return store::SqliteConnection(path, o);
+    } catch (const store::SqliteError& e) {
+      throw DbError(e.what());
+    }
+  }
+
+  store::SqliteStatement Prepared(std::string_view sql, const std::vector<DbValue>& params) {
+    store::SqliteStatement st = conn_.Prepare(sql);
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      const int index = static_cast<int>(i + 1);
+      const DbValue& v = params[i];
+      if (std::holds_alternative<std::nullptr_t>(v)) {
+        st.BindNull(index);
+      } else if (auto* n = std::get_if<std::int64_t>(&v)) {
+        st.BindInt(index, *n);
+      } else if (auto* d = std::get_if<double>(&v)) {
+        st.BindDouble(index, *d);
+      } else {
+        st.BindText(index, std::get<std::string>(v));
+      }
+    }
+    return st;
+  }
+
+  store::SqliteConnection conn_;
+};
+
+class SqliteStorage final : public Storage {
+ public:
+  explicit SqliteStorage(const std::string& path) : path_(path), db_(path) {}
+  Lease Acquire() override {
+    mutex_.lock();
+    return Lease(this, &db_);
+  }
+  std::string Describe() const override { return "sqlite:" + path_; }
+  Dialect dialect() const override { return Dialect::kSqlite; }
+
+ protected:
+  void Release(Database*) override { mutex_.unlock(); }
+
+ private:
+  std::string path_;
+  SqliteDb db_;
+  std::mutex mutex_;
+};
+
+}  // namespace
+
+std::int64_t Database::QueryInt(std::string_view sql, const std::vector<DbValue>& params, std::int64_t fallback) {
+  std::int64_t out = fallback;
+  bool first = true;
+  Query(sql, params, [&](const Row& r) {
+    if (first && !r.IsNull(0)) out = r.Int(0);
+    first = false;
+  });
+  return out;
+}
+
+std::unique_ptr<Storage> OpenSqliteStorage(const std::string& path) { return std::make_unique<SqliteStorage>(path); }
+
+}  // namespace kelvo::server
