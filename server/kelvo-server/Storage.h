@@ -116,6 +116,9 @@ bool IsPostgresUrl(const std::string& location);
 // Applies the numbered migrations this database lacks (all of them on a new one), each in
 // its own transaction, one server process at a time. Returns the schema version.
 int ApplyMigrations(Storage& storage);
+// Schema text written for SQLite in the other dialect: PostgreSQL gets BIGINT for INTEGER,
+// DOUBLE PRECISION for REAL and identity columns for AUTOINCREMENT keys.
+std::string SchemaSql(Dialect dialect, std::string sql);
 // The newest migration's number.
 int LatestSchemaVersion();
 

@@ -1,0 +1,266 @@
+// The storage interface on both backends with the same cases: SQLite in a temporary file and
+// PostgreSQL in a throwaway cluster on 127.0.0.1. Then two server processes' worth of servers
+// on one PostgreSQL database.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "server/kelvo-server/Admin.h"
+#include "server/kelvo-server/GameServer.h"
+#include "server/kelvo-server/Storage.h"
+#include "tests/server/kelvo-server/PgCluster.h"
+
+using nlohmann::json;
+using namespace kelvo::server;
+
+namespace {
+
+class Backend : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("kelvo_storage_" + std::to_string(::getpid()) + "_" + GetParam());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    if (GetParam() == "sqlite") {
+      location_ = (dir_ / "kelvo.db").string();
+    } else {
+      pg_ = std::make_unique<PgCluster>();
+      if (!pg_->Available()) GTEST_SKIP() << pg_->whyNot();
+      location_ = pg_->NewDatabase();
+    }
+    std::string error;
+    ASSERT_TRUE(settings_.LoadFile(kelvo::DeploySettings::PathInContent(KELVO_SOURCE_DIR "/content"), &error));
+  }
+  void TearDown() override {
+    servers_.clear();
+    pg_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+
+  GameServer& StartServer() {
+    ServerOptions opt;
+    opt.port = 0;
+    opt.dataDir = dir_.string();
+    opt.dbPath = location_;
+    opt.settings = settings_;
+    opt.now = [this] { return now_.load(); };
+    servers_.push_back(std::make_unique<GameServer>(opt));
+    return *servers_.back();
+  }
+  json Call(GameServer& s, const std::string& endpoint, FormFields fields, std::string nonce = NewNonce()) {
+    return s.HandleApi(endpoint, EncodeForm(SignFields(std::move(fields), settings_, std::move(nonce))));
+  }
+
+  std::filesystem::path dir_;
+  std::string location_;
+  std::unique_ptr<PgCluster> pg_;
+  kelvo::DeploySettings settings_;
+  std::atomic<std::int64_t> now_{1'800'000'000};
+  std::vector<std::unique_ptr<GameServer>> servers_;
+};
+
+TEST_P(Backend, InterfaceCases) {
+  auto storage = OpenStorage(location_, 2);
+  EXPECT_EQ(ApplyMigrations(*storage), LatestSchemaVersion());
+  EXPECT_EQ(ApplyMigrations(*storage), LatestSchemaVersion());  // a second start changes nothing
+  auto db = storage->Acquire();
+  db->Exec(SchemaSql(db->dialect(),
+                     "CREATE TABLE t(id INTEGER PRIMARY KEY AUTOINCREMENT, k TEXT NOT NULL UNIQUE, n INTEGER, x REAL)"));
+
+  struct Case {
+    const char* what;
+    std::function<void(Database&)> check;
+  };
+  const Case cases[] = {
+      {"RETURNING gives the new id, counting up",
+       [](Database& d) {
+         const auto a = d.QueryInt("INSERT INTO t(k, n) VALUES(?, ?) RETURNING id", {std::string("a"), std::int64_t{1}});
+         const auto b = d.QueryInt("INSERT INTO t(k, n) VALUES(?, ?) RETURNING id", {std::string("b"), std::int64_t{2}});
+         EXPECT_GT(a, 0);
+         EXPECT_EQ(b, a + 1);
+       }},
+      {"Run counts changed rows; ON CONFLICT DO NOTHING changes none",
+       [](Database& d) {
+         EXPECT_EQ(d.Run("INSERT INTO t(k, n) VALUES(?, ?) ON CONFLICT DO NOTHING", {std::string("a"), std::int64_t{9}}), 0);
+         EXPECT_EQ(d.Run("UPDATE t SET n = n + 10 WHERE k IN (?, ?)", {std::string("a"), std::string("b")}), 2);
+         EXPECT_EQ(d.Run("DELETE FROM t WHERE k = ?", {std::string("none")}), 0);
+       }},
+      {"upsert with the table's own columns qualified, numbered placeholders used twice",
+       [](Database& d) {
+         const char* up = "INSERT INTO t(k, n) VALUES(?1, ?2) ON CONFLICT(k) DO UPDATE SET "
+                          "n = CASE WHEN ?2 > t.n THEN ?2 ELSE t.n END";
+         d.Run(up, {std::string("a"), std::int64_t{5}});   // 11 stays
+         d.Run(up, {std::string("b"), std::int64_t{40}});  // 12 -> 40
+         EXPECT_EQ(d.QueryInt("SELECT n FROM t WHERE k = ?", {std::string("a")}), 11);
+         EXPECT_EQ(d.QueryInt("SELECT n FROM t WHERE k = ?", {std::string("b")}), 40);
+       }},
+      {"NULL, text, 64-bit and real values round-trip; a '?' inside quotes is text",
+       [](Database& d) {
+         d.Run("INSERT INTO t(k, n, x) VALUES(?, ?, ?)", {std::string("Zoë ◆ 大会"), nullptr, 2.5});
+         d.Run("INSERT INTO t(k, n) VALUES(?, ?)", {std::string("big"), std::int64_t{1} << 40});
+         bool seen = false;
+         d.Query("SELECT k, n, x, '?' FROM t WHERE k = ?", {std::string("Zoë ◆ 大会")}, [&](const Row& r) {
+           seen = true;
+           EXPECT_EQ(r.Text(0), "Zoë ◆ 大会");
+           EXPECT_TRUE(r.IsNull(1));
+           EXPECT_DOUBLE_EQ(r.Real(2), 2.5);
+           EXPECT_EQ(r.Text(3), "?");
+         });
+         EXPECT_TRUE(seen);
+         EXPECT_EQ(d.QueryInt("SELECT n FROM t WHERE k = ?", {std::string("big")}), std::int64_t{1} << 40);
+         EXPECT_EQ(d.QueryInt("SELECT n FROM t WHERE k = ?", {std::string("Zoë ◆ 大会")}, -7), -7);
+         EXPECT_EQ(d.QueryInt("SELECT n FROM t WHERE k = ?", {std::string("absent")}, -8), -8);
+         EXPECT_EQ(d.QueryInt("SELECT SUM(n) FROM t WHERE k IN (?, ?)", {std::string("a"), std::string("b")}), 51);
+       }},
+      {"a transaction that throws leaves nothing behind; one that returns keeps all",
+       [](Database& d) {
+         EXPECT_THROW(d.Transaction([&] {
+           d.Run("INSERT INTO t(k) VALUES(?)", {std::string("r1")});
+           d.Run("INSERT INTO t(k) VALUES(?)", {std::string("a")});  // duplicate key
+         }),
+                      DbError);
+         EXPECT_THROW(d.Transaction([&] {
+           d.Lock("test");
+           d.Run("INSERT INTO t(k) VALUES(?)", {std::string("r2")});
+           throw std::runtime_error("handler failed");
+         }),
+                      std::runtime_error);
+         EXPECT_EQ(d.QueryInt("SELECT COUNT(*) FROM t WHERE k IN (?, ?)", {std::string("r1"), std::string("r2")}), 0);
+         d.Transaction([&] {
+           d.Run("INSERT INTO t(k) VALUES(?)", {std::string("c1")});
+           d.Run("INSERT INTO t(k) VALUES(?)", {std::string("c2")});
+         });
+         EXPECT_EQ(d.QueryInt("SELECT COUNT(*) FROM t WHERE k IN (?, ?)", {std::string("c1"), std::string("c2")}), 2);
+       }},
+      {"errors are DbError and the connection stays usable",
+       [](Database& d) {
+         EXPECT_THROW(d.Run("SELECT nosuchcolumn FROM t"), DbError);
+         EXPECT_THROW(d.Run("INSERT INTO t(k) VALUES(NULL)"), DbError);
+         EXPECT_EQ(d.QueryInt("SELECT COUNT(*) FROM t WHERE k = ?", {std::string("a")}), 1);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.check(*db);
+  }
+}
+
+// The same requests give the same replies on either backend.
+TEST_P(Backend, RequestsBehaveTheSame) {
+  GameServer& s = StartServer();
+  const std::string a = Call(s, "newuid.php", {{"os", "Linux"}, {"dvname", "d"}, {"lang_jp", "2"}})["userid"];
+  const std::string b = Call(s, "newuid.php", {{"os", "Linux"}, {"dvname", "d"}, {"lang_jp", "1"}})["userid"];
+  EXPECT_EQ(std::stoll(b), std::stoll(a) + 1);
+  struct Step {
+    std::string endpoint;
+    FormFields fields;
+    json expect;  // these members of the reply
+  };
+  const Step steps[] = {
+      {"loginlog.php", {{"diu", a}, {"play_cnt", "1"}, {"ticket", "5"}, {"level_clear", "3"}, {"stars", "7"}}, {{"errcd", 0}}},
+      {"ticketlog.php", {{"diu", a}, {"k", "2"}, {"ti", "638700000001234567"}, {"ap", "1"}, {"af", "2"}}, {{"errcd", 0}, {"kind", 2}}},
+      {"ticketlog.php", {{"diu", a}, {"k", "2"}, {"ti", "638700000001234567"}, {"ap", "1"}, {"af", "2"}}, {{"errcd", 0}}},
+      {"getlogindays_usedtickets.php", {{"diu", a}}, {{"errcd", 0}, {"val", 0}, {"num", 3}}},
+      {"entryrank4.php", {{"diu", a}, {"score", "50"}, {"score4", "500"}}, {{"score4", 500}}},
+      {"entryrank4.php", {{"diu", a}, {"score", "1"}, {"score4", "1"}}, {{"score", 50}, {"score4", 500}}},
+      {"entryrank4.php", {{"diu", b}, {"score", "90"}, {"score4", "900"}}, {{"score4", 900}}},
+      {"getrank4.php", {{"diu", a}}, {{"userrank", 2}}},
+      {"updatelbname4.php", {{"diu", b}, {"lbname", "Zoë"}}, {{"lbname", "Zoë"}}},
+      {"getranklist4.php", {{"diu", a}, {"limit", "10"}}, {{"userrank", 2}, {"list_score", {900, 500}}, {"list_username", {"Zoë", ""}}}},
+      {"cs_entryrank.php", {{"diu", a}, {"lbname", "K"}, {"score", "70"}}, {{"score", 70}}},
+      {"cs_entryrank.php", {{"diu", a}, {"lbname", "K"}, {"score", "60"}}, {{"score", 70}}},
+      {"cs_getrank.php", {{"diu", a}}, {{"userrank", 1}}},
+      {"checkblack.php", {{"diu", "999999"}}, {{"errcd", kUnknownUser}}},
+      {"updategiftfin.php", {{"diu", a}}, {{"errcd", kNotFound}}},
+      {"getmissionlist_4_10.php", {{"week", "-1"}, {"opnum", "0"}, {"mver", "41100"}}, {{"val", 60}}},
+      {"updatetmgiftfin.php", {{"diu", a}, {"keynocsv", "1"}}, {{"errcd", kNotFound}}},
+  };
+  for (const auto& st : steps) {
+    const json r = Call(s, st.endpoint, st.fields);
+    for (const auto& [k, v] : st.expect.items()) EXPECT_EQ(r[k], v) << st.endpoint << " " << k << " in " << r.dump();
+  }
+
+  // A tournament from start to gifts: entries, the end, aggregation, collection all or none.
+  auto info = Call(s, "gettminfo_4_4.php", {{"jp", "2"}, {"versionstr", "1.0"}});
+  ASSERT_EQ(info["errcd"], 0);
+  const std::string row = info["resultcsv"][0];
+  const std::string keyno = row.substr(0, row.find(','));
+  auto entry = [&](const std::string& uid, int strk, int total) {
+    return Call(s, "entrytm_4_4.php", {{"jp", "2"}, {"keyno", keyno}, {"diu", uid}, {"strk", std::to_string(strk)},
+                                       {"total", std::to_string(total)}, {"ballid", "1"}, {"cntreset", "0"},
+                                       {"cntstart", "1"}, {"cntredo", "0"}});
+  };
+  EXPECT_EQ(entry(a, 4, 9)["errcd"], 0);
+  EXPECT_EQ(entry(a, 5, 9)["errcd"], 0);  // worse: the best stays
+  EXPECT_EQ(entry(b, 3, 20)["errcd"], 0);
+  info = Call(s, "gettminfo_4_4.php", {{"jp", "2"}, {"versionstr", "1.0"}});
+  EXPECT_EQ(info["list_score"], json({300020, 400009}));
+  now_ += 8 * 86400;
+  EXPECT_EQ(Call(s, "gettmgiftlist.php", {{"diu", b}})["resultcsv"], json({keyno + "," + keyno + ",1,10"}));
+  auto prev = Call(s, "gettmprevrank.php", {{"keyno", keyno}, {"diu", a}});
+  EXPECT_EQ(prev["list_rank"], json({1, 2}));
+  EXPECT_EQ(prev["list_point"], json({100, 80}));
+  auto points = Call(s, "gettmpointrank.php", {{"diu", a}, {"s_nb", "1"}});
+  EXPECT_EQ(points["list_point"], json({100, 80}));
+  EXPECT_EQ(points["list_csv"], json({"1,0,0", "0,1,0"}));
+  EXPECT_EQ(Call(s, "updatetmgiftfin.php", {{"diu", b}, {"keynocsv", keyno + ",999"}})["errcd"], kNotFound);
+  EXPECT_EQ(Call(s, "gettmgiftlist.php", {{"diu", b}})["resultcsv"].size(), 1u);  // rolled back
+  EXPECT_EQ(Call(s, "updatetmgiftfin.php", {{"diu", b}, {"keynocsv", keyno}})["errcd"], 0);
+  EXPECT_EQ(Call(s, "gettmgiftlist.php", {{"diu", b}})["resultcsv"].size(), 0u);
+
+  // Admin commands and a replayed nonce.
+  ASSERT_TRUE(AdminSetGift(s.db(), std::stoll(a), "G1", 4));
+  EXPECT_EQ(Call(s, "getgiftcode.php", {{"diu", a}})["code"], "G1");
+  const std::string nonce = NewNonce();
+  EXPECT_EQ(Call(s, "updategiftfin.php", {{"diu", a}}, nonce)["errcd"], 0);
+  EXPECT_EQ(Call(s, "updategiftfin.php", {{"diu", a}}, nonce)["errcd"], kReplayedNonce);
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, Backend, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return info.param; });
+
+// Two servers on one PostgreSQL database, as two processes behind a front would be.
+class TwoInstances : public Backend {};
+
+TEST_P(TwoInstances, ShareNoncesUserIdsAndTournaments) {
+  GameServer& s1 = StartServer();
+  GameServer& s2 = StartServer();
+  // A request replayed to the other instance is refused there too.
+  const std::string nonce = NewNonce();
+  EXPECT_EQ(Call(s1, "checkalive.php", {}, nonce)["errcd"], 0);
+  EXPECT_EQ(Call(s2, "checkalive.php", {}, nonce)["errcd"], kReplayedNonce);
+
+  // New users and the first tournament requested on both at once.
+  std::vector<std::string> ids[2];
+  std::set<std::string> keys[2];
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 2; ++t) {
+    threads.emplace_back([&, t] {
+      GameServer& s = t == 0 ? s1 : s2;
+      for (int i = 0; i < 20; ++i) {
+        ids[t].push_back(Call(s, "newuid.php", {{"os", "x"}, {"dvname", "y"}, {"lang_jp", "2"}}).value("userid", ""));
+        const json info = Call(s, "gettminfo_4_4.php", {{"jp", "2"}, {"versionstr", "1"}});
+        if (info.value("errcd", -1) == 0) {
+          const std::string row = info["resultcsv"][0];
+          keys[t].insert(row.substr(0, row.find(',')));
+        }
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  std::set<std::string> all(ids[0].begin(), ids[0].end());
+  all.insert(ids[1].begin(), ids[1].end());
+  all.erase("");
+  EXPECT_EQ(all.size(), 40u);
+  EXPECT_EQ(keys[0], std::set<std::string>{"1"});
+  EXPECT_EQ(keys[1], std::set<std::string>{"1"});
+  EXPECT_EQ(s1.db()->QueryInt("SELECT COUNT(*) FROM tournaments", {}), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, TwoInstances, ::testing::Values("postgres"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
