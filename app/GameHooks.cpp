@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "game/core/AppManager.h"
-#include "game/core/GamePhase.h"
+#include "game/base/GamePhase.h"
 #include "game/data/DataManager.h"
 #include "engine/platform/Folders.h"
 #include "game/play/GameController.h"

@@ -9,7 +9,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Folders.h"
-#include "game/core/DeploySettings.h"
+#include "game/base/DeploySettings.h"
 #include "game/physics/CourseBuilder.h"
 #include "game/physics/CourseJson.h"
 #include "game/physics/CourseLine.h"

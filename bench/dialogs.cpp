@@ -13,7 +13,7 @@
 #include "engine/platform/Folders.h"
 #include "game/data/DataFolders.h"
 #include "game/data/DataManager.h"
-#include "game/dialogs/DialogScenes.h"
+#include "game/scenes/DialogScenes.h"
 #include "game/dialogs/LevelSelectDialogController.h"
 #include "game/scenes/RegisterComponents.h"
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "engine/net/HttpClient.h"
-#include "game/core/DeploySettings.h"
+#include "game/base/DeploySettings.h"
 #include "server/kelvo-server/GameServer.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // there is one), so it measures the game and not the disk; BM_SimulateHoleDiskData keeps it
 // in the temporary folder as kelvo-sim does by default (every save is a synced write).
 #include "engine/platform/Folders.h"
-#include "game/play/HoleSimulator.h"
+#include "game/sim/HoleSimulator.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include "game/ads/AdsServices.h"
 #include "game/ads/UmpManager.h"
 #include "game/audio/SoundManager.h"
-#include "game/core/AppManager.h"
+#include "game/base/AppFrame.h"
 #include "game/data/DataManager.h"
 #include "game/net/WebConfig.h"
 
@@ -89,8 +89,9 @@ class GameAdsServices : public MemoryAdsServices {
     if (SoundManager::Instance) SoundManager::Instance->FadeInBGMForAds();
   }
   void ShowLocalizedMessage(const std::string& key) override {
-    if (AppManager* app = AppManager::Instance) {
-      app->ShowCommonMessageDialog(app->GetLocalizedStr(key));
+    const AppFrame& frame = AppFrame::Get();
+    if (frame.ShowCommonMessageDialog && frame.GetLocalizedStr) {
+      frame.ShowCommonMessageDialog(frame.GetLocalizedStr(key));
       return;
     }
     KLOG_INFO("ads", "message (no message dialog): {}", key);
@@ -100,13 +101,13 @@ class GameAdsServices : public MemoryAdsServices {
  private:
   static DataManager* Data() { return DataManager::Instance; }
   static const WebConfig* Config() {
-    if (AppManager* app = AppManager::Instance)
-      if (auto* w = dynamic_cast<WebConfig*>(app->webConfig)) return w;
+    if (const auto& slot = AppFrame::Get().webConfig)
+      if (auto* w = dynamic_cast<WebConfig*>(slot())) return w;
     return engine::GameObject::FindObjectOfType<WebConfig>(true);
   }
   static const UmpManager* Ump() {
-    if (AppManager* app = AppManager::Instance)
-      if (auto* u = dynamic_cast<UmpManager*>(app->UmpMng)) return u;
+    if (const auto& slot = AppFrame::Get().umpManager)
+      if (auto* u = dynamic_cast<UmpManager*>(slot())) return u;
     return engine::GameObject::FindObjectOfType<UmpManager>(true);
   }
 };

@@ -3,9 +3,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/time/Time.h"
-#include "game/core/AppManager.h"
-#include "game/core/AppManagerPorts.h"
-#include "game/core/DeploySettings.h"
+#include "game/base/AppFrame.h"
+#include "game/base/GamePhase.h"
+#include "game/base/AppManagerPorts.h"
+#include "game/base/DeploySettings.h"
 
 #include <chrono>
 
@@ -183,7 +184,7 @@ void SoundManager::StopInGameBGM() {
   engine::Ref<engine::AudioSource> ref(src);
   FadeSource(src, 0.0f, 1.0f, [ref] {
     if (auto* s = ref.Get()) s->Stop();
-    if (AppManager::Instance) AppManager::Instance->DestroyAudioSourceForCourse();
+    if (const auto& destroy = AppFrame::Get().DestroyAudioSourceForCourse) destroy();
   });
 }
 
@@ -194,7 +195,7 @@ void SoundManager::StopInGameBGMForced() {
     engine::Tweens::CancelAll(src);
     src->Stop();
   }
-  if (AppManager::Instance) AppManager::Instance->DestroyAudioSourceForCourse();
+  if (const auto& destroy = AppFrame::Get().DestroyAudioSourceForCourse) destroy();
 }
 
 void SoundManager::PauseInGameBGM() {
@@ -237,7 +238,7 @@ engine::Task SoundManager::FadeInBGMTask() {
   if (src->isPlaying()) {
     src->SetVolume(BGMVolumeSetting());
     src->UnPause();
-  } else if (IsInGamePhase(AppManager::currentGamePhase)) {
+  } else if (IsInGamePhase(CurrentGamePhase())) {
     src->SetVolume(BGMVolumeSetting());
     CacheOrDownloadAudioAndPlay(src, index);
   }
@@ -261,7 +262,7 @@ engine::Task SoundManager::FadeInBGMForAdsTask() {
   if (!src) co_return;
   if (src->isPlaying()) {
     FadeSource(src, BGMVolumeSetting(), 0.5f);
-  } else if (IsInGamePhase(AppManager::currentGamePhase) && BGMVolumeSetting() > 0) {
+  } else if (IsInGamePhase(CurrentGamePhase()) && BGMVolumeSetting() > 0) {
     CacheOrDownloadAudioAndPlay(src, index);
   }
 }

@@ -2,7 +2,7 @@
 
 #include "engine/ui/Slider.h"
 #include "game/audio/SoundManager.h"
-#include "game/core/AppManagerPorts.h"
+#include "game/base/AppManagerPorts.h"
 #include "game/data/DataManager.h"
 
 namespace kelvo {

@@ -5,8 +5,10 @@
 #include "engine/time/Scheduler.h"
 #include "engine/time/Time.h"
 #include "game/audio/SoundManager.h"
-#include "game/core/AppManagerPorts.h"
+#include "game/base/AppFrame.h"
+#include "game/base/AppManagerPorts.h"
 #include "game/ads/UmpManager.h"
+#include "game/net/MyWebRequest.h"
 #include "game/net/WebConfig.h"
 #include "game/ui/CommonMessageDialog.h"
 
@@ -19,6 +21,46 @@ namespace kelvo {
 void WireAppPorts();  // AppManagerServices.cpp
 
 AppManager* AppManager::Instance = nullptr;
+
+namespace {
+
+// Offers this manager to the folders below it (audio, data, net, ads, ui) for as long as it runs.
+void OfferFrame(AppManager* app) {
+  AppFrame& f = AppFrame::Get();
+  f.ShowCommonMessageDialog = [app](const std::string& message) { app->ShowCommonMessageDialog(message); };
+  f.GetLocalizedStr = [app](const std::string& key) { return app->GetLocalizedStr(key); };
+  f.GetFontByPtnKey = [app](const std::string& ptnKey) { return app->GetFontByPtnKey(ptnKey); };
+  f.DestroyAudioSourceForCourse = [app] { app->DestroyAudioSourceForCourse(); };
+  f.LogEventEarnVirtualCurrency = [app](const std::string& c, long long v) { app->LogEventEarnVirtualCurrency(c, v); };
+  f.LogEventSpendVirtualCurrency = [app](const std::string& c, long long v, int32_t kind) {
+    app->LogEventSpendVirtualCurrency(c, v, kind);
+  };
+  f.webConfig = [app]() -> engine::Component* { return app->webConfig; };
+  f.webRequest = [app]() -> engine::Component* { return app->webRequest; };
+  f.umpManager = [app]() -> engine::Component* { return app->UmpMng; };
+  f.languageManager = [app] { return app->langMng.get(); };
+  f.OfferWebRequest = [](engine::Component* owner, engine::Component* request) {
+    auto* web = dynamic_cast<MyWebRequest*>(request);
+    if (auto* a = owner ? owner->GetComponent<AppManager>() : nullptr; a && web && !a->webRequest) a->webRequest = web;
+  };
+}
+
+void WithdrawFrame() {
+  AppFrame& f = AppFrame::Get();
+  f.ShowCommonMessageDialog = nullptr;
+  f.GetLocalizedStr = nullptr;
+  f.GetFontByPtnKey = nullptr;
+  f.DestroyAudioSourceForCourse = nullptr;
+  f.LogEventEarnVirtualCurrency = nullptr;
+  f.LogEventSpendVirtualCurrency = nullptr;
+  f.webConfig = nullptr;
+  f.webRequest = nullptr;
+  f.umpManager = nullptr;
+  f.languageManager = nullptr;
+  f.OfferWebRequest = nullptr;
+}
+
+}  // namespace
 
 AppManager::AppManager() {
   for (int i = 0; i < WorldNum; ++i) {
@@ -41,6 +83,8 @@ void AppManager::Awake() {
     return;
   }
   Instance = this;
+  if (!webRequest) webRequest = GetComponent<MyWebRequest>();
+  OfferFrame(this);
   engine::GameObject::DontDestroyOnLoad(gameObject());
   currentGamePhase = GamePhase::Launch;
   WireAppPorts();
@@ -77,6 +121,7 @@ void AppManager::OnDestroy() {
   }
   SoundManager::worldAudioSourceProvider = nullptr;
   Instance = nullptr;
+  WithdrawFrame();
 }
 
 void AppManager::SetUpScenes() {

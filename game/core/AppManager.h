@@ -14,7 +14,7 @@
 #include "engine/core/Scene.h"
 #include "engine/time/Task.h"
 #include "engine/tween/Tween.h"
-#include "game/core/GamePhase.h"
+#include "game/base/GamePhase.h"
 #include "game/i18n/LanguageManager.h"
 
 #include <functional>
@@ -38,7 +38,7 @@ class AppManager : public engine::Component {
   bool IsIPad = false;
   float ScreenScale = 1.0f;
   float NativeScale = 1.0f;
-  static inline GamePhase currentGamePhase = GamePhase::Launch;
+  static inline GamePhase& currentGamePhase = CurrentGamePhase();
 
   // Sibling services (set by whoever builds them on this object; may stay null).
   WebConfig* webConfig = nullptr;

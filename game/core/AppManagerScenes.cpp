@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/time/Scheduler.h"
 #include "game/core/AppManager.h"
-#include "game/core/AppManagerPorts.h"
+#include "game/base/AppManagerPorts.h"
 #include "game/physics/OnOffByFrameRate.h"
 #include "game/ui/UiGroup.h"
 

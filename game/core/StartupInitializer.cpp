@@ -1,5 +1,9 @@
 #include "game/core/StartupInitializer.h"
 
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "game/core/InitSceneController.h"
+
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -20,6 +24,15 @@ constexpr std::chrono::milliseconds kCopyTimeout{30000};
 }  // namespace
 
 bool StartupInitializer::IsInitialized = false;
+
+void RegisterStartupComponents() {
+  engine::ComponentRegistry::Register("StartupInitializer", [](engine::GameObject& owner, const nlohmann::json&) {
+    return owner.AddComponent<StartupInitializer>();
+  });
+  engine::ComponentRegistry::Register("InitSceneController", [](engine::GameObject& owner, const nlohmann::json&) {
+    return owner.AddComponent<InitSceneController>();
+  });
+}
 
 void StartupInitializer::Initialize() {
   engine::GameObject* go = engine::GameObject::Create("StartupInitializer");

@@ -18,6 +18,9 @@
 
 namespace kelvo {
 
+// Registers "StartupInitializer" and "InitSceneController" by name, for scenes stored as data.
+void RegisterStartupComponents();
+
 class StartupInitializer : public engine::Component {
  public:
   static bool IsInitialized;

@@ -1,6 +1,6 @@
 #pragma once
-// Registers the component types of the data service and of start-up by name ("DataManager",
-// "StartupInitializer", "InitSceneController"), for scenes and templates stored as data.
+// Registers the data service's component type by name ("DataManager"), for scenes and templates
+// stored as data. Start-up's types are registered by RegisterStartupComponents (core).
 namespace kelvo {
 void RegisterDataComponents();
 }  // namespace kelvo

@@ -1,6 +1,8 @@
 // DataManager: the singleton, start-up, and the player record's load, save and reset.
 #include "game/data/DataManager.h"
 
+#include "game/base/AppFrame.h"
+
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -24,8 +26,30 @@ std::function<std::string(std::string_view key)> DataManager::localize;
 
 DataManager::DataManager() = default;
 
+namespace {
+
+// The server address and the display language, offered to the request layer below.
+void OfferToFrame(DataManager* dm) {
+  AppFrame& f = AppFrame::Get();
+  f.appServerURL = [dm] { return dm->AppSVURL; };
+  f.SetAppServerURL = [dm](const std::string& url) { dm->SetAppSVURL(url); };
+  f.flagLanguage = [dm] { return static_cast<int>(dm->FlagLanguage); };
+}
+
+void WithdrawFromFrame() {
+  AppFrame& f = AppFrame::Get();
+  f.appServerURL = nullptr;
+  f.SetAppServerURL = nullptr;
+  f.flagLanguage = nullptr;
+}
+
+}  // namespace
+
 DataManager::~DataManager() {
-  if (Instance == this) Instance = nullptr;
+  if (Instance == this) {
+    Instance = nullptr;
+    WithdrawFromFrame();
+  }
 }
 
 void DataManager::Configure(Options options) {
@@ -46,6 +70,7 @@ void DataManager::Awake() {
     return;
   }
   Instance = this;
+  OfferToFrame(this);
   // Survives every scene change: the root of this object moves to the persistent scene.
   engine::Transform* root = transform();
   while (root->parent()) root = root->parent();
@@ -54,7 +79,10 @@ void DataManager::Awake() {
 }
 
 void DataManager::OnDestroy() {
-  if (Instance == this) Instance = nullptr;
+  if (Instance == this) {
+    Instance = nullptr;
+    WithdrawFromFrame();
+  }
 }
 
 void DataManager::LoadData() {

@@ -23,6 +23,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/time/Task.h"
+#include "game/base/Languages.h"
 #include "game/data/DataFolders.h"
 #include "game/data/PlayerData.h"
 #include "game/data/TournamentLog.h"
@@ -35,18 +36,6 @@ namespace kelvo {
 
 struct WebRequestData;
 
-// Display languages; -1 lets the device decide.
-enum : int32_t {
-  kLanguageEnglish = 0,
-  kLanguageJapanese = 1,
-  kLanguageFrench = 2,
-  kLanguageGerman = 3,
-  kLanguageSpanish = 4,
-  kLanguagePortuguese = 5,
-  kLanguageChineseSimplified = 6,
-  kLanguageChineseTraditional = 7,
-  kLanguageKorean = 8,
-};
 
 class DataManager : public engine::Component {
  public:

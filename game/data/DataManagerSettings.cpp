@@ -7,7 +7,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/Device.h"
 #include "engine/store/PreferenceStore.h"
-#include "game/core/DeploySettings.h"
+#include "game/base/DeploySettings.h"
 #include "game/data/DataManager.h"
 
 namespace kelvo {

@@ -8,7 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Clock.h"
 #include "engine/time/Time.h"
-#include "game/core/AppManager.h"
+#include "game/base/AppFrame.h"
 #include "game/data/DataManager.h"
 #include "game/data/DatabaseStatements.h"
 #include "game/data/SqliteDatabase.h"
@@ -26,12 +26,11 @@ void CurrencyEvent(const std::string& currency, long long amount, int32_t kind, 
     DataManager::currencyEventSink(currency, amount, kind, spend);
     return;
   }
-  if (AppManager* app = AppManager::Instance) {
-    if (spend) {
-      app->LogEventSpendVirtualCurrency(currency, amount, kind);
-    } else {
-      app->LogEventEarnVirtualCurrency(currency, amount);
-    }
+  const AppFrame& frame = AppFrame::Get();
+  if (spend) {
+    if (frame.LogEventSpendVirtualCurrency) frame.LogEventSpendVirtualCurrency(currency, amount, kind);
+  } else {
+    if (frame.LogEventEarnVirtualCurrency) frame.LogEventEarnVirtualCurrency(currency, amount);
   }
 }
 
@@ -42,8 +41,8 @@ std::string FillFirst(std::string format, const std::string& value) {
 }
 
 void ShowMessage(const std::string& text) {
-  if (AppManager* app = AppManager::Instance) {
-    app->ShowCommonMessageDialog(text);
+  if (const auto& show = AppFrame::Get().ShowCommonMessageDialog) {
+    show(text);
   } else {
     KLOG_INFO("data", "message: {}", text);
   }
@@ -53,7 +52,10 @@ std::string Localized(std::string_view key) {
   return DataManager::localize ? DataManager::localize(key) : std::string(key);
 }
 
-WebConfig* Config() { return AppManager::Instance ? AppManager::Instance->webConfig : nullptr; }
+WebConfig* Config() {
+  const auto& slot = AppFrame::Get().webConfig;
+  return slot ? dynamic_cast<WebConfig*>(slot()) : nullptr;
+}
 
 }  // namespace
 

@@ -10,7 +10,7 @@
 #include "game/ads/AdsManager.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/AppManager.h"
-#include "game/core/AppManagerPorts.h"
+#include "game/base/AppManagerPorts.h"
 #include "game/data/DataManager.h"
 #include "game/dialogs/LevelSelectCellButton.h"
 #include "game/ui/UiGroup.h"

@@ -8,9 +8,8 @@
 #include "engine/crypto/Random.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Device.h"
-#include "game/core/AppManager.h"
-#include "game/core/DeploySettings.h"
-#include "game/data/DataManager.h"
+#include "game/base/AppFrame.h"
+#include "game/base/DeploySettings.h"
 
 namespace kelvo {
 
@@ -30,24 +29,27 @@ MyWebRequest::MyWebRequest() {
 }
 
 MyWebRequest* MyWebRequest::Get() {
-  if (AppManager::Instance && AppManager::Instance->webRequest) {
-    if (auto* w = dynamic_cast<MyWebRequest*>(AppManager::Instance->webRequest)) return w;
+  if (const auto& slot = AppFrame::Get().webRequest) {
+    if (auto* w = dynamic_cast<MyWebRequest*>(slot())) return w;
   }
   return engine::GameObject::FindObjectOfType<MyWebRequest>();
 }
 
 void MyWebRequest::Awake() {
   // On the application object the application manager reaches it as `webRequest`.
-  if (auto* app = GetComponent<AppManager>(); app && !app->webRequest) app->webRequest = this;
+  if (const auto& offer = AppFrame::Get().OfferWebRequest) offer(this, this);
 }
 
 std::string MyWebRequest::CurrentAppSVURL() const {
-  if (DataManager::Instance && !DataManager::Instance->AppSVURL.empty()) return DataManager::Instance->AppSVURL;
+  if (const auto& url = AppFrame::Get().appServerURL) {
+    if (std::string u = url(); !u.empty()) return u;
+  }
   return fallbackAppSVURL;
 }
 
 int32_t MyWebRequest::CurrentFlagLanguage() const {
-  return DataManager::Instance ? DataManager::Instance->FlagLanguage : fallbackFlagLanguage;
+  const auto& language = AppFrame::Get().flagLanguage;
+  return language ? language() : fallbackFlagLanguage;
 }
 
 ParamsKeyAndValue MyWebRequest::GetRandomParam() { return {"rand", engine::Guid::New().ToString()}; }

@@ -6,8 +6,9 @@
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Random.h"
-#include "game/core/DeploySettings.h"
-#include "game/data/DataManager.h"
+#include "game/base/DeploySettings.h"
+#include "game/base/AppFrame.h"
+#include "game/base/Languages.h"
 #include "game/net/MyWebRequest.h"
 
 namespace kelvo {
@@ -22,7 +23,8 @@ WebConfig::WebConfig() {
 }
 
 bool WebConfig::IsJapanese() const {
-  return DataManager::Instance && DataManager::Instance->FlagLanguage == kLanguageJapanese;
+  const auto& language = AppFrame::Get().flagLanguage;
+  return language && language() == kLanguageJapanese;
 }
 
 float WebConfig::NextRetryDelay(float& retryDelaySec) {
@@ -97,8 +99,9 @@ void WebConfig::ApplyDocument(WebConfigData doc, bool japaneseAtStart) {
 void WebConfig::UpdateAppSvURLSaved() {
   if (!webConfigData || !webConfigData->hasAppSvURL || webConfigData->appSvURL.empty()) return;
   const std::string& url = webConfigData->appSvURL;
-  if (DataManager::Instance) {
-    if (url != DataManager::Instance->AppSVURL) DataManager::Instance->SetAppSVURL(url);
+  AppFrame& frame = AppFrame::Get();
+  if (frame.appServerURL && frame.SetAppServerURL) {
+    if (url != frame.appServerURL()) frame.SetAppServerURL(url);
     return;
   }
   // Without the data singleton (tools, tests) the request layer's base URL takes it.

@@ -1,7 +1,7 @@
 #include "game/physics/CourseLine.h"
 
 #include "engine/crypto/PasswordCipher.h"
-#include "game/core/DeploySettings.h"
+#include "game/base/DeploySettings.h"
 
 namespace kelvo {
 

@@ -10,7 +10,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Signal.h"
 #include "engine/time/TaskTypes.h"
-#include "game/core/GamePhase.h"
+#include "game/base/GamePhase.h"
 #include "game/data/MissionData.h"
 #include "game/play/HoleRules.h"
 #include "game/play/RedoRules.h"

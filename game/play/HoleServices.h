@@ -3,7 +3,7 @@
 // localised texts, analytics, sound effects, advertisements and the play logs. Hole play
 // reaches them only through these functions, so the controller's code does not change when
 // a service moves or grows.
-#include "game/core/GamePhase.h"
+#include "game/base/GamePhase.h"
 
 #include <cstdint>
 #include <functional>

@@ -8,7 +8,7 @@
 #include "game/ads/AdsComponents.h"
 #include "game/ads/UmpManager.h"
 #include "game/data/DataManager.h"
-#include "game/net/Identity.h"
+#include "game/core/Identity.h"
 #include "game/net/MyWebRequest.h"
 #include "game/net/WebConfig.h"
 #include "game/scenes/SceneWidgets.h"

@@ -1,7 +1,7 @@
 #include "game/scenes/SceneWidgets.h"
 
 #include "engine/ui/UIBuilder.h"
-#include "game/i18n/TextLocalizerMulti.h"
+#include "game/ui/TextLocalizerMulti.h"
 #include "game/ui/UiGroup.h"
 
 namespace kelvo {

@@ -4,7 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "game/core/InitSceneController.h"
 #include "game/core/StartupInitializer.h"
-#include "game/dialogs/DialogScenes.h"
+#include "game/scenes/DialogScenes.h"
 #include "game/scenes/BaseScene.h"
 #include "game/scenes/CourseScenes.h"
 #include "game/scenes/GameScene.h"

@@ -7,7 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/i18n/TextLocalizerMulti.h"
+#include "game/ui/TextLocalizerMulti.h"
 #include "game/physics/CourseBuilder.h"
 #include "game/play/TicketButtonArea.h"
 #include "game/scenes/SceneWidgets.h"

@@ -19,7 +19,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/time/Task.h"
 #include "engine/tween/Tween.h"
-#include "game/core/GamePhase.h"
+#include "game/base/GamePhase.h"
 
 namespace engine {
 class Image;

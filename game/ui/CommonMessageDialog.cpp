@@ -1,7 +1,7 @@
 #include "game/ui/CommonMessageDialog.h"
 
 #include "engine/core/Log.h"
-#include "game/core/AppManager.h"
+#include "game/base/AppFrame.h"
 #include "game/i18n/LanguageManager.h"
 #include "game/ui/UiGroup.h"
 
@@ -50,8 +50,9 @@ void CommonMessageDialog::Layout() {
   if (objOneButton) objOneButton->SetActive(one);
   if (objTwoButton) objTwoButton->SetActive(!one);
   auto font = [](bool strong) -> const FontAsset* {
-    if (!AppManager::Instance) return nullptr;
-    return AppManager::Instance->GetFontByPtnKey(strong ? FontPtnKeyBold : FontPtnKeyNormal);
+    const auto& font = AppFrame::Get().GetFontByPtnKey;
+    if (!font) return nullptr;
+    return font(strong ? FontPtnKeyBold : FontPtnKeyNormal);
   };
   auto setButton = [&](UiText* t, const std::string& s, bool strong) {
     if (!t) return;

@@ -2,8 +2,8 @@
 
 #include "game/ads/AdsManager.h"
 #include "game/audio/SoundManager.h"
-#include "game/core/AppManager.h"
-#include "game/core/AppManagerPorts.h"
+#include "game/base/AppFrame.h"
+#include "game/base/AppManagerPorts.h"
 #include "game/data/DataManager.h"
 #include "game/i18n/LanguageManager.h"
 #include "game/ui/UiGroup.h"
@@ -21,7 +21,7 @@ void ShopDialog::Draw() {
   const int32_t left = dm && dm->AdsRewardOn ? dm->GetFreeTicketsTimesLeft() : 0;
   if (buttonFreeTicketVideo) buttonFreeTicketVideo->gameObject()->SetActive(left > 0);
   if (textFreeTicketsLeft) {
-    const std::string fmt = AppManager::Instance ? AppManager::Instance->GetLocalizedStr("Shop_FreeTicketsLeft") : "{0}";
+    const std::string fmt = AppFrame::Get().GetLocalizedStr ? AppFrame::Get().GetLocalizedStr("Shop_FreeTicketsLeft") : std::string("{0}");
     textFreeTicketsLeft->SetText(left > 0 ? FormatLocalized(fmt, {std::to_string(left)}) : std::string());
   }
 }

@@ -14,7 +14,7 @@
 #include <pthread.h>
 #include <thread>
 
-#include "game/core/DeploySettings.h"
+#include "game/base/DeploySettings.h"
 #include "server/kelvo-server/Admin.h"
 #include "server/kelvo-server/Storage.h"
 #include "server/kelvo-server/GameServer.h"

@@ -3,7 +3,7 @@
 #include "engine/core/Prefab.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Folders.h"
-#include "game/core/DeploySettings.h"
+#include "game/base/DeploySettings.h"
 #include "game/data/ProgressTables.h"
 #include "game/physics/CourseLine.h"
 #include "tools/kelvo-levelgen/LevelGen.h"

@@ -14,7 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
 #include "engine/platform/Folders.h"
-#include "game/core/DeploySettings.h"
+#include "game/base/DeploySettings.h"
 #include "game/physics/CourseData.h"
 #include "game/physics/CourseJson.h"
 #include "game/physics/CourseLine.h"

@@ -10,7 +10,7 @@
 // unchanged level keeps its bytes although every encryption draws a fresh salt and IV.
 #include "engine/core/Log.h"
 #include "engine/platform/Folders.h"
-#include "game/core/DeploySettings.h"
+#include "game/base/DeploySettings.h"
 #include "game/data/ProgressTables.h"
 #include "game/physics/CourseJson.h"
 #include "game/physics/CourseLine.h"

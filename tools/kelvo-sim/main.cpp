@@ -9,7 +9,7 @@
 // world and stored progress). A shot is played each time the hole accepts one (ball at rest, ball camera, input shown).
 // Errors give one line on stderr and exit status 2.
 #include "engine/core/Log.h"
-#include "game/play/HoleSimulator.h"
+#include "game/sim/HoleSimulator.h"
 
 #include <CLI/CLI.hpp>
 

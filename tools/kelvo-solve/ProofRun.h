@@ -4,7 +4,7 @@
 // treasure box on the way, which the solver needs for the treasure levels and the replay
 // checks. The ball path is the same as kelvo-sim's for the same shots (same frames, same order
 // of shot and step), so the path hash matches.
-#include "game/play/HoleSimulator.h"
+#include "game/sim/HoleSimulator.h"
 
 #include <glm/glm.hpp>
 

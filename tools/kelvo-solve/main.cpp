@@ -18,7 +18,7 @@
 #include "engine/platform/Folders.h"
 #include "game/play/HoleRules.h"
 #include "game/data/ProgressTables.h"
-#include "game/play/HoleSimulator.h"
+#include "game/sim/HoleSimulator.h"
 #include "tools/kelvo-solve/ProofRun.h"
 
 #include <CLI/CLI.hpp>

@@ -19,7 +19,7 @@
 #include "game/ads/HouseAdsAdapter.h"
 #include "game/ads/UmpManager.h"
 #include "game/core/AppManager.h"
-#include "game/core/AppManagerPorts.h"
+#include "game/base/AppManagerPorts.h"
 #include "game/core/StartupInitializer.h"
 #include "game/data/DataFolders.h"
 #include "game/data/DataManager.h"

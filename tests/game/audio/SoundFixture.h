@@ -7,7 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/Folders.h"
 #include "game/audio/SoundManager.h"
-#include "game/core/AppManagerPorts.h"
+#include "game/base/AppManagerPorts.h"
 
 #include <gtest/gtest.h>
 

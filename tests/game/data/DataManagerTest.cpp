@@ -496,6 +496,7 @@ TEST(DataManagerSingleton, SecondInstanceDestroysItselfAndTheFirstSurvivesSceneC
 }  // namespace kelvo
 
 #include "engine/core/ComponentRegistry.h"
+#include "game/core/StartupInitializer.h"
 #include "game/data/DataComponents.h"
 
 namespace kelvo {
@@ -503,6 +504,7 @@ namespace {
 
 TEST(DataComponents, TypesAreCreatedByName) {
   RegisterDataComponents();
+  RegisterStartupComponents();
   engine::Engine e;
   for (const char* name : {"DataManager", "StartupInitializer", "InitSceneController"})
     EXPECT_TRUE(engine::ComponentRegistry::Has(name)) << name;

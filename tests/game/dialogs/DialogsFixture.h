@@ -7,7 +7,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "game/dialogs/BallSelectCellButton.h"
 #include "game/dialogs/BallSelectDialogController.h"
-#include "game/dialogs/DialogScenes.h"
+#include "game/scenes/DialogScenes.h"
 #include "game/dialogs/LevelSelectCellButton.h"
 #include "game/dialogs/LevelSelectDialogController.h"
 

@@ -1,8 +1,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "game/core/AppManagerPorts.h"
+#include "game/base/AppManagerPorts.h"
 #include "game/i18n/LanguageManager.h"
-#include "game/i18n/TextLocalizerMulti.h"
+#include "game/ui/TextLocalizerMulti.h"
 #include "game/ui/UiGroup.h"
 
 #include <gtest/gtest.h>

@@ -16,7 +16,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/NetSubsystem.h"
-#include "game/core/DeploySettings.h"
+#include "game/base/DeploySettings.h"
 #include "game/net/MyWebRequest.h"
 #include "server/kelvo-server/Form.h"
 #include "server/kelvo-server/GameServer.h"

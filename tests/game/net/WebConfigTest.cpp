@@ -4,6 +4,7 @@
 
 #include "engine/platform/Device.h"
 #include "engine/store/PreferenceStore.h"
+#include "game/base/AppFrame.h"
 #include "game/data/DataManager.h"
 #include "game/net/WebConfig.h"
 #include "tests/game/net/NetFixture.h"
@@ -26,11 +27,17 @@ class WebConfigTest : public NetFixture {
                     server_->ApiURL()});
     dm_->LoadData();
     DataManager::Instance = dm_.get();
+    // The request layer sees the data service through the frame.
+    kelvo::AppFrame& frame = kelvo::AppFrame::Get();
+    frame.appServerURL = [this] { return dm_->AppSVURL; };
+    frame.SetAppServerURL = [this](const std::string& url) { dm_->SetAppSVURL(url); };
+    frame.flagLanguage = [this] { return static_cast<int>(dm_->FlagLanguage); };
     config_ = engine::GameObject::Find("AppManager")->AddComponent<WebConfig>();
     config_->configURL = server_->ConfigURL() + "9011.txt";
   }
   void TearDown() override {
     DataManager::Instance = nullptr;
+    kelvo::AppFrame::Get() = {};
     dm_.reset();
     engine::SetTestSystemLanguageTag(std::nullopt);
     NetFixture::TearDown();

@@ -1,7 +1,7 @@
 // World tracks come from the sound server once and from the cache afterwards.
 #include "SoundFixture.h"
 #include "engine/net/HttpClient.h"
-#include "game/core/DeploySettings.h"
+#include "game/base/DeploySettings.h"
 
 #include <httplib.h>
 

@@ -7,7 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/Folders.h"
 #include "game/core/AppManager.h"
-#include "game/core/AppManagerPorts.h"
+#include "game/base/AppManagerPorts.h"
 #include "game/ui/CommonMessageDialog.h"
 #include "game/ui/UiGroup.h"
 

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "engine/platform/Folders.h"
-#include "game/core/DeploySettings.h"
+#include "game/base/DeploySettings.h"
 
 using kelvo::DeploySettings;
 

@@ -8,7 +8,7 @@
 #include "game/data/DataFolders.h"
 #include "game/data/DataManager.h"
 #include "game/data/SqliteDatabase.h"
-#include "game/net/Identity.h"
+#include "game/core/Identity.h"
 #include "server/kelvo-server/Storage.h"
 
 namespace kelvo {

@@ -3,7 +3,7 @@
 #include "GameOverFixture.h"
 #include "game/dialogs/BallSelectCellButton.h"
 #include "game/dialogs/BallSelectDialogController.h"
-#include "game/dialogs/DialogScenes.h"
+#include "game/scenes/DialogScenes.h"
 #include "game/dialogs/LevelSelectCellButton.h"
 #include "game/dialogs/LevelSelectDialogController.h"
 

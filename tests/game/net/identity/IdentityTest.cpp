@@ -6,7 +6,7 @@
 #include "../../data/TestFolder.h"
 #include "game/data/DataFolders.h"
 #include "game/data/DataManager.h"
-#include "game/net/Identity.h"
+#include "game/core/Identity.h"
 #include "server/kelvo-server/Admin.h"
 #include "server/kelvo-server/Storage.h"
 

@@ -5,7 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Prefab.h"
 #include "engine/platform/Folders.h"
-#include "game/core/DeploySettings.h"
+#include "game/base/DeploySettings.h"
 #include "game/physics/CourseBuilder.h"
 #include "game/physics/CourseLine.h"
 

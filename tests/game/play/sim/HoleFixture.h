@@ -8,7 +8,7 @@
 #include "game/physics/BallBase.h"
 #include "game/play/GameController.h"
 #include "game/play/HoleServices.h"
-#include "game/play/HoleSimulator.h"
+#include "game/sim/HoleSimulator.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -17,7 +17,7 @@
 #include "engine/net/NetSubsystem.h"
 #include "engine/platform/Folders.h"
 #include "game/core/AppManager.h"
-#include "game/core/DeploySettings.h"
+#include "game/base/DeploySettings.h"
 #include "game/data/DataFolders.h"
 #include "game/data/DataManager.h"
 #include "game/title/TitleController.h"

@@ -4,7 +4,7 @@
 #include "game/core/AppManager.h"
 #include "engine/audio/Audio.h"
 #include "engine/platform/Folders.h"
-#include "game/core/AppManagerPorts.h"
+#include "game/base/AppManagerPorts.h"
 #include "game/data/DataFolders.h"
 #include "game/data/DataManager.h"
 #include "game/scenes/Scenes.h"

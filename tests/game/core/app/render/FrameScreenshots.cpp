@@ -11,7 +11,7 @@
 #include "game/data/DataManager.h"
 #include "game/dialogs/LevelSelectCellButton.h"
 #include "game/dialogs/LevelSelectDialogController.h"
-#include "game/i18n/TextLocalizerMulti.h"
+#include "game/ui/TextLocalizerMulti.h"
 #include "game/scenes/Scenes.h"
 #include "game/scenes/TitleScene.h"
 #include "game/title/TitleController.h"

@@ -1,4 +1,4 @@
-#include "game/core/DeploySettings.h"
+#include "game/base/DeploySettings.h"
 
 #include <nlohmann/json.hpp>
 

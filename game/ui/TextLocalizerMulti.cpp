@@ -1,8 +1,8 @@
-#include "game/i18n/TextLocalizerMulti.h"
+#include "game/ui/TextLocalizerMulti.h"
 
 #include "engine/core/GameObject.h"
-#include "game/core/AppManager.h"
-#include "game/core/AppManagerPorts.h"
+#include "game/base/AppFrame.h"
+#include "game/base/AppManagerPorts.h"
 #include "game/i18n/LanguageManager.h"
 #include "game/ui/UiGroup.h"
 
@@ -20,7 +20,8 @@ LanguageManager& TextLocalizerMulti::StandaloneManager() {
 
 namespace {
 LanguageManager& Manager() {
-  if (AppManager::Instance && AppManager::Instance->langMng) return *AppManager::Instance->langMng;
+  if (const auto& slot = AppFrame::Get().languageManager)
+    if (LanguageManager* lang = slot()) return *lang;
   return TextLocalizerMulti::StandaloneManager();
 }
 }  // namespace

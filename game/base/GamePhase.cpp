@@ -1,4 +1,4 @@
-#include "game/core/GamePhase.h"
+#include "game/base/GamePhase.h"
 
 namespace kelvo {
 

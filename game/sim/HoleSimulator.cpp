@@ -1,4 +1,4 @@
-#include "game/play/HoleSimulator.h"
+#include "game/sim/HoleSimulator.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"

@@ -1,4 +1,4 @@
-#include "game/net/Identity.h"
+#include "game/core/Identity.h"
 
 #include <algorithm>
 
@@ -6,7 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/time/Scheduler.h"
 #include "game/core/AppManager.h"
-#include "game/core/AppManagerPorts.h"
+#include "game/base/AppFrame.h"
+#include "game/base/AppManagerPorts.h"
 #include "game/data/DataManager.h"
 #include "game/i18n/LanguageManager.h"
 #include "game/net/WebConfig.h"
@@ -17,6 +18,7 @@ Identity* Identity::instance_ = nullptr;
 
 Identity::Identity() {
   instance_ = this;
+  AppFrame::Get().CreateUserIDorSendLoginLog = [this] { CreateUserIDorSendLoginLog(); };
   showMessage = [](const std::string& message, std::function<void()> onClose) {
     AppManager* app = AppManager::Instance;
     if (!app) {
@@ -42,7 +44,10 @@ Identity::Identity() {
 }
 
 Identity::~Identity() {
-  if (instance_ == this) instance_ = nullptr;
+  if (instance_ == this) {
+    instance_ = nullptr;
+    AppFrame::Get().CreateUserIDorSendLoginLog = nullptr;
+  }
 }
 
 Identity* Identity::Get() { return instance_; }

@@ -1,4 +1,4 @@
-#include "game/dialogs/DialogScenes.h"
+#include "game/scenes/DialogScenes.h"
 
 #include <filesystem>
 #include <map>

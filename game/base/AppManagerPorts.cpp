@@ -1,7 +1,7 @@
-#include "game/core/AppManagerPorts.h"
+#include "game/base/AppManagerPorts.h"
 
 #include "engine/core/Log.h"
-#include "game/net/Identity.h"
+#include "game/base/AppFrame.h"
 
 namespace kelvo {
 
@@ -30,8 +30,8 @@ AppPorts MakeDefaults() {
   p.webConfigLoaded = [&m] { return m.webConfigLoaded; };
   p.LoadWebConfig = [] { KLOG_DEBUG("app", "no remote configuration service"); };
   p.CreateUserIDorSendLoginLog = [] {
-    if (Identity* id = Identity::Get()) {
-      id->CreateUserIDorSendLoginLog();
+    if (const auto& login = AppFrame::Get().CreateUserIDorSendLoginLog) {
+      login();
     } else {
       KLOG_DEBUG("app", "no identity service");
     }

@@ -28,6 +28,13 @@ enum class GamePhase : int32_t {
   CannotPlay = 19,
 };
 
+// The phase the application is in now, one for the process (the application manager shows it
+// as `AppManager::currentGamePhase`).
+inline GamePhase& CurrentGamePhase() {
+  static GamePhase phase = GamePhase::Launch;
+  return phase;
+}
+
 const char* GamePhaseName(GamePhase phase);
 
 // The phases during which a world's music plays.

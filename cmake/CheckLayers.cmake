@@ -1,0 +1,48 @@
+cmake_minimum_required(VERSION 3.25)
+# cmake -DROOT=<source dir> -DLAYER=<game|engine> [-DEXTRA=<file> -DEXTRA_FOLDER=<folder>]
+#       [-DSTAMP=<file>] -P CheckLayers.cmake
+# Refuses every `#include "<layer>/<folder>/..."` from a file of another folder that the folder's
+# row in <layer>/README.md does not allow. EXTRA is checked as if it were a file of EXTRA_FOLDER
+# (the test that shows a wrong include is refused). Writes STAMP when everything is allowed.
+include(${CMAKE_CURRENT_LIST_DIR}/KelvoLayers.cmake)
+kelvo_read_layers(${ROOT}/${LAYER}/README.md L)
+
+set(bad)
+function(check_file file folder)
+  file(STRINGS ${file} includes ENCODING UTF-8 REGEX "^[ \t]*#[ \t]*include[ \t]*\"${LAYER}/[a-z0-9_]+/")
+  foreach(line ${includes})
+    string(REGEX MATCH "\"${LAYER}/([a-z0-9_]+)/" _ "${line}")
+    set(target ${CMAKE_MATCH_1})
+    if(target STREQUAL folder OR target IN_LIST L_USES_${folder})
+      continue()
+    endif()
+    string(STRIP "${line}" line)
+    set(bad ${bad} "${file}: `${folder}` may not include `${target}` (${line})" PARENT_SCOPE)
+  endforeach()
+endfunction()
+
+file(GLOB children LIST_DIRECTORIES true RELATIVE ${ROOT}/${LAYER} ${ROOT}/${LAYER}/*)
+foreach(folder ${children})
+  if(NOT IS_DIRECTORY ${ROOT}/${LAYER}/${folder})
+    continue()
+  endif()
+  if(NOT folder IN_LIST L_FOLDERS)
+    list(APPEND bad "${LAYER}/${folder}: a folder without a row in ${LAYER}/README.md")
+    continue()
+  endif()
+  file(GLOB_RECURSE files ${ROOT}/${LAYER}/${folder}/*.h ${ROOT}/${LAYER}/${folder}/*.cpp)
+  foreach(f ${files})
+    check_file(${f} ${folder})
+  endforeach()
+endforeach()
+if(EXTRA)
+  check_file(${EXTRA} ${EXTRA_FOLDER})
+endif()
+
+if(bad)
+  list(JOIN bad "\n  " text)
+  message(FATAL_ERROR "includes against the direction in ${LAYER}/README.md:\n  ${text}")
+endif()
+if(STAMP)
+  file(TOUCH ${STAMP})
+endif()

@@ -1,0 +1,21 @@
+# Reads a folder table ("| `folder` | may use | what |" rows, see game/README.md) into
+# <prefix>_FOLDERS (in table order) and <prefix>_USES_<folder> (the folders it may use).
+# Fails when a row names a folder that no earlier row declares: the order keeps the graph acyclic.
+function(kelvo_read_layers readme prefix)
+  file(STRINGS ${readme} rows ENCODING UTF-8 REGEX "^\\| `[a-z0-9_]+` \\|")
+  set(folders)
+  foreach(row ${rows})
+    string(REGEX MATCH "^\\| `([a-z0-9_]+)` \\|([^|]*)\\|" _ "${row}")
+    set(folder ${CMAKE_MATCH_1})
+    string(REGEX MATCHALL "`[a-z0-9_]+`" uses "${CMAKE_MATCH_2}")
+    string(REPLACE "`" "" uses "${uses}")
+    foreach(u ${uses})
+      if(NOT u IN_LIST folders)
+        message(FATAL_ERROR "${readme}: `${folder}` may use `${u}`, which no earlier row declares")
+      endif()
+    endforeach()
+    list(APPEND folders ${folder})
+    set(${prefix}_USES_${folder} ${uses} PARENT_SCOPE)
+  endforeach()
+  set(${prefix}_FOLDERS ${folders} PARENT_SCOPE)
+endfunction()
