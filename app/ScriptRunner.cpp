@@ -48,10 +48,6 @@ bool ScriptRunner::Load() {
     error_ = path_ + ": cannot read the script";
     return false;
   }
-  static const std::vector<std::pair<std::string, int>> verbs = {
-      {"wait", 1},       {"wait-phase", 1}, {"wait-until-active", 1}, {"tap", 1},
-      {"drag", 5},       {"hold", 2},       {"shot", 2},       {"screenshot", 1},        {"expect-text", 1},
-      {"expect-phase", 1}, {"print", 1}};
   std::string text;
   int n = 0;
   while (std::getline(f, text)) {
@@ -62,35 +58,33 @@ bool ScriptRunner::Load() {
     if (!(in >> l.verb) || l.verb[0] == '#') continue;
     std::string a;
     while (in >> a) l.args.push_back(a);
-    int want = -1;
-    for (auto& [v, count] : verbs)
-      if (v == l.verb) want = count;
-    if (want < 0) {
+    const Verb* verb = FindVerb(l.verb);
+    if (!verb) {
       error_ = path_ + ":" + std::to_string(n) + ": unknown command '" + l.verb + "'";
       return false;
     }
-    const bool enough = l.verb == "expect-text" ? l.args.size() >= 1 : int(l.args.size()) == want;
+    const int want = verb->args;
+    const bool enough = verb->text ? int(l.args.size()) >= want : int(l.args.size()) == want;
     if (!enough) {
       error_ = path_ + ":" + std::to_string(n) + ": '" + l.verb + "' takes " + std::to_string(want) +
                " argument" + (want == 1 ? "" : "s") + ": " + text;
       return false;
     }
-    if (l.verb == "expect-text") {
+    if (verb->text) {
       // The expected text is the rest of the line after the path, as written.
       const size_t at = text.find(l.args[0]);
       std::string rest = text.substr(at + l.args[0].size());
       while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.erase(rest.begin());
       l.rest = rest;
     }
-    for (const char* numeric : {"wait", "drag", "shot"})
-      if (l.verb == numeric)
-        for (auto& s : l.args) {
-          float v;
-          if (!ParseFloat(s, v)) {
-            error_ = path_ + ":" + std::to_string(n) + ": '" + s + "' is not a number";
-            return false;
-          }
+    if (verb->numbers)
+      for (auto& s : l.args) {
+        float v;
+        if (!ParseFloat(s, v)) {
+          error_ = path_ + ":" + std::to_string(n) + ": '" + s + "' is not a number";
+          return false;
         }
+      }
     lines_.push_back(std::move(l));
   }
   return true;
@@ -123,164 +117,192 @@ void ScriptRunner::Tick() {
   if (next_ >= lines_.size()) finished_ = true;
 }
 
+bool ScriptRunner::WaitedTooLong(double elapsed) const { return elapsed > waitLimitSeconds; }
+
+bool ScriptRunner::PhaseIs(const std::string& name) const {
+  if (!hooks_.phases) return false;
+  for (auto& p : hooks_.phases())
+    if (p == name) return true;
+  return false;
+}
+
+std::string ScriptRunner::StillAfterLimit() const {
+  return " after " + std::to_string(int(waitLimitSeconds)) + " s";
+}
+
+// One entry per command: its name, its arguments and what a frame of it does (true when the
+// line is done). `elapsed` counts the seconds since the line started; `stage_` is the line's
+// progress between frames. A new command is one more entry (and a line in the header's list).
+const std::vector<ScriptRunner::Verb>& ScriptRunner::Verbs() {
+  static const std::vector<Verb> verbs = {
+      {"wait", 1, true, false,
+       [](ScriptRunner&, const Line& l, double elapsed) {
+         float s;
+         ParseFloat(l.args[0], s);
+         return elapsed + 1e-6 >= s;
+       }},
+      {"wait-phase", 1, false, false,
+       [](ScriptRunner& r, const Line& l, double elapsed) {
+         if (r.PhaseIs(l.args[0])) return true;
+         if (r.WaitedTooLong(elapsed)) r.Fail(l, "still '" + r.PhaseList() + "'" + r.StillAfterLimit());
+         return false;
+       }},
+      {"expect-phase", 1, false, false,
+       [](ScriptRunner& r, const Line& l, double) {
+         if (!r.PhaseIs(l.args[0])) r.Fail(l, "expected " + l.args[0] + ", the phase is " + r.PhaseList());
+         return true;
+       }},
+      {"wait-until-active", 1, false, false,
+       [](ScriptRunner& r, const Line& l, double elapsed) {
+         if (engine::GameObject::Find(l.args[0])) return true;
+         if (r.WaitedTooLong(elapsed)) r.Fail(l, l.args[0] + " is not active" + r.StillAfterLimit());
+         return false;
+       }},
+      {"tap", 1, false, false,
+       [](ScriptRunner& r, const Line& l, double) {
+         if (r.stage_ != 0) return true;
+         engine::GameObject* g = engine::GameObject::Find(l.args[0]);
+         if (!g) {
+           r.Fail(l, l.args[0] + " is not there or not active");
+           return true;
+         }
+         auto c = CentreOf(g);
+         if (!c) {
+           r.Fail(l, l.args[0] + " is not on the screen");
+           return true;
+         }
+         engine::Input::QueuePointer(engine::PointerEventType::Down, -1, *c);
+         engine::Input::QueuePointer(engine::PointerEventType::Up, -1, *c);
+         r.stage_ = 1;
+         return false;  // the events go in with the next frame
+       }},
+      {"hold", 2, false, false,
+       [](ScriptRunner& r, const Line& l, double elapsed) {
+         float seconds = 0;
+         if (!ParseFloat(l.args[1], seconds) || seconds < 0) {
+           r.Fail(l, "'" + l.args[1] + "' is not a number of seconds");
+           return true;
+         }
+         if (r.stage_ == 0) {
+           engine::GameObject* g = engine::GameObject::Find(l.args[0]);
+           auto c = g ? CentreOf(g) : std::nullopt;
+           if (!c) {
+             r.Fail(l, l.args[0] + " is not there, not active or not on the screen");
+             return true;
+           }
+           r.holdAt_ = *c;
+           engine::Input::QueuePointer(engine::PointerEventType::Down, -1, r.holdAt_);
+           r.stage_ = 1;
+           return false;
+         }
+         if (r.stage_ == 1) {
+           if (elapsed + 1e-6 < seconds) return false;
+           engine::Input::QueuePointer(engine::PointerEventType::Up, -1, r.holdAt_);
+           r.stage_ = 2;
+           return false;
+         }
+         return true;
+       }},
+      {"drag", 5, true, false,
+       [](ScriptRunner& r, const Line& l, double elapsed) {
+         float v[5];
+         for (int i = 0; i < 5; ++i) ParseFloat(l.args[size_t(i)], v[i]);
+         const glm::vec2 a = FromTopLeft(v[0], v[1]), b = FromTopLeft(v[2], v[3]);
+         if (r.stage_ == 2) return true;
+         if (r.stage_ == 0) {
+           if (engine::EventSystem* es = engine::EventSystem::current()) {
+             engine::GameObject* top = es->RaycastTop(a);
+             KLOG_DEBUG("script", "drag starts over '{}'", top ? top->Path() : "nothing");
+           }
+           engine::Input::QueuePointer(engine::PointerEventType::Down, -1, a);
+           r.stage_ = 1;
+           return false;
+         }
+         const float t = v[4] > 0 ? std::min(1.0f, float(elapsed / v[4])) : 1.0f;
+         engine::Input::QueuePointer(engine::PointerEventType::Move, -1, a + (b - a) * t);
+         if (t < 1.0f) return false;
+         engine::Input::QueuePointer(engine::PointerEventType::Up, -1, b);
+         r.stage_ = 2;
+         return false;
+       }},
+      {"shot", 2, true, false,
+       [](ScriptRunner& r, const Line& l, double) {
+         float yaw, power;
+         ParseFloat(l.args[0], yaw);
+         ParseFloat(l.args[1], power);
+         if (!r.hooks_.shot) {
+           r.Fail(l, "no hole is being played");
+           return true;
+         }
+         const std::string why = r.hooks_.shot(yaw, power);
+         if (!why.empty()) r.Fail(l, why);
+         return true;
+       }},
+      {"screenshot", 1, false, false,
+       [](ScriptRunner& r, const Line& l, double) {
+         if (r.stage_ == 0) {
+           if (!r.renderer_ || r.renderer_->headless()) {
+             r.Fail(l, "screenshots need a window (leave out --headless)");
+             return true;
+           }
+           r.captureDone_ = r.captureOk_ = false;
+           r.renderer_->CaptureScreenshot(l.args[0], [&r](bool ok) {
+             r.captureDone_ = true;
+             r.captureOk_ = ok;
+           });
+           r.stage_ = 1;
+           return false;
+         }
+         if (!r.captureDone_) return false;
+         if (!r.captureOk_) r.Fail(l, "cannot write " + l.args[0]);
+         else std::printf("script: wrote %s\n", l.args[0].c_str());
+         return true;
+       }},
+      {"expect-text", 1, false, true,
+       [](ScriptRunner& r, const Line& l, double) {
+         engine::GameObject* g = engine::GameObject::Find(l.args[0]);
+         if (!g) {
+           r.Fail(l, l.args[0] + " is not there or not active");
+           return true;
+         }
+         auto* t = g->GetComponent<engine::Text>();
+         if (!t) r.Fail(l, l.args[0] + " has no text");
+         else if (t->text != l.rest) r.Fail(l, "expected \"" + l.rest + "\", found \"" + t->text + "\"");
+         return true;
+       }},
+      {"print", 1, false, false,
+       [](ScriptRunner&, const Line& l, double) {
+         engine::GameObject* g = engine::GameObject::Find(l.args[0]);
+         if (!g) {
+           std::printf("%s: not there or not active\n", l.args[0].c_str());
+         } else {
+           const glm::vec3 p = g->transform()->position();
+           const glm::vec3 e = g->transform()->eulerAngles();
+           std::printf("%s: active, position (%.3f, %.3f, %.3f), angles (%.2f, %.2f, %.2f)", l.args[0].c_str(), p.x,
+                       p.y, p.z, e.x, e.y, e.z);
+           if (auto* t = g->GetComponent<engine::Text>()) std::printf(", text \"%s\"", t->text.c_str());
+           std::printf("\n");
+         }
+         std::fflush(stdout);
+         return true;
+       }},
+  };
+  return verbs;
+}
+
+const ScriptRunner::Verb* ScriptRunner::FindVerb(const std::string& name) {
+  for (const Verb& v : Verbs())
+    if (name == v.name) return &v;
+  return nullptr;
+}
+
 bool ScriptRunner::Step(const Line& l) {
-  const double elapsed = Now() - startTime_;
-  auto waitedTooLong = [&] {
-    if (elapsed <= waitLimitSeconds) return false;
-    return true;
-  };
-  auto phaseIs = [&](const std::string& name) {
-    if (!hooks_.phases) return false;
-    for (auto& p : hooks_.phases())
-      if (p == name) return true;
-    return false;
-  };
-  if (l.verb == "wait") {
-    float s;
-    ParseFloat(l.args[0], s);
-    return elapsed + 1e-6 >= s;
-  }
-  if (l.verb == "wait-phase") {
-    if (phaseIs(l.args[0])) return true;
-    if (waitedTooLong()) Fail(l, "still '" + PhaseList() + "' after " + std::to_string(int(waitLimitSeconds)) + " s");
-    return false;
-  }
-  if (l.verb == "expect-phase") {
-    if (!phaseIs(l.args[0])) Fail(l, "expected " + l.args[0] + ", the phase is " + PhaseList());
+  const Verb* verb = FindVerb(l.verb);
+  if (!verb) {
+    Fail(l, "unknown command");
     return true;
   }
-  if (l.verb == "wait-until-active") {
-    if (engine::GameObject::Find(l.args[0])) return true;
-    if (waitedTooLong()) Fail(l, l.args[0] + " is not active after " + std::to_string(int(waitLimitSeconds)) + " s");
-    return false;
-  }
-  if (l.verb == "tap") {
-    if (stage_ == 0) {
-      engine::GameObject* g = engine::GameObject::Find(l.args[0]);
-      if (!g) {
-        Fail(l, l.args[0] + " is not there or not active");
-        return true;
-      }
-      auto c = CentreOf(g);
-      if (!c) {
-        Fail(l, l.args[0] + " is not on the screen");
-        return true;
-      }
-      engine::Input::QueuePointer(engine::PointerEventType::Down, -1, *c);
-      engine::Input::QueuePointer(engine::PointerEventType::Up, -1, *c);
-      stage_ = 1;
-      return false;  // the events go in with the next frame
-    }
-    return true;
-  }
-  if (l.verb == "hold") {
-    float seconds = 0;
-    if (!ParseFloat(l.args[1], seconds) || seconds < 0) {
-      Fail(l, "'" + l.args[1] + "' is not a number of seconds");
-      return true;
-    }
-    if (stage_ == 0) {
-      engine::GameObject* g = engine::GameObject::Find(l.args[0]);
-      auto c = g ? CentreOf(g) : std::nullopt;
-      if (!c) {
-        Fail(l, l.args[0] + " is not there, not active or not on the screen");
-        return true;
-      }
-      holdAt_ = *c;
-      engine::Input::QueuePointer(engine::PointerEventType::Down, -1, holdAt_);
-      stage_ = 1;
-      return false;
-    }
-    if (stage_ == 1) {
-      if (elapsed + 1e-6 < seconds) return false;
-      engine::Input::QueuePointer(engine::PointerEventType::Up, -1, holdAt_);
-      stage_ = 2;
-      return false;
-    }
-    return true;
-  }
-  if (l.verb == "drag") {
-    float v[5];
-    for (int i = 0; i < 5; ++i) ParseFloat(l.args[size_t(i)], v[i]);
-    const glm::vec2 a = FromTopLeft(v[0], v[1]), b = FromTopLeft(v[2], v[3]);
-    if (stage_ == 2) return true;
-    if (stage_ == 0) {
-      if (engine::EventSystem* es = engine::EventSystem::current()) {
-        engine::GameObject* top = es->RaycastTop(a);
-        KLOG_DEBUG("script", "drag starts over '{}'", top ? top->Path() : "nothing");
-      }
-      engine::Input::QueuePointer(engine::PointerEventType::Down, -1, a);
-      stage_ = 1;
-      return false;
-    }
-    const float t = v[4] > 0 ? std::min(1.0f, float(elapsed / v[4])) : 1.0f;
-    engine::Input::QueuePointer(engine::PointerEventType::Move, -1, a + (b - a) * t);
-    if (t < 1.0f) return false;
-    if (stage_ == 1) {
-      engine::Input::QueuePointer(engine::PointerEventType::Up, -1, b);
-      stage_ = 2;
-      return false;
-    }
-    return true;
-  }
-  if (l.verb == "shot") {
-    float yaw, power;
-    ParseFloat(l.args[0], yaw);
-    ParseFloat(l.args[1], power);
-    if (!hooks_.shot) {
-      Fail(l, "no hole is being played");
-      return true;
-    }
-    const std::string why = hooks_.shot(yaw, power);
-    if (!why.empty()) Fail(l, why);
-    return true;
-  }
-  if (l.verb == "screenshot") {
-    if (stage_ == 0) {
-      if (!renderer_ || renderer_->headless()) {
-        Fail(l, "screenshots need a window (leave out --headless)");
-        return true;
-      }
-      captureDone_ = captureOk_ = false;
-      renderer_->CaptureScreenshot(l.args[0], [this](bool ok) {
-        captureDone_ = true;
-        captureOk_ = ok;
-      });
-      stage_ = 1;
-      return false;
-    }
-    if (!captureDone_) return false;
-    if (!captureOk_) Fail(l, "cannot write " + l.args[0]);
-    else std::printf("script: wrote %s\n", l.args[0].c_str());
-    return true;
-  }
-  if (l.verb == "expect-text" || l.verb == "print") {
-    engine::GameObject* g = engine::GameObject::Find(l.args[0]);
-    if (l.verb == "print") {
-      if (!g) {
-        std::printf("%s: not there or not active\n", l.args[0].c_str());
-      } else {
-        const glm::vec3 p = g->transform()->position();
-        const glm::vec3 e = g->transform()->eulerAngles();
-        std::printf("%s: active, position (%.3f, %.3f, %.3f), angles (%.2f, %.2f, %.2f)", l.args[0].c_str(),
-                    p.x, p.y, p.z, e.x, e.y, e.z);
-        if (auto* t = g->GetComponent<engine::Text>()) std::printf(", text \"%s\"", t->text.c_str());
-        std::printf("\n");
-      }
-      std::fflush(stdout);
-      return true;
-    }
-    if (!g) {
-      Fail(l, l.args[0] + " is not there or not active");
-      return true;
-    }
-    auto* t = g->GetComponent<engine::Text>();
-    if (!t) Fail(l, l.args[0] + " has no text");
-    else if (t->text != l.rest) Fail(l, "expected \"" + l.rest + "\", found \"" + t->text + "\"");
-    return true;
-  }
-  Fail(l, "unknown command");
-  return true;
+  return verb->run(*this, l, Now() - startTime_);
 }
 
 }  // namespace app

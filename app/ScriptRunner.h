@@ -57,9 +57,24 @@ class ScriptRunner {
     std::vector<std::string> args;
     std::string rest;  // everything after the first argument (expect-text)
   };
+  // A command: its name, how many arguments it takes (at least that many when `text`: the rest
+  // of the line is one text), whether they must be numbers, and one frame of it.
+  struct Verb {
+    const char* name;
+    int args;
+    bool numbers;
+    bool text;
+    bool (*run)(ScriptRunner& r, const Line& l, double elapsed);  // true when the line is done
+  };
+  static const std::vector<Verb>& Verbs();
+  static const Verb* FindVerb(const std::string& name);
+
   bool Step(const Line& l);  // true when the line is done
   void Fail(const Line& l, const std::string& why);
   std::string PhaseList() const;
+  bool PhaseIs(const std::string& name) const;
+  bool WaitedTooLong(double elapsed) const;
+  std::string StillAfterLimit() const;
 
   std::string path_;
   engine::RendererBase* renderer_;

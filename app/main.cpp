@@ -10,7 +10,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/net/NetSubsystem.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "game/core/DeploySettings.h"
+#include "game/base/DeploySettings.h"
 #include "game/scenes/RegisterComponents.h"
 #include "game/scenes/Scenes.h"
 #include "engine/core/Engine.h"
@@ -27,6 +27,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <cstdio>
 #include <cstdlib>
@@ -84,110 +86,122 @@ bool HaveProgram(const char* name) {
   std::exit(2);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  CLI::App app{"Kelvoshot, a 3D mini-golf game"};
+// What the command line asks for.
+struct Options {
   bool headless = false, verbose = false, bench = false, demo = false;
   long maxFrames = -1;
   std::string dataDir, contentDir, screenshot, sizeText = "540x960";
   float afterSeconds = 1.0f;
-  app.add_flag("--headless", headless, "Run without window or audio");
-  app.add_option("--max-frames", maxFrames, "Stop after this many frames");
-  app.add_option("--data-dir", dataDir, "Folder for the player's saved data");
-  app.add_option("--content-dir", contentDir, "Folder of the shipped game content");
-  app.add_flag("--verbose", verbose, "Print debug output");
-  app.add_option("--screenshot", screenshot, "Write what the screen shows to this PNG file, then exit");
-  app.add_option("--size", sizeText, "Window size WxH (default 540x960, portrait)");
-  app.add_option("--after-seconds", afterSeconds, "Game seconds to run before the screenshot (default 1)")
-      ->check(CLI::Range(0.0f, 600.0f));
   bool shadows = true;
   int msaa = 0;
-  app.add_option("--shadows", shadows, "Soft shadows on or off (default on)");
-  app.add_option("--msaa", msaa, "Multisample anti-aliasing: 0, 2, 4 or 8 samples (default 0)")
-      ->check(CLI::IsMember({0, 2, 4, 8}));
   std::string scriptPath;
-  app.add_option("--script", scriptPath, "Play a script of input and checks (see app/ScriptRunner.h)");
-  app.add_flag("--bench", bench, "Draw frames as fast as possible and print the frame rate");
   int level = 0;
-  app.add_option("--level", level, "Open this level (1 to 1000) straight away, skipping the title")
-      ->check(CLI::Range(1, 1000));
   std::string courseFile;
-  app.add_option("--course", courseFile, "With --level: play this course (JSON form) as that level")
-      ->check(CLI::ExistingFile);
-  app.add_flag("--demo", demo, "Show the renderer's demo scene instead of the game");
-  CLI11_PARSE(app, argc, argv);
-  engine::log::SetVerbose(verbose);
-
   int width = 540, height = 960;
-  if (!ParseSize(sizeText, width, height)) {
-    std::fprintf(stderr, "kelvoshot: --size must look like 540x960 (64 to 8192 each), not '%s'\n", sizeText.c_str());
+};
+
+// Reads the command line into `o`; an exit status when the program stops here (help, bad input).
+std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
+  CLI::App app{"Kelvoshot, a 3D mini-golf game"};
+  app.add_flag("--headless", o.headless, "Run without window or audio");
+  app.add_option("--max-frames", o.maxFrames, "Stop after this many frames");
+  app.add_option("--data-dir", o.dataDir, "Folder for the player's saved data");
+  app.add_option("--content-dir", o.contentDir, "Folder of the shipped game content");
+  app.add_flag("--verbose", o.verbose, "Print debug output");
+  app.add_option("--screenshot", o.screenshot, "Write what the screen shows to this PNG file, then exit");
+  app.add_option("--size", o.sizeText, "Window size WxH (default 540x960, portrait)");
+  app.add_option("--after-seconds", o.afterSeconds, "Game seconds to run before the screenshot (default 1)")
+      ->check(CLI::Range(0.0f, 600.0f));
+  app.add_option("--shadows", o.shadows, "Soft shadows on or off (default on)");
+  app.add_option("--msaa", o.msaa, "Multisample anti-aliasing: 0, 2, 4 or 8 samples (default 0)")
+      ->check(CLI::IsMember({0, 2, 4, 8}));
+  app.add_option("--script", o.scriptPath, "Play a script of input and checks (see app/ScriptRunner.h)");
+  app.add_flag("--bench", o.bench, "Draw frames as fast as possible and print the frame rate");
+  app.add_option("--level", o.level, "Open this level (1 to 1000) straight away, skipping the title")
+      ->check(CLI::Range(1, 1000));
+  app.add_option("--course", o.courseFile, "With --level: play this course (JSON form) as that level")
+      ->check(CLI::ExistingFile);
+  app.add_flag("--demo", o.demo, "Show the renderer's demo scene instead of the game");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+  if (!ParseSize(o.sizeText, o.width, o.height)) {
+    std::fprintf(stderr, "kelvoshot: --size must look like 540x960 (64 to 8192 each), not '%s'\n", o.sizeText.c_str());
     return 2;
   }
-  if (!dataDir.empty()) engine::Folders::Get().persistentData = dataDir;
-  if (!contentDir.empty()) engine::Folders::Get().content = contentDir;
-  // The deploy settings ship with the content: read them from the content folder the game uses
-  // (an explicit KELVO_SETTINGS or KELVO_CONTENT_DIR still wins), not from wherever the game was
-  // started — otherwise a run from another folder has no course key and no server addresses.
-  if (!std::getenv("KELVO_SETTINGS") && !std::getenv("KELVO_CONTENT_DIR")) {
-    const std::string settingsFile = kelvo::DeploySettings::PathInContent(engine::Folders::Get().content.string());
-    std::error_code ec;
-    if (std::filesystem::exists(settingsFile, ec)) {
-      std::string why;
-      auto settings = kelvo::DeploySettings::Load(settingsFile, {}, &why);
-      if (!settings) {
-        std::fprintf(stderr, "kelvoshot: %s\n", why.c_str());
-        return 2;
-      }
-      kelvo::DeploySettings::SetCurrent(std::move(*settings));
-    }
-  }
-  if (headless && !screenshot.empty()) {
-    std::fprintf(stderr, "kelvoshot: --screenshot needs drawing; leave out --headless\n");
-    return 2;
-  }
+  return std::nullopt;
+}
 
-  if (!headless) {
-    std::string why;
-    if (!engine::Renderer::DisplayAvailable(&why)) {
-      const bool underXvfb = std::getenv("KELVO_UNDER_XVFB") != nullptr;
-      if ((!screenshot.empty() || bench) && !underXvfb && HaveProgram("xvfb-run"))
-        ReexecUnderXvfb(argc, argv, width, height);
-      std::fprintf(stderr,
-                   "kelvoshot: no display to open a window on (%s); run with --headless, or under a "
-                   "virtual display such as xvfb-run\n",
-                   why.empty() ? "DISPLAY is not set" : why.c_str());
-      return 2;
-    }
+// The folders, and the deploy settings that ship with the content: read from the content folder
+// the game uses (an explicit KELVO_SETTINGS or KELVO_CONTENT_DIR still wins), not from wherever
+// the game was started — otherwise a run from another folder has no course key and no server
+// addresses. False (after saying why) when the settings file is there but unreadable.
+bool UseFolders(const Options& o) {
+  if (!o.dataDir.empty()) engine::Folders::Get().persistentData = o.dataDir;
+  if (!o.contentDir.empty()) engine::Folders::Get().content = o.contentDir;
+  if (std::getenv("KELVO_SETTINGS") || std::getenv("KELVO_CONTENT_DIR")) return true;
+  const std::string settingsFile = kelvo::DeploySettings::PathInContent(engine::Folders::Get().content.string());
+  std::error_code ec;
+  if (!std::filesystem::exists(settingsFile, ec)) return true;
+  std::string why;
+  auto settings = kelvo::DeploySettings::Load(settingsFile, {}, &why);
+  if (!settings) {
+    std::fprintf(stderr, "kelvoshot: %s\n", why.c_str());
+    return false;
   }
-  KLOG_INFO("app", "kelvoshot starting");
+  kelvo::DeploySettings::SetCurrent(std::move(*settings));
+  return true;
+}
 
-  engine::Engine engine;
+// False (after saying why) when a window is wanted and there is no display; a screenshot or
+// benchmark run then starts itself again under xvfb-run when it can.
+bool DisplayReady(int argc, char** argv, const Options& o) {
+  if (o.headless) return true;
+  std::string why;
+  if (engine::Renderer::DisplayAvailable(&why)) return true;
+  const bool underXvfb = std::getenv("KELVO_UNDER_XVFB") != nullptr;
+  if ((!o.screenshot.empty() || o.bench) && !underXvfb && HaveProgram("xvfb-run"))
+    ReexecUnderXvfb(argc, argv, o.width, o.height);
+  std::fprintf(stderr,
+               "kelvoshot: no display to open a window on (%s); run with --headless, or under a "
+               "virtual display such as xvfb-run\n",
+               why.empty() ? "DISPLAY is not set" : why.c_str());
+  return false;
+}
+
+// The renderer (a window, or none with --headless) and the frame's other subsystems; null
+// (after saying why) when the window cannot be opened.
+engine::RendererBase* AddSubsystems(engine::Engine& engine, const Options& o) {
   engine::RendererBase* renderer = nullptr;
-  if (headless) {
-    renderer = engine.AddSubsystem<engine::NullRenderer>(width, height);
+  if (o.headless) {
+    renderer = engine.AddSubsystem<engine::NullRenderer>(o.width, o.height);
   } else {
     engine::WindowOptions wo;
-    wo.width = width;
-    wo.height = height;
-    wo.hidden = !screenshot.empty() || bench;
+    wo.width = o.width;
+    wo.height = o.height;
+    wo.hidden = !o.screenshot.empty() || o.bench;
     auto* r = engine.AddSubsystem<engine::Renderer>(wo);
     if (!r->ok()) {
       std::fprintf(stderr, "kelvoshot: %s\n", r->error().c_str());
-      return 2;
+      return nullptr;
     }
     renderer = r;
   }
   engine.AddSubsystem<engine::EventSystem>();
-  engine::QualitySettings::SetShadows(shadows);
-  engine::QualitySettings::SetAntiAliasing(msaa);
+  engine::QualitySettings::SetShadows(o.shadows);
+  engine::QualitySettings::SetAntiAliasing(o.msaa);
   engine::RegisterRenderComponents();
   // Sound through the sound card (silent headless), HTTP replies once a frame, the physics world.
-  engine.AddSubsystem<engine::AudioSystem>(headless);
+  engine.AddSubsystem<engine::AudioSystem>(o.headless);
   engine.AddSubsystem<engine::NetSubsystem>();
   engine.AddSubsystem<engine::PhysicsWorld>();
+  return renderer;
+}
 
-  if (demo) {
+void StartScenes(const Options& o) {
+  if (o.demo) {
     app::RegisterDemoScene();
     engine::SceneManager::LoadSceneNow(app::kDemoSceneName, engine::LoadSceneMode::Single);
   } else {
@@ -196,26 +210,101 @@ int main(int argc, char** argv) {
     kelvo::RegisterAllComponents();
     kelvo::LaunchFirstScene();
   }
+}
 
-  std::unique_ptr<app::ScriptRunner> script;
-  if (!scriptPath.empty()) {
-    app::ScriptHooks hooks = demo ? app::ScriptHooks{} : app::GameScriptHooks();
-    script = std::make_unique<app::ScriptRunner>(scriptPath, renderer, hooks);
-    if (!script->Load()) {
-      std::fprintf(stderr, "kelvoshot: %s\n", script->error().c_str());
-      return 2;
+// What a run mode adds to the frame loop: work before each frame, a test after it (false stops
+// the loop either way) and, once the loop ends, its exit status (none: nothing to add).
+struct RunMode {
+  std::function<bool(float dt)> beforeFrame;
+  std::function<bool()> afterFrame;
+  std::function<std::optional<int>()> finish;
+};
+
+// --screenshot: captures once the game clock reaches --after-seconds, then stops.
+RunMode ScreenshotMode(engine::Engine& engine, engine::RendererBase* renderer, const Options& o) {
+  struct State {
+    bool done = false;
+    int status = 0;
+  };
+  auto st = std::make_shared<State>();
+  RunMode m;
+  m.beforeFrame = [&engine, renderer, &o, st](float dt) {
+    if (!st->done && engine.time().unscaledTime + dt >= o.afterSeconds - 1e-6) {
+      renderer->CaptureScreenshot(o.screenshot, [&o, st](bool ok) {
+        st->done = true;
+        st->status = ok ? 0 : 1;
+        if (ok) std::printf("kelvoshot: wrote %s (%d x %d)\n", o.screenshot.c_str(), engine::Screen::width(),
+                            engine::Screen::height());
+      });
     }
-  }
+    return true;
+  };
+  m.afterFrame = [st] { return !st->done; };
+  m.finish = [st]() -> std::optional<int> {
+    if (!st->done) {
+      std::fprintf(stderr, "kelvoshot: the run ended before the screenshot was taken\n");
+      return 1;
+    }
+    return st->status;
+  };
+  return m;
+}
 
+// --level: opens the level as soon as the game can.
+RunMode LevelMode(Options& o) {
+  RunMode m;
+  m.beforeFrame = [&o](float) {
+    if (o.level > 0 && app::OpenLevelWhenReady(o.level, o.courseFile)) o.level = 0;
+    return true;
+  };
+  return m;
+}
+
+// --script: plays the script a line at a time before each frame; its end stops the run.
+RunMode ScriptMode(app::ScriptRunner& script, const long& frames) {
+  auto status = std::make_shared<int>(0);
+  RunMode m;
+  m.beforeFrame = [&script, &frames, status](float) {
+    script.Tick();
+    if (!script.finished()) return true;
+    if (script.failed()) {
+      std::fprintf(stderr, "kelvoshot: %s\n", script.error().c_str());
+      *status = 1;
+    } else {
+      std::printf("kelvoshot: script done after %ld frames\n", frames);
+    }
+    return false;
+  };
+  m.finish = [status]() -> std::optional<int> { return *status; };
+  return m;
+}
+
+// --bench: 600 frames unless --max-frames says otherwise, then the frame rate as JSON.
+RunMode BenchMode(engine::RendererBase* renderer, const Options& o, const long& frames) {
   using Clock = std::chrono::steady_clock;
-  const bool fixedStep = !screenshot.empty() || bench || headless || !scriptPath.empty();
-  long frames = 0;
-  int result = 0;
-  bool shotDone = false;
-  const auto started = Clock::now();
-  auto last = started;
+  const Clock::time_point started = Clock::now();
+  RunMode m;
+  m.afterFrame = [&o, &frames] { return !(o.maxFrames < 0 && frames >= 600); };
+  m.finish = [renderer, &frames, started]() -> std::optional<int> {
+    const double secs = std::chrono::duration<double>(Clock::now() - started).count();
+    const auto& st = renderer->stats();
+    std::printf("{\"frames\": %ld, \"seconds\": %.3f, \"fps\": %.1f, \"width\": %d, \"height\": %d, "
+                "\"drawCalls\": %d, \"triangles\": %d}\n",
+                frames, secs, secs > 0 ? double(frames) / secs : 0.0, engine::Screen::width(),
+                engine::Screen::height(), st.drawCalls, st.triangles);
+    return std::nullopt;
+  };
+  return m;
+}
+
+// Runs frames until the window closes, --max-frames is reached or a mode stops the loop. Frames
+// are paced to Time::targetFrameRate on real time unless `fixedStep`.
+void RunFrames(engine::Engine& engine, const Options& o, bool fixedStep, const std::vector<RunMode>& modes,
+               long& frames) {
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
   while (!engine.quitRequested) {
-    if (maxFrames >= 0 && frames >= maxFrames) break;
+    if (o.maxFrames >= 0 && frames >= o.maxFrames) break;
     const int fps = std::max(1, engine::Time::targetFrameRate());
     float dt = 1.0f / float(fps);
     if (!fixedStep) {
@@ -224,49 +313,63 @@ int main(int argc, char** argv) {
       last = now;
       if (frames == 0 || dt <= 0) dt = 1.0f / float(fps);
     }
-    if (!screenshot.empty() && !shotDone && engine.time().unscaledTime + dt >= afterSeconds - 1e-6) {
-      renderer->CaptureScreenshot(screenshot, [&](bool ok) {
-        shotDone = true;
-        result = ok ? 0 : 1;
-        if (ok) std::printf("kelvoshot: wrote %s (%d x %d)\n", screenshot.c_str(), engine::Screen::width(),
-                            engine::Screen::height());
-      });
-    }
-    if (level > 0 && !demo && app::OpenLevelWhenReady(level, courseFile)) level = 0;
-    if (script) {
-      script->Tick();
-      if (script->finished()) {
-        if (script->failed()) {
-          std::fprintf(stderr, "kelvoshot: %s\n", script->error().c_str());
-          result = 1;
-        } else {
-          std::printf("kelvoshot: script done after %ld frames\n", frames);
-        }
-        break;
-      }
-    }
+    bool go = true;
+    for (const RunMode& m : modes)
+      if (go && m.beforeFrame) go = m.beforeFrame(dt);
+    if (!go) break;
     const auto frameStart = Clock::now();
     engine.Step(dt);
     ++frames;
-    if (shotDone) break;
-    if (bench && maxFrames < 0 && frames >= 600) break;
-    if (!fixedStep) {
-      const auto target = frameStart + std::chrono::duration<double>(1.0 / fps);
-      std::this_thread::sleep_until(target);
+    for (const RunMode& m : modes)
+      if (m.afterFrame && !m.afterFrame()) go = false;
+    if (!go) break;
+    if (!fixedStep) std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(1.0 / fps));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (auto stop = ParseOptions(argc, argv, o)) return *stop;
+  engine::log::SetVerbose(o.verbose);
+  if (!UseFolders(o)) return 2;
+  if (o.headless && !o.screenshot.empty()) {
+    std::fprintf(stderr, "kelvoshot: --screenshot needs drawing; leave out --headless\n");
+    return 2;
+  }
+  if (!DisplayReady(argc, argv, o)) return 2;
+  KLOG_INFO("app", "kelvoshot starting");
+
+  engine::Engine engine;
+  engine::RendererBase* renderer = AddSubsystems(engine, o);
+  if (!renderer) return 2;
+  StartScenes(o);
+
+  std::unique_ptr<app::ScriptRunner> script;
+  if (!o.scriptPath.empty()) {
+    app::ScriptHooks hooks = o.demo ? app::ScriptHooks{} : app::GameScriptHooks();
+    script = std::make_unique<app::ScriptRunner>(o.scriptPath, renderer, hooks);
+    if (!script->Load()) {
+      std::fprintf(stderr, "kelvoshot: %s\n", script->error().c_str());
+      return 2;
     }
   }
-  if (bench) {
-    const double secs = std::chrono::duration<double>(Clock::now() - started).count();
-    const auto& st = renderer->stats();
-    std::printf("{\"frames\": %ld, \"seconds\": %.3f, \"fps\": %.1f, \"width\": %d, \"height\": %d, "
-                "\"drawCalls\": %d, \"triangles\": %d}\n",
-                frames, secs, secs > 0 ? double(frames) / secs : 0.0, engine::Screen::width(),
-                engine::Screen::height(), st.drawCalls, st.triangles);
-  }
-  if (!screenshot.empty() && !shotDone) {
-    std::fprintf(stderr, "kelvoshot: the run ended before the screenshot was taken\n");
-    return 1;
-  }
+
+  // The modes in the order their work runs before a frame.
+  long frames = 0;
+  std::vector<RunMode> modes;
+  if (!o.screenshot.empty()) modes.push_back(ScreenshotMode(engine, renderer, o));
+  if (!o.demo) modes.push_back(LevelMode(o));
+  if (script) modes.push_back(ScriptMode(*script, frames));
+  if (o.bench) modes.push_back(BenchMode(renderer, o, frames));
+  const bool fixedStep = !o.screenshot.empty() || o.bench || o.headless || script;
+  RunFrames(engine, o, fixedStep, modes, frames);
+
+  int result = 0;
+  for (const RunMode& m : modes)
+    if (m.finish)
+      if (std::optional<int> status = m.finish()) result = std::max(result, *status);
   KLOG_INFO("app", "kelvoshot stopping after {} frames", frames);
   return result;
 }
