@@ -5,6 +5,8 @@
 #include "game/base/GamePhase.h"
 #include "game/data/DataManager.h"
 #include "engine/platform/Folders.h"
+#include "engine/core/Engine.h"
+#include "game/play/BallPathRecorder.h"
 #include "game/play/GameController.h"
 #include "game/play/HoleCourse.h"
 
@@ -64,6 +66,17 @@ ScriptHooks GameScriptHooks() {
     gc->SetBallCameraYaw(yaw);
     gc->Shot(power);
     return "";
+  };
+  h.acceptingShot = [] {
+    kelvo::GameController* gc = kelvo::GameController::Current();
+    return gc && gc->IsAcceptingShot();
+  };
+  h.holeReport = [] {
+    kelvo::GameController* gc = kelvo::GameController::Current();
+    if (!gc) return std::string("hole: none");
+    const auto& rec = kelvo::BallPathRecorder::On(engine::Engine::Current());
+    return fmt::format("hole: state {}, strokes {}, stars {}, ball path hash {}", kelvo::GameStateName(gc->gameState),
+                       gc->currentStrokes, gc->gameState == kelvo::GameState::BallInCup ? gc->earnStars : 0, rec.Hash());
   };
   return h;
 }

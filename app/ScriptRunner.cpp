@@ -64,7 +64,8 @@ bool ScriptRunner::Load() {
       return false;
     }
     const int want = verb->args;
-    const bool enough = verb->text ? int(l.args.size()) >= want : int(l.args.size()) == want;
+    const int given = int(l.args.size());
+    const bool enough = verb->text ? given >= want : given >= want && given <= want + verb->optional;
     if (!enough) {
       error_ = path_ + ":" + std::to_string(n) + ": '" + l.verb + "' takes " + std::to_string(want) +
                " argument" + (want == 1 ? "" : "s") + ": " + text;
@@ -226,7 +227,7 @@ const std::vector<ScriptRunner::Verb>& ScriptRunner::Verbs() {
          return false;
        }},
       {"shot", 2, true, false,
-       [](ScriptRunner& r, const Line& l, double) {
+       [](ScriptRunner& r, const Line& l, double elapsed) {
          float yaw, power;
          ParseFloat(l.args[0], yaw);
          ParseFloat(l.args[1], power);
@@ -234,8 +235,30 @@ const std::vector<ScriptRunner::Verb>& ScriptRunner::Verbs() {
            r.Fail(l, "no hole is being played");
            return true;
          }
+         if (l.args.size() == 3) {
+           // Counted in frames (a line runs once before each frame), as the simulator counts.
+           float frames = 0;
+           ParseFloat(l.args[2], frames);
+           if (r.stage_ == 0) r.framesAccepting_ = 0;
+           r.stage_ = 1;
+           if (!r.hooks_.acceptingShot || !r.hooks_.acceptingShot()) {
+             if (r.WaitedTooLong(elapsed)) r.Fail(l, "the hole takes no stroke" + r.StillAfterLimit());
+             return false;
+           }
+           if (r.framesAccepting_ < int(frames)) {
+             ++r.framesAccepting_;
+             return false;
+           }
+         }
          const std::string why = r.hooks_.shot(yaw, power);
          if (!why.empty()) r.Fail(l, why);
+         return true;
+       },
+       1},
+      {"print-hole", 0, false, false,
+       [](ScriptRunner& r, const Line&, double) {
+         std::printf("%s\n", r.hooks_.holeReport ? r.hooks_.holeReport().c_str() : "hole: none");
+         std::fflush(stdout);
          return true;
        }},
       {"screenshot", 1, false, false,

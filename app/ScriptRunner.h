@@ -8,7 +8,10 @@
 //   hold OBJECT_PATH SECONDS         press on the object's centre, release after SECONDS
 //   drag X1 Y1 X2 Y2 SECONDS         press at (X1, Y1), move to (X2, Y2) over SECONDS, release;
 //                                    screen pixels from the top-left corner, as in a screenshot
-//   shot YAW POWER                   aim the ball camera to YAW degrees and play POWER
+//   shot YAW POWER [FRAMES]          aim the ball camera to YAW degrees and play POWER; with
+//                                    FRAMES, first wait until the hole accepts a stroke and
+//                                    then FRAMES frames more (replays a stroke exactly)
+//   print-hole                       prints the hole's state, strokes and ball path hash
 //   screenshot FILE.png              what the screen shows (needs a window)
 //   expect-text OBJECT_PATH TEXT     the object's text is TEXT (the rest of the line)
 //   expect-phase NAME                the phase (or the hole's state) is NAME now
@@ -35,6 +38,10 @@ struct ScriptHooks {
   std::function<std::vector<std::string>()> phases;
   // Plays a stroke; returns an error text when no stroke can be played now.
   std::function<std::string(float yaw, float power)> shot;
+  // Whether the hole takes a stroke now.
+  std::function<bool()> acceptingShot;
+  // One line on the hole being played (state, strokes, ball path hash).
+  std::function<std::string()> holeReport;
 };
 
 class ScriptRunner {
@@ -65,6 +72,7 @@ class ScriptRunner {
     bool numbers;
     bool text;
     bool (*run)(ScriptRunner& r, const Line& l, double elapsed);  // true when the line is done
+    int optional = 0;  // arguments that may follow the `args` required ones
   };
   static const std::vector<Verb>& Verbs();
   static const Verb* FindVerb(const std::string& name);
@@ -89,6 +97,7 @@ class ScriptRunner {
   int stage_ = 0;
   bool captureDone_ = false, captureOk_ = false;
   glm::vec2 holdAt_{0.0f};
+  int framesAccepting_ = 0;
 };
 
 }  // namespace app

@@ -72,6 +72,10 @@ class Engine {
   TaskRunner& tasks() { return tasks_; }
   TweenManager& tweens() { return tweens_; }
   bool inFrame() const { return inFrame_; }
+  // Starts the fixed-step clock afresh: the next frame's time is the first of a new step, as
+  // in a newly made engine. What a frame's fixed steps are depends on this phase, so code that
+  // must play the same way in every process (a hole from its start) begins with it.
+  void ResetFixedStepPhase() { accumulator_ = 0.0; }
   // Set by the application to leave its main loop.
   bool quitRequested = false;
 

@@ -1,5 +1,7 @@
 #include "game/physics/CourseBuilder.h"
 
+#include "engine/time/Time.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
@@ -49,6 +51,8 @@ engine::GameObject* CourseBuilder::FindCameraObject(engine::GameObject& pivot) {
   if (engine::Camera* cam = pivot.GetComponentInChildren<engine::Camera>(true)) return cam->gameObject();
   return FindNamed(pivot.transform(), "Camera");
 }
+
+float CourseBuilder::HoleTime() const { return static_cast<float>(engine::Time::timeAsDouble() - clockOrigin); }
 
 void CourseBuilder::Start() {
   DataManager* dm = DataManager::Instance;

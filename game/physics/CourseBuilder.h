@@ -5,6 +5,7 @@
 // children it already has, and its writer side turns them back into a line (authoring).
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/platform/Random.h"
 #include "game/physics/CourseRecord.h"
 
 #include <functional>
@@ -39,6 +40,9 @@ struct CourseBuildReport {
   std::string error;
 };
 
+// The seed of every hole's own random source: each play of a hole draws the same chances.
+inline constexpr uint64_t kHoleRandomSeed = 20261223;
+
 class CourseBuilder : public engine::Component {
  public:
   int32_t holeNumber = 0;
@@ -49,6 +53,19 @@ class CourseBuilder : public engine::Component {
   std::vector<engine::GameObject*> listCourseObjects;
   std::map<std::string, CourseSubDataReader, std::less<>> dicLoadSubData;
   std::map<std::string, CourseSubDataWriter, std::less<>> dicWriteSubData;
+
+  // The hole's own clock and chance. Obstacles that move by time or act by chance (the
+  // wandering animals) read these instead of the process-wide clock and random source, so a
+  // hole plays the same from its start whatever the process ran before it (the title, other
+  // holes, the solver's earlier plays). The hole controller starts them when the hole opens.
+  double clockOrigin = 0.0;
+  engine::RandomStream holeRandom{kHoleRandomSeed};
+  void StartHoleClock(double now, uint64_t seed = kHoleRandomSeed) {
+    clockOrigin = now;
+    holeRandom.Seed(seed);
+  }
+  // Seconds since the hole started, as the float the obstacles compute with.
+  float HoleTime() const;
 
   // holeNumber from the data manager; course mode removes the builder; tournament holes
   // build from their own line.

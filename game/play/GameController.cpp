@@ -60,6 +60,11 @@ void GameController::Awake() {
     if (CourseBuilder* b = courseBuilder.Get()) b->SetEnabled(false);
   // A new hole starts on the normal step even if the last one ended during a fast shot.
   engine::Time::SetFixedDeltaTime(hole_rules::kNormalFixedStep);
+  // ... and on a fresh clock: its fixed steps, moving obstacles and chance draws count from
+  // here, so the game, the simulator and the solver play a hole the same way for the same
+  // shots, whatever ran before it in the process.
+  engine::Engine::Current().ResetFixedStepPhase();
+  if (CourseBuilder* b = courseBuilder.Get()) b->StartHoleClock(engine::Time::timeAsDouble());
 }
 
 // Scene start.

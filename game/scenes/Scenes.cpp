@@ -1,7 +1,9 @@
 #include "game/scenes/Scenes.h"
 
 #include "engine/core/Scene.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "game/play/BallPathRecorder.h"
 #include "game/core/InitSceneController.h"
 #include "game/core/StartupInitializer.h"
 #include "game/scenes/DialogScenes.h"
@@ -34,6 +36,8 @@ void RegisterAllScenes() {
 
 void LaunchFirstScene() {
   RegisterAllScenes();
+  // The ball path of every hole is hashed as in the simulator (scripts print and compare it).
+  BallPathRecorder::On(engine::Engine::Current());
   engine::SceneManager::LoadSceneNow(kInitSceneName, engine::LoadSceneMode::Single);
   StartupInitializer::Initialize();
 }

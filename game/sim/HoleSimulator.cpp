@@ -12,11 +12,13 @@
 #include "game/data/DataManager.h"
 #include "game/physics/BallBase.h"
 #include "game/physics/CourseData.h"
+#include "game/play/BallPathRecorder.h"
 #include "game/play/GameController.h"
 #include "game/play/HoleCourse.h"
 #include "game/play/HoleServices.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/RegisterComponents.h"
+#include "game/scenes/WorldScenes.h"
 
 #include <unistd.h>
 
@@ -58,14 +60,6 @@ std::vector<std::string> Split(const std::string& s, char sep) {
   return out;
 }
 
-void HashBytes(uint64_t& h, const void* data, size_t n) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < n; ++i) {
-    h ^= p[i];
-    h *= 1099511628211ull;
-  }
-}
-
 double Round3(double v) { return std::round(v * 1000.0) / 1000.0; }
 
 }  // namespace
@@ -74,11 +68,12 @@ bool ParseShotList(const std::string& text, std::vector<SimShot>& out, std::stri
   out.clear();
   if (text.empty()) return true;
   for (const std::string& item : Split(text, ',')) {
-    const auto colon = item.find(':');
+    const auto parts = Split(item, ':');
     SimShot shot;
-    if (colon == std::string::npos || !ParseFloat(item.substr(0, colon), shot.yaw) ||
-        !ParseFloat(item.substr(colon + 1), shot.power)) {
-      if (error) *error = fmt::format("bad shot '{}': expected YAW:POWER", item);
+    if ((parts.size() != 2 && parts.size() != 3) || !ParseFloat(parts[0], shot.yaw) ||
+        !ParseFloat(parts[1], shot.power) ||
+        (parts.size() == 3 && (!ParseInt(parts[2], shot.wait) || shot.wait < 0))) {
+      if (error) *error = fmt::format("bad shot '{}': expected YAW:POWER[:WAIT_FRAMES]", item);
       return false;
     }
     if (shot.power < kMinShotPower - 1e-5f || shot.power > kMaxShotPower + 1e-5f) {
@@ -152,8 +147,11 @@ bool HoleSimulator::Setup(std::string* error) {
 
   engine_ = std::make_unique<engine::Engine>();
   engine::InstallPhysics(*engine_);
+  BallPathRecorder::On(*engine_);
   RegisterAllComponents();
   RegisterGameScene();
+  // The hole's scenery too, loaded beside the hole as in the game.
+  RegisterWorldScenes();
 
   // The data singleton lives on its own kept object, as in the base scene.
   // Created inactive so that it is pointed at its folders before it wakes and loads.
@@ -233,17 +231,8 @@ void HoleSimulator::Emit(nlohmann::json ev) {
   if (onEvent_) onEvent_(ev);
 }
 
-void HoleSimulator::HashBall() {
-  GameController* gc = controller();
-  BallBase* ball = gc ? gc->ball.Get() : nullptr;
-  if (!ball) return;
-  const glm::vec3 p = ball->transform()->position();
-  HashBytes(hash_, &p, sizeof p);
-}
-
 void HoleSimulator::StepFrame() {
   engine_->Step(options_.frameSeconds);
-  HashBall();
   WatchFixedStep();
 }
 
@@ -268,7 +257,25 @@ bool HoleSimulator::RunUntil(const std::function<bool()>& pred, float maxSeconds
   return pred();
 }
 
-std::string HoleSimulator::PathHash() const { return fmt::format("{:016x}", hash_); }
+std::string HoleSimulator::PathHash() const {
+  if (engine_)
+    if (auto* r = engine_->GetSubsystem<BallPathRecorder>()) return r->Hash();
+  return fmt::format("{:016x}", BallPathRecorder::kEmptyHash);
+}
+
+bool HoleSimulator::TakeShotWhenDue(const SimShot& shot) {
+  GameController* gc = controller();
+  if (!gc || !gc->IsAcceptingShot()) return false;
+  if (framesAccepting_ < shot.wait) {
+    ++framesAccepting_;
+    return false;
+  }
+  framesAccepting_ = 0;
+  gc->SetBallCameraYaw(shot.yaw);
+  gc->Shot(shot.power);
+  WatchFixedStep();
+  return true;
+}
 
 SimResult HoleSimulator::Run(const std::function<void(const nlohmann::json&)>& onEvent) {
   onEvent_ = onEvent;
@@ -283,10 +290,7 @@ SimResult HoleSimulator::Run(const std::function<void(const nlohmann::json&)>& o
       if (engine::Time::timeAsDouble() - gameOverAt >= options_.afterGameOverSeconds) break;
     } else if (gc->IsAcceptingShot()) {
       if (next >= options_.shots.size()) break;
-      const SimShot s = options_.shots[next++];
-      gc->SetBallCameraYaw(s.yaw);
-      gc->Shot(s.power);
-      WatchFixedStep();
+      if (TakeShotWhenDue(options_.shots[next])) ++next;
     }
     StepFrame();
   }

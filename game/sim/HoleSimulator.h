@@ -2,8 +2,9 @@
 // Plays one hole headless through the real "Game" scene: an engine with physics, the data
 // singleton, the scene, and a list of shots fed to the controller each time it accepts one.
 // Reports every event of the hole as a JSON object and a hash of the ball's path, so that
-// the same inputs can be shown to give the same hole (the hash covers the ball's position at
-// the end of every frame, bit for bit). Used by kelvo-sim, tests and benches.
+// the same inputs can be shown to give the same hole (BallPathRecorder: the ball's position
+// at the end of every frame, bit for bit, the same hash the game computes). The hole loads
+// with its world scenery, as in the game. Used by kelvo-sim, kelvo-solve, tests and benches.
 #include "game/play/HoleRules.h"
 
 #include <nlohmann/json.hpp>
@@ -24,9 +25,12 @@ namespace kelvo {
 class DataManager;
 class GameController;
 
+// A stroke: the frames waited after the hole accepts it (at the 1/60 s frame clock; what
+// moving obstacles do before the ball meets them depends on it), the aim and the power.
 struct SimShot {
   float yaw = 0.0f;    // ball camera's local Y angle, degrees
   float power = 0.0f;  // shot power, 0.7 to 17.85715
+  int wait = 0;        // frames after the hole starts accepting the stroke
 };
 
 struct SimOptions {
@@ -61,7 +65,7 @@ struct SimResult {
   std::vector<nlohmann::json> events;
 };
 
-// Parses "YAW:POWER[,YAW:POWER...]"; false with a message on a bad list.
+// Parses "YAW:POWER[:WAIT][,YAW:POWER[:WAIT]...]"; false with a message on a bad list.
 bool ParseShotList(const std::string& text, std::vector<SimShot>& out, std::string* error);
 // Parses "A,B,C,D" (non-decreasing positive thresholds).
 bool ParseThresholds(const std::string& text, StrokeThresholds& out, std::string* error);
@@ -82,8 +86,11 @@ class HoleSimulator {
   // each event as it happens.
   SimResult Run(const std::function<void(const nlohmann::json&)>& onEvent = {});
 
-  // Stepping by hand (tests): one frame, and the running hash.
+  // Stepping by hand (tests, the solver): one frame, and the running hash.
   void StepFrame();
+  // Called once before each frame while the hole accepts a stroke: plays `shot` once the hole
+  // has accepted for shot.wait frames (true when it was played).
+  bool TakeShotWhenDue(const SimShot& shot);
   bool RunUntil(const std::function<bool()>& pred, float maxSeconds);
   engine::Engine& engine() { return *engine_; }
   GameController* controller() const;
@@ -94,7 +101,6 @@ class HoleSimulator {
  private:
   void Connect(GameController* gc);
   void Emit(nlohmann::json ev);
-  void HashBall();
   void WatchFixedStep();
 
   SimOptions options_;
@@ -102,7 +108,7 @@ class HoleSimulator {
   std::string tempDataDir_;
   engine::GameObject* dataObject_ = nullptr;
   SimResult result_;
-  uint64_t hash_ = 1469598103934665603ull;
+  int framesAccepting_ = 0;
   std::function<void(const nlohmann::json&)> onEvent_;
   bool clearShown_ = false;
   float lastFixedStep_ = 0.02f;

@@ -3,10 +3,11 @@
 //
 //   kelvo-sim [--content-dir D] [--data-dir D] (--level N | --course FILE.json)
 //             [--thresholds A,B,C,D] [--world W] [--mission TARGET[:REWARD]]
-//             [--shots YAW:POWER[,YAW:POWER...]] [--max-seconds S] [--bench]
+//             [--shots YAW:POWER[:WAIT][,...]] [--max-seconds S] [--bench]
 //
 // With both --course and --level the course file is played as that level (its thresholds,
-// world and stored progress). A shot is played each time the hole accepts one (ball at rest, ball camera, input shown).
+// world and stored progress). A shot is played WAIT frames (default 0) after the hole starts
+// accepting one (ball at rest, ball camera, input shown).
 // Errors give one line on stderr and exit status 2.
 #include "engine/core/Log.h"
 #include "game/sim/HoleSimulator.h"
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
   app.add_option("--thresholds", thresholds, "stroke thresholds A,B,C,D (three, two, one star, limit)");
   app.add_option("--world", world, "world scenery index 0-9")->check(CLI::Range(0, 9));
   app.add_option("--mission", mission, "play as a mission: stroke target and reward, TARGET[:REWARD]");
-  app.add_option("--shots", shots, "shots YAW:POWER[,YAW:POWER...], power 0.7 to 17.85715");
+  app.add_option("--shots", shots, "shots YAW:POWER[:WAIT][,...]: power 0.7 to 17.85715, WAIT frames after the hole takes the stroke");
   app.add_option("--max-seconds", opt.maxSeconds, "simulated seconds at most")->check(CLI::PositiveNumber);
   app.add_flag("--bench", bench, "print only the summary, with the speed (simulated s per wall s)");
   app.add_flag("--verbose", verbose, "debug log");

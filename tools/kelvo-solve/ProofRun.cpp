@@ -74,9 +74,7 @@ RunResult Play(const SimOptions& options) {
         }
       }
       if (next >= options.shots.size()) break;
-      const SimShot s = options.shots[next++];
-      gc->SetBallCameraYaw(s.yaw);
-      gc->Shot(s.power);
+      if (sim.TakeShotWhenDue(options.shots[next])) ++next;
     }
     sim.StepFrame();
     for (; seen < sim.result().events.size(); ++seen) {

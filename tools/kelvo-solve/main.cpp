@@ -359,7 +359,12 @@ void WriteProof(const Plan& pl, const Proof& p) {
   nlohmann::json shots = nlohmann::json::array();
   // The exact floats that were played: a float written as a double reads back as itself, and
   // a rounded value would be a different shot (the physics amplifies small changes).
-  for (const auto& s : p.shots) shots.push_back({static_cast<double>(s.yaw), static_cast<double>(s.power)});
+  // A third number is the frames waited after the hole takes the stroke, when not 0.
+  for (const auto& s : p.shots) {
+    nlohmann::json shot = {static_cast<double>(s.yaw), static_cast<double>(s.power)};
+    if (s.wait != 0) shot.push_back(s.wait);
+    shots.push_back(shot);
+  }
   nlohmann::json j = {{"hole", HoleName(pl.level)}, {"level", IsCourseHole(pl.level) ? 0 : pl.level}, {"star3", pl.star3}, {"strokes", p.strokes},
                       {"shots", shots}, {"ballPathHash", p.hash}, {"holeInOne", p.strokes == 1},
                       {"floors", "merged"}};
@@ -384,8 +389,9 @@ std::optional<StoredProof> ReadProof(int level) {
   if (!j.is_object() || !j["shots"].is_array()) return std::nullopt;
   StoredProof p;
   for (const auto& s : j["shots"]) {
-    if (!s.is_array() || s.size() != 2 || !s[0].is_number() || !s[1].is_number()) return std::nullopt;
-    p.shots.push_back({s[0].get<float>(), s[1].get<float>()});
+    if (!s.is_array() || s.size() < 2 || s.size() > 3 || !s[0].is_number() || !s[1].is_number()) return std::nullopt;
+    if (s.size() == 3 && (!s[2].is_number_integer() || s[2].get<int>() < 0)) return std::nullopt;
+    p.shots.push_back({s[0].get<float>(), s[1].get<float>(), s.size() == 3 ? s[2].get<int>() : 0});
   }
   p.strokes = j.value("strokes", 0);
   p.hash = j.value("ballPathHash", "");

@@ -137,7 +137,18 @@ void ChickenWalk::SetAnim(const char* name, bool v) {
   if (AnimatorParams* a = animator.Get()) a->SetBool(name, v);
 }
 
+float ChickenWalk::Now() const {
+  if (CourseBuilder* b = builder_.Get()) return b->HoleTime();
+  return engine::Time::time();
+}
+
+float ChickenWalk::Draw(float minInclusive, float maxInclusive) {
+  if (CourseBuilder* b = builder_.Get()) return b->holeRandom.Range(minInclusive, maxInclusive);
+  return engine::Random::Range(minInclusive, maxInclusive);
+}
+
 void ChickenWalk::Start() {
+  builder_ = GetComponentInParent<CourseBuilder>();
   if (movePoints.empty())
     for (const glm::vec3& p : localMovePoints) movePoints.push_back(transform()->TransformPoint(p));
   currentState = 0;
@@ -146,13 +157,13 @@ void ChickenWalk::Start() {
 }
 
 void ChickenWalk::IdleToWalking() {
-  const float wait = engine::Random::Range(idleTimeMin, idleTimeMax);
+  const float wait = Draw(idleTimeMin, idleTimeMax);
   idTween = Invoke(wait, [this] {
     if (movePoints.empty()) return;
     SetAnim("Walking", true);
     SetAnim("Eating", false);
     currentState = 1;
-    startTime = engine::Time::time();
+    startTime = Now();
     startPos = movePoints[static_cast<size_t>(currentPointIndex) % movePoints.size()];
     currentPointIndex = (currentPointIndex + 1) % static_cast<int32_t>(movePoints.size());
     targetPos = movePoints[static_cast<size_t>(currentPointIndex)];
@@ -162,7 +173,7 @@ void ChickenWalk::IdleToWalking() {
 
 void ChickenWalk::Update() {
   if (currentState != 1) return;
-  const float t = JourneyLength > 1e-6f ? (engine::Time::time() - startTime) * moveSpeed / JourneyLength : 1.0f;
+  const float t = JourneyLength > 1e-6f ? (Now() - startTime) * moveSpeed / JourneyLength : 1.0f;
   transform()->SetPosition(glm::mix(startPos, targetPos, std::clamp(t, 0.0f, 1.0f)));
   const glm::vec3 to = targetPos - transform()->position();
   if (glm::length(glm::vec3(to.x, 0, to.z)) > 1e-4f) {
@@ -174,11 +185,11 @@ void ChickenWalk::Update() {
 
 void ChickenWalk::EatingOrIdle() {
   SetAnim("Walking", false);
-  const float r = engine::Random::Value();
+  const float r = Draw(0.0f, 1.0f);
   if (r < eatRate) {
     SetAnim("Eating", true);
     currentState = 2;
-    const float wait = engine::Random::Range(eatTimeMin, eatTimeMax);
+    const float wait = Draw(eatTimeMin, eatTimeMax);
     idTween = Invoke(wait, [this] {
       SetAnim("Walking", false);
       SetAnim("Eating", false);

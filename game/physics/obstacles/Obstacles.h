@@ -18,6 +18,8 @@
 
 namespace kelvo {
 
+class CourseBuilder;
+
 class AutoDoor : public engine::Component {
  public:
   engine::Ref<engine::GameObject> doorPiece;
@@ -115,6 +117,11 @@ class ChickenWalk : public engine::Component {
   void IdleToWalking();
   void EatingOrIdle();
   void SetAnim(const char* name, bool v);
+  // The hole's clock and random source (from the course builder above the animal); the
+  // process-wide ones when it stands outside a course.
+  float Now() const;
+  float Draw(float minInclusive, float maxInclusive);
+  engine::Ref<CourseBuilder> builder_;
 };
 
 // ---- decorative animators (every frame) ----

@@ -3,16 +3,23 @@
 // strokes its proof records, within the level's three-star count; on a treasure level the
 // ball touches the treasure box on the way, on a hole-in-one level it goes in with the first
 // stroke. Proofs made before the floors were merged are skipped until they are made again.
-// scripts/replay-proofs.sh replays all of them.
+// The same proofs are played through the game program as a script of strokes (start-up, base
+// scene, the level with its world scenery): the game holes out the same way and its ball path
+// hash is the simulator's. scripts/replay-proofs.sh (--game) replays all of them.
 #include "game/data/ProgressTables.h"
 #include "tools/kelvo-solve/ProofRun.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <regex>
 #include <set>
+#include <sstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -22,26 +29,36 @@ const fs::path kContent = fs::path(KELVO_SOURCE_DIR) / "content";
 
 class ProofReplay : public ::testing::TestWithParam<int> {};
 
-TEST_P(ProofReplay, HolesOutAsTheProofSays) {
-  const int level = GetParam();
+std::optional<nlohmann::json> LoadProof(int level) {
   char name[32];
   std::snprintf(name, sizeof name, "level_%04d.json", level);
   std::ifstream in(kContent / "proofs" / name);
-  if (!in) GTEST_SKIP() << "no proof stored for level " << level;
-  const auto proof = nlohmann::json::parse(in);
-  // The hole controller merges the floor pieces into one collider; a proof searched before
-  // that rolled over separate tiles and is no longer expected to hole out.
-  if (proof.value("floors", "") != "merged")
-    GTEST_SKIP() << "the proof for level " << level << " predates merged floors; re-make it with kelvo-solve solve";
+  if (!in) return std::nullopt;
+  return nlohmann::json::parse(in);
+}
+
+kelvo::SimOptions ProofOptions(int level, const nlohmann::json& proof) {
   kelvo::SimOptions opt;
   opt.contentDir = kContent.string();
   opt.level = level;
-  for (const auto& s : proof["shots"]) opt.shots.push_back({s[0].get<float>(), s[1].get<float>()});
+  for (const auto& s : proof["shots"])
+    opt.shots.push_back({s[0].get<float>(), s[1].get<float>(), s.size() > 2 ? s[2].get<int>() : 0});
   opt.maxSeconds = 12.0f * static_cast<float>(opt.shots.size()) + 10.0f;
-  const kelvo::proof::RunResult r = kelvo::proof::Play(opt);
+  return opt;
+}
+
+TEST_P(ProofReplay, HolesOutAsTheProofSays) {
+  const int level = GetParam();
+  const auto proof = LoadProof(level);
+  if (!proof) GTEST_SKIP() << "no proof stored for level " << level;
+  // The hole controller merges the floor pieces into one collider; a proof searched before
+  // that rolled over separate tiles and is no longer expected to hole out.
+  if (proof->value("floors", "") != "merged")
+    GTEST_SKIP() << "the proof for level " << level << " predates merged floors; re-make it with kelvo-solve solve";
+  const kelvo::proof::RunResult r = kelvo::proof::Play(ProofOptions(level, *proof));
   ASSERT_TRUE(r.setupOk) << r.error;
   EXPECT_TRUE(r.cupIn) << "level " << level;
-  EXPECT_EQ(r.strokes, proof["strokes"].get<int>());
+  EXPECT_EQ(r.strokes, (*proof)["strokes"].get<int>());
   EXPECT_LE(r.strokes, kelvo::kStar3Ary[level - 1]);
   EXPECT_EQ(r.stars, 3);
   const bool treasure = kelvo::BallNumberTreTable().count(level) > 0;
@@ -55,15 +72,62 @@ TEST_P(ProofReplay, HolesOutAsTheProofSays) {
   }
 }
 
-// Every 50th level from level 1 and the last level (21 holes spread over the whole curve),
-// the treasure levels and the hole-in-one levels.
+// Every 50th level from level 1 and the last level (21 holes spread over the whole curve), a
+// level with a wandering animal, the treasure levels and the hole-in-one levels.
 std::vector<int> Levels() {
   std::set<int> v;
   for (int n = 1; n <= 1000; n += 50) v.insert(n);
   v.insert(1000);
+  v.insert(354);  // a wandering chicken crosses the line
   for (const auto& [level, ball] : kelvo::BallNumberTreTable()) v.insert(level);
   for (const auto& [level, ball] : kelvo::BallNumberHoleInOneTable()) v.insert(level);
   return {v.begin(), v.end()};
+}
+
+// The proof as a player's input: the game program, started as a player starts it (first scene,
+// base scene, then the level with its world scenery), takes each stroke the given frames after
+// the hole accepts it. It must hole out with the proof's strokes and three stars, and the ball
+// must take the very path the simulator computes (same hash).
+TEST_P(ProofReplay, PlaysTheSameThroughTheGame) {
+  const int level = GetParam();
+  const auto proof = LoadProof(level);
+  if (!proof) GTEST_SKIP() << "no proof stored for level " << level;
+  const kelvo::proof::RunResult sim = kelvo::proof::Play(ProofOptions(level, *proof));
+  ASSERT_TRUE(sim.setupOk) << sim.error;
+
+  const fs::path dir = fs::temp_directory_path() / ("kelvo_game_proof_" + std::to_string(level) + "_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    std::ofstream script(dir / "proof.txt");
+    for (const auto& s : (*proof)["shots"]) {
+      char line[128];
+      // %.9g gives back the very float the solver played.
+      std::snprintf(line, sizeof line, "shot %.9g %.9g %d\n", s[0].get<float>(), s[1].get<float>(),
+                    s.size() > 2 ? s[2].get<int>() : 0);
+      script << line;
+    }
+    script << "wait-phase BallInCup\nwait-phase GameResult\nwait 1.2\nprint-hole\n";
+  }
+  const std::string cmd = "'" + std::string(KELVO_BINARY_DIR) + "/app/kelvoshot' --headless --level " +
+                          std::to_string(level) + " --data-dir '" + (dir / "data").string() + "' --content-dir '" +
+                          kContent.string() + "' --script '" + (dir / "proof.txt").string() + "' 2>&1";
+  std::string output;
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) output.append(buf, n);
+  const int status = pclose(p);
+  fs::remove_all(dir);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  std::smatch m;
+  const std::regex hole(R"(hole: state (\w+), strokes (\d+), stars (\d+), ball path hash ([0-9a-f]{16}))");
+  ASSERT_TRUE(std::regex_search(output, m, hole)) << output;
+  EXPECT_EQ(m[1].str(), "BallInCup") << "level " << level << " does not hole out through the game";
+  EXPECT_EQ(std::stoi(m[2].str()), (*proof)["strokes"].get<int>());
+  EXPECT_EQ(std::stoi(m[3].str()), 3);
+  EXPECT_EQ(m[4].str(), sim.hash) << "level " << level << ": the game and the simulator move the ball differently";
+  EXPECT_EQ(m[4].str(), (*proof)["ballPathHash"].get<std::string>()) << "level " << level;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ProofReplay, ::testing::ValuesIn(Levels()),

@@ -32,12 +32,14 @@ TEST(Determinism, ScriptedHoleReplaysToThePinnedPathHash) {
       << "the ball's path changed; if the physics or the templates changed on purpose, pin the new hash";
 }
 
-// A level with a wandering chicken: it draws its walks from the game's random source. Whatever
-// the process drew before, the simulator's own seed makes the two runs alike.
+// A level with a wandering chicken: it draws its walks from the hole's own random source and
+// clock. Whatever the process drew before and however the process-wide source is seeded, the
+// two runs are alike.
 TEST(Determinism, WanderingAnimalsWalkTheSameWayInEveryRun) {
   auto play = [](uint64_t stir) {
     for (uint64_t i = 0; i < stir; ++i) (void)engine::Random::Range(0, 100);
     SimOptions o;
+    o.randomSeed = stir;
     o.contentDir = std::string(KELVO_SOURCE_DIR) + "/content";
     o.level = 354;
     std::string error;
