@@ -3,8 +3,17 @@
 # course holes (course_CHH.json) — through the game's own scene and physics, with a progress
 # bar and a summary. Extra arguments go to kelvo-solve and replace the default selection
 # (e.g. --levels 1-100, --ids 7,C203, --courses). KELVO_JOBS sets the worker processes.
+#
+# With --game first, the level proofs are played through the game program itself instead
+# (kelvoshot --headless --level N --script, one stroke per `shot YAW POWER FRAMES` line): each
+# must hole out with its strokes and three stars, on the simulator's very ball path. Extra
+# arguments then go to tools/kelvo-solve/game-replay.py (--levels A-B, --ids 1,7, --sample K).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [[ "${1:-}" == "--game" ]]; then
+  shift
+  exec python3 tools/kelvo-solve/game-replay.py --jobs "${KELVO_JOBS:-$(( $(nproc) < 6 ? $(nproc) : 6 ))}" "$@"
+fi
 bin=${KELVO_BUILD_DIR:-build}/tools/kelvo-solve/kelvo-solve
 if [[ ! -x "$bin" ]]; then
   echo "replay-proofs: $bin is missing; build first (scripts/build.sh)" >&2

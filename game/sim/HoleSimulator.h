@@ -31,6 +31,7 @@ struct SimShot {
   float yaw = 0.0f;    // ball camera's local Y angle, degrees
   float power = 0.0f;  // shot power, 0.7 to 17.85715
   int wait = 0;        // frames after the hole starts accepting the stroke
+  bool operator==(const SimShot&) const = default;
 };
 
 struct SimOptions {

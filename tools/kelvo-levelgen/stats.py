@@ -21,6 +21,20 @@ def table(head, rows):
     return "\n".join(out)
 
 
+# A line holding in less than this share of perturbed replays counts as weak.
+WEAK = 0.5
+
+
+def window_row(name, ws):
+    if not ws:
+        return [name, 0, "", "", "", "", "", ""]
+    s3 = sorted(w["star3"] for w in ws)
+    pct = lambda v: "%d %%" % round(v * 100)
+    return [name, len(ws), pct(sum(s3) / len(s3)), pct(s3[len(s3) // 2]), pct(s3[0]),
+            sum(1 for v in s3 if v < WEAK), pct(sum(w["limit"] for w in ws) / len(ws)),
+            sum(1 for w in ws if w.get("movers"))]
+
+
 def load(path):
     try:
         with open(path) as f:
@@ -91,6 +105,23 @@ def main():
           % (len(proven), len(plans), under, equal, over))
     if missing:
         print("Without a proof: %s" % ", ".join(map(str, missing[:60])) + (" ..." if len(missing) > 60 else ""))
+
+    # Windows: how much a hand may miss the line by (kelvo-solve window).
+    print("\n## Windows of the three-star lines (levels)\n")
+    print("The share of %d perturbed replays of each level's line (every stroke: aim ±0.5°, power ±2 %%, "
+          "and the moment ±3 frames where something on the hole moves by itself) that hole out within "
+          "the three-star count, and at all (within the limit). A line below %d %% counts as weak.\n"
+          % (next((p["window"]["samples"] for p in proofs.values() if p and "window" in p), 0),
+             round(WEAK * 100)))
+    rows = []
+    allw = []
+    for b in range(10):
+        ws = [proofs[n]["window"] for n in range(b * 100 + 1, b * 100 + 101) if proofs.get(n) and "window" in proofs[n]]
+        allw += ws
+        rows.append(window_row(blocks[b], ws))
+    rows.append(window_row("**all**", allw))
+    print(table(["levels", "measured", "mean", "median", "min", "weak (< %d %%)" % round(WEAK * 100),
+                 "mean within the limit", "with moving obstacles"], rows))
 
     # Holes in one and treasure boxes.
     hio = sorted(n for n in proven if proofs[n]["strokes"] == 1)

@@ -8,6 +8,7 @@
 #include "engine/platform/Random.h"
 #include "engine/time/Time.h"
 #include "game/physics/CourseBuilder.h"
+#include "game/physics/obstacles/Obstacles.h"
 #include "game/play/GameController.h"
 
 namespace kelvo::proof {
@@ -35,6 +36,18 @@ engine::GameObject* FindTreasureBox(GameController& gc) {
     if (g->name.rfind(kTreasureBoxName, 0) == 0 && g->activeInHierarchy()) return g;
   }
   return nullptr;
+}
+
+// Whether anything on the hole moves on its own clock.
+bool HasMovers(GameController& gc) {
+  CourseBuilder* b = gc.courseBuilder.Get();
+  if (!b) return false;
+  engine::GameObject* root = b->gameObject();
+  return !root->GetComponentsInChildren<RotoSegment>(true).empty() ||
+         !root->GetComponentsInChildren<AutoDoor>(true).empty() ||
+         !root->GetComponentsInChildren<ChickenWalk>(true).empty() ||
+         !root->GetComponentsInChildren<Rotation>(true).empty() ||
+         !root->GetComponentsInChildren<Rotate>(true).empty();
 }
 
 }  // namespace
@@ -67,6 +80,7 @@ RunResult Play(const SimOptions& options) {
     } else if (gc->IsAcceptingShot()) {
       if (!watching) {
         watching = true;
+        out.hasMovers = HasMovers(*gc);
         if (engine::GameObject* box = FindTreasureBox(*gc)) {
           out.hasTreasure = true;
           out.treasurePos = box->transform()->position();

@@ -28,6 +28,9 @@ struct RunResult {
   bool hasTreasure = false;      // the hole carries a (shown) treasure box
   bool touchedTreasure = false;  // the ball touched it during the run
   glm::vec3 treasurePos{0.0f};   // where the box stands (world space)
+  // The hole has obstacles that move by themselves (rotating segments, doors, animals, turning
+  // winds): what the ball meets depends on when a stroke is taken.
+  bool hasMovers = false;
   std::string hash;
 };
 

@@ -2,9 +2,18 @@
 //
 //   kelvo-solve solve  [--levels A-B] [--jobs N] [--only-missing]   search shots, store proofs
 //   kelvo-solve replay [--levels A-B] [--jobs N] [--sample K]       replay stored proofs
+//   kelvo-solve window [--samples K]                                measure and store windows
+//   kelvo-solve steady [--below X] [--strokes N]                     steady the weak lines
+//
+// A line's window is the share of perturbed replays (every stroke: aim ±0.5°, power ±2 %,
+// and where something on the hole moves by itself the moment ±3 frames) that still hole out
+// within the three-star count ("star3") and at all ("limit"); `window` stores it in the proof
+// as "window". `steady` moves the last strokes of a line a little in aim, power and moment
+// and keeps a move when the line still proves the level and its window grows.
 //
 // A proof (proofs/level_NNNN.json in the content folder) is the list of shots (yaw of the
-// ball camera in degrees, power) that holes the level out within its three-star count, with
+// ball camera in degrees, power, and the frames waited after the hole accepts the stroke when
+// not 0) that holes the level out within its three-star count, with
 // the ball path hash of the run, and "floors":"merged" (played on merged floor colliders, as
 // the hole controller builds them; proofs without it predate that). On the levels of the
 // hole-in-one table a proof takes one stroke; on those of the treasure table the ball touches
@@ -16,6 +25,7 @@
 // out or gets furthest along the path. Work is spread over worker processes.
 #include "engine/core/Log.h"
 #include "engine/platform/Folders.h"
+#include "engine/platform/Random.h"
 #include "game/play/HoleRules.h"
 #include "game/data/ProgressTables.h"
 #include "game/sim/HoleSimulator.h"
@@ -58,6 +68,7 @@ struct Eval {
   bool hasTreasure = false;
   bool touchedTreasure = false;
   glm::vec3 treasurePos{0.0f};
+  bool hasMovers = false;
 };
 
 std::string g_contentDir;
@@ -110,6 +121,7 @@ Eval Simulate(int level, const std::vector<SimShot>& shots, float maxSeconds) {
   e.hasTreasure = r.hasTreasure;
   e.touchedTreasure = r.touchedTreasure;
   e.treasurePos = r.treasurePos;
+  e.hasMovers = r.hasMovers;
   return e;
 }
 
@@ -355,7 +367,7 @@ fs::path ProofPath(int level) {
   return fs::path(g_contentDir) / "proofs" / name;
 }
 
-void WriteProof(const Plan& pl, const Proof& p) {
+void WriteProof(const Plan& pl, const Proof& p, const nlohmann::json& window = nullptr) {
   nlohmann::json shots = nlohmann::json::array();
   // The exact floats that were played: a float written as a double reads back as itself, and
   // a rounded value would be a different shot (the physics amplifies small changes).
@@ -369,6 +381,7 @@ void WriteProof(const Plan& pl, const Proof& p) {
                       {"shots", shots}, {"ballPathHash", p.hash}, {"holeInOne", p.strokes == 1},
                       {"floors", "merged"}};
   if (p.touchedTreasure) j["treasure"] = true;
+  if (!window.is_null()) j["window"] = window;
   const fs::path path = ProofPath(pl.level);
   const fs::path tmp = path.string() + ".tmp";
   std::ofstream(tmp) << j.dump() << "\n";
@@ -414,6 +427,124 @@ std::string CheckReplay(int id, const StoredProof& p, const Eval& e) {
   if (IsHoleInOneLevel(id) && e.strokes != 1) return "not a hole-in-one";
   if ((IsTreasureLevel(id) || p.treasure) && !e.touchedTreasure) return "treasure box not touched";
   return "";
+}
+
+// ---- windows: how much a hand may miss a line by ------------------------------------------
+
+// A player's hand against the line: the aim within half a degree, the power within 2 %, and
+// the moment of the stroke within 3 frames (only where something moves by itself).
+constexpr float kYawSlack = 0.5f;
+constexpr float kPowerSlack = 0.02f;
+constexpr int kWaitSlack = 3;
+
+struct Window {
+  int samples = 0;
+  int star3 = 0;  // perturbed replays holed within the three-star count
+  int limit = 0;  // ... holed at all (the hole ends at its limit)
+  bool movers = false;
+  double Star3Share() const { return samples ? double(star3) / samples : 0.0; }
+  double LimitShare() const { return samples ? double(limit) / samples : 0.0; }
+};
+
+// The line with every stroke moved by a random amount within the slack.
+std::vector<SimShot> Perturb(const std::vector<SimShot>& shots, bool movers, engine::RandomStream& rng) {
+  std::vector<SimShot> out = shots;
+  for (SimShot& s : out) {
+    s.yaw += rng.Range(-kYawSlack, kYawSlack);
+    s.power = std::clamp(s.power * (1.0f + rng.Range(-kPowerSlack, kPowerSlack)), kelvo::kMinShotPower,
+                         kelvo::kMaxShotPower);
+    if (movers) s.wait = std::max(0, s.wait + rng.Range(-kWaitSlack, kWaitSlack + 1));
+  }
+  return out;
+}
+
+// The share of `samples` perturbed replays of the line that hole out (the same perturbations
+// for the same hole and line, so windows compare between runs).
+Window MeasureWindow(int id, const std::vector<SimShot>& shots, bool movers, int samples) {
+  Window w;
+  w.movers = movers;
+  engine::RandomStream rng(0x5eed0000ull + static_cast<uint64_t>(id));
+  const float maxSec = 12.0f * static_cast<float>(shots.size()) + 10.0f;
+  for (int i = 0; i < samples; ++i) {
+    const Eval e = Simulate(id, Perturb(shots, movers, rng), maxSec);
+    ++w.samples;
+    if (e.cupIn) {
+      ++w.limit;
+      if (e.strokes <= Star3Of(id)) ++w.star3;
+    }
+  }
+  return w;
+}
+
+double Round3(double v) { return std::round(v * 1000.0) / 1000.0; }
+
+nlohmann::json WindowJson(const Window& w) {
+  return {{"samples", w.samples}, {"star3", Round3(w.Star3Share())}, {"limit", Round3(w.LimitShare())},
+          {"movers", w.movers}};
+}
+
+// Adds the window to the stored proof, keeping the rest of it.
+void StoreWindow(int id, const Window& w) {
+  const fs::path path = ProofPath(id);
+  std::ifstream in(path);
+  auto j = nlohmann::json::parse(in, nullptr, false);
+  in.close();
+  if (!j.is_object()) return;
+  j["window"] = WindowJson(w);
+  const fs::path tmp = path.string() + ".tmp";
+  std::ofstream(tmp) << j.dump() << "\n";
+  fs::rename(tmp, path);
+}
+
+// A stored line made steadier: each of its last `shotsToMove` strokes in turn (the last one
+// first) is moved a little in aim, power and, where something moves, in its moment, and the
+// move is kept when the line still holes out as its proof must and more perturbed replays of
+// it hole out within the three-star count. Returns the line and its window (measured with
+// `samples` replays); the stored line itself when nothing did better.
+struct Steadied {
+  std::vector<SimShot> shots;
+  Window window;
+  Eval exact;
+  int sims = 0;
+};
+
+Steadied Steady(int id, const StoredProof& stored, bool movers, int samples, int shotsToMove) {
+  Steadied best;
+  best.shots = stored.shots;
+  best.window = MeasureWindow(id, best.shots, movers, samples);
+  best.sims = samples;
+  best.exact = Simulate(id, best.shots, 12.0f * best.shots.size() + 10.0f);
+  struct Move { float yaw, power; int wait; };
+  std::vector<Move> moves = {{-0.5f, 1, 0}, {0.5f, 1, 0}, {-1.0f, 1, 0}, {1.0f, 1, 0},
+                             {0, 0.98f, 0}, {0, 1.02f, 0}, {0, 0.96f, 0}, {0, 1.04f, 0}};
+  if (movers)
+    for (int w : {-6, -3, 3, 6}) moves.push_back({0, 1, w});
+  const int n = static_cast<int>(stored.shots.size());
+  for (int k = n - 1; k >= std::max(0, n - shotsToMove); --k) {
+    if (best.window.star3 == best.window.samples) break;
+    const std::vector<SimShot> base = best.shots;
+    for (const Move& m : moves) {
+      std::vector<SimShot> cand = base;
+      SimShot& s = cand[static_cast<size_t>(k)];
+      s.yaw += m.yaw;
+      s.power = std::clamp(s.power * m.power, kelvo::kMinShotPower, kelvo::kMaxShotPower);
+      s.wait += m.wait;
+      if (s.wait < 0) continue;
+      const Eval e = Simulate(id, cand, 12.0f * cand.size() + 10.0f);
+      ++best.sims;
+      StoredProof asProof = stored;
+      asProof.strokes = e.strokes;
+      if (!e.cupIn || e.strokes > stored.strokes || !CheckReplay(id, asProof, e).empty()) continue;
+      const Window w = MeasureWindow(id, cand, movers, samples);
+      best.sims += samples;
+      if (w.star3 > best.window.star3 || (w.star3 == best.window.star3 && w.limit > best.window.limit)) {
+        best.shots = cand;
+        best.window = w;
+        best.exact = e;
+      }
+    }
+  }
+  return best;
 }
 
 // Runs `work(level)` for every level over `jobs` worker processes; each worker prints one
@@ -513,6 +644,17 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 8));
   auto* replay = app.add_subcommand("replay", "replay the stored proofs");
   replay->add_option("--sample", sample, "replay every K-th level only");
+  int samples = 32;
+  auto* window = app.add_subcommand("window", "measure each stored line's window and store it in its proof");
+  window->add_option("--samples", samples, "perturbed replays per line (default 32)")->check(CLI::Range(1, 1000));
+  double below = 0.0;
+  int searchSamples = 16, shotsToMove = 2;
+  auto* steady = app.add_subcommand("steady", "move the strokes of weak lines to where more perturbed replays hole out");
+  steady->add_option("--below", below, "only lines whose stored window is below this share (default: all)");
+  steady->add_option("--samples", samples, "perturbed replays of the final window (default 32)")->check(CLI::Range(1, 1000));
+  steady->add_option("--search-samples", searchSamples, "perturbed replays per tried line (default 16)")
+      ->check(CLI::Range(1, 1000));
+  steady->add_option("--strokes", shotsToMove, "how many of the last strokes are moved (default 2)")->check(CLI::Range(1, 7));
   app.require_subcommand(1);
   CLI11_PARSE(app, argc, argv);
   engine::log::SetVerbose(false);
@@ -574,7 +716,10 @@ int main(int argc, char** argv) {
             kept.strokes = e.strokes;
             kept.hash = e.hash;
             kept.touchedTreasure = e.touchedTreasure;
-            WriteProof(it->second, kept);
+            // The line is the same, so is its window.
+            std::ifstream in(ProofPath(level));
+            const auto old = nlohmann::json::parse(in, nullptr, false);
+            WriteProof(it->second, kept, old.is_object() && old.contains("window") ? old["window"] : nlohmann::json());
             return HoleName(level) + " ok kept strokes " + std::to_string(e.strokes);
           }
         }
@@ -590,6 +735,48 @@ int main(int argc, char** argv) {
       WriteProof(it->second, *p);
       return HoleName(level) + " ok strokes " + std::to_string(p->strokes) + " star3 " +
              std::to_string(it->second.star3) + " sims " + std::to_string(p->sims);
+    });
+  } else if (*window) {
+    std::map<int, Plan> coursePlans;
+    AddCoursePlans(coursePlans);
+    failed = RunParallel(levels, jobs, "window", [&](int level) -> std::string {
+      auto stored = ReadProof(level);
+      if (!stored) return HoleName(level) + " FAIL no proof";
+      const Eval e = Simulate(level, stored->shots, 12.0f * stored->shots.size() + 10.0f);
+      if (const std::string why = CheckReplay(level, *stored, e); !why.empty()) return HoleName(level) + " FAIL " + why;
+      const Window w = MeasureWindow(level, stored->shots, e.hasMovers, samples);
+      StoreWindow(level, w);
+      char line[160];
+      std::snprintf(line, sizeof line, " ok window %.3f limit %.3f strokes %d%s", w.Star3Share(), w.LimitShare(),
+                    e.strokes, w.movers ? " movers" : "");
+      return HoleName(level) + line;
+    });
+  } else if (*steady) {
+    auto plans = LoadPlans(fs::path(g_contentDir) / "proofs" / "levels.json");
+    AddCoursePlans(plans);
+    failed = RunParallel(levels, jobs, "steady", [&](int level) -> std::string {
+      auto stored = ReadProof(level);
+      if (!stored) return HoleName(level) + " FAIL no proof";
+      auto plan = plans.find(level);
+      if (plan == plans.end()) return HoleName(level) + " FAIL no plan";
+      std::ifstream in(ProofPath(level));
+      const auto j = nlohmann::json::parse(in, nullptr, false);
+      const double before = j.is_object() && j.contains("window") ? j["window"].value("star3", 0.0) : -1.0;
+      if (below > 0 && before >= below) return HoleName(level) + " ok kept window " + std::to_string(before);
+      const Eval e = Simulate(level, stored->shots, 12.0f * stored->shots.size() + 10.0f);
+      if (const std::string why = CheckReplay(level, *stored, e); !why.empty()) return HoleName(level) + " FAIL " + why;
+      Steadied st = Steady(level, *stored, e.hasMovers, searchSamples, shotsToMove);
+      const Window w = MeasureWindow(level, st.shots, e.hasMovers, samples);
+      Proof p;
+      p.shots = st.shots;
+      p.strokes = st.exact.strokes;
+      p.hash = st.exact.hash;
+      p.touchedTreasure = st.exact.touchedTreasure;
+      WriteProof(plan->second, p, WindowJson(w));
+      char line[200];
+      std::snprintf(line, sizeof line, " ok window %.3f -> %.3f limit %.3f sims %d%s", before, w.Star3Share(),
+                    w.LimitShare(), st.sims + samples, st.shots == stored->shots ? " unchanged" : " moved");
+      return HoleName(level) + line;
     });
   } else {
     std::map<int, Plan> coursePlans;

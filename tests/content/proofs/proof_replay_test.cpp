@@ -47,6 +47,33 @@ kelvo::SimOptions ProofOptions(int level, const nlohmann::json& proof) {
   return opt;
 }
 
+// Plays `script` through the game program on level `level` (fresh data folder, no window);
+// the exit status and everything it printed.
+std::pair<int, std::string> PlayThroughTheGame(int level, const std::string& script, const std::string& tag) {
+  const fs::path dir = fs::temp_directory_path() / ("kelvo_game_" + tag + "_" + std::to_string(level) + "_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "script.txt") << script;
+  const std::string cmd = "'" + std::string(KELVO_BINARY_DIR) + "/app/kelvoshot' --headless --level " +
+                          std::to_string(level) + " --data-dir '" + (dir / "data").string() + "' --content-dir '" +
+                          kContent.string() + "' --script '" + (dir / "script.txt").string() + "' 2>&1";
+  std::string output;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return {-1, "cannot start the game"};
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) output.append(buf, n);
+  const int status = pclose(p);
+  fs::remove_all(dir);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+// A script line for a stroke; %.9g gives back the very float the solver played.
+std::string ShotLine(const kelvo::SimShot& s) {
+  char line[128];
+  std::snprintf(line, sizeof line, "shot %.9g %.9g %d\n", s.yaw, s.power, s.wait);
+  return line;
+}
+
 TEST_P(ProofReplay, HolesOutAsTheProofSays) {
   const int level = GetParam();
   const auto proof = LoadProof(level);
@@ -92,34 +119,14 @@ TEST_P(ProofReplay, PlaysTheSameThroughTheGame) {
   const int level = GetParam();
   const auto proof = LoadProof(level);
   if (!proof) GTEST_SKIP() << "no proof stored for level " << level;
-  const kelvo::proof::RunResult sim = kelvo::proof::Play(ProofOptions(level, *proof));
+  const kelvo::SimOptions opt = ProofOptions(level, *proof);
+  const kelvo::proof::RunResult sim = kelvo::proof::Play(opt);
   ASSERT_TRUE(sim.setupOk) << sim.error;
-
-  const fs::path dir = fs::temp_directory_path() / ("kelvo_game_proof_" + std::to_string(level) + "_" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  {
-    std::ofstream script(dir / "proof.txt");
-    for (const auto& s : (*proof)["shots"]) {
-      char line[128];
-      // %.9g gives back the very float the solver played.
-      std::snprintf(line, sizeof line, "shot %.9g %.9g %d\n", s[0].get<float>(), s[1].get<float>(),
-                    s.size() > 2 ? s[2].get<int>() : 0);
-      script << line;
-    }
-    script << "wait-phase BallInCup\nwait-phase GameResult\nwait 1.2\nprint-hole\n";
-  }
-  const std::string cmd = "'" + std::string(KELVO_BINARY_DIR) + "/app/kelvoshot' --headless --level " +
-                          std::to_string(level) + " --data-dir '" + (dir / "data").string() + "' --content-dir '" +
-                          kContent.string() + "' --script '" + (dir / "proof.txt").string() + "' 2>&1";
-  std::string output;
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) output.append(buf, n);
-  const int status = pclose(p);
-  fs::remove_all(dir);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  std::string script;
+  for (const kelvo::SimShot& s : opt.shots) script += ShotLine(s);
+  script += "wait-phase BallInCup\nwait-phase GameResult\nwait 1.2\nprint-hole\n";
+  const auto [status, output] = PlayThroughTheGame(level, script, "proof");
+  ASSERT_EQ(status, 0) << output;
   std::smatch m;
   const std::regex hole(R"(hole: state (\w+), strokes (\d+), stars (\d+), ball path hash ([0-9a-f]{16}))");
   ASSERT_TRUE(std::regex_search(output, m, hole)) << output;
@@ -128,6 +135,29 @@ TEST_P(ProofReplay, PlaysTheSameThroughTheGame) {
   EXPECT_EQ(std::stoi(m[3].str()), 3);
   EXPECT_EQ(m[4].str(), sim.hash) << "level " << level << ": the game and the simulator move the ball differently";
   EXPECT_EQ(m[4].str(), (*proof)["ballPathHash"].get<std::string>()) << "level " << level;
+}
+
+// A stroke taken frames after the hole accepts it meets the moving obstacles where the
+// simulator has them: a level with rotating segments, its first stroke 9 frames late, moves
+// the ball the same way in the game (up to the moment the hole accepts the next stroke).
+TEST(GameReplay, AWaitedStrokeMeetsTheObstaclesAsInTheSimulator) {
+  const int level = 401;
+  const auto proof = LoadProof(level);
+  ASSERT_TRUE(proof);
+  kelvo::SimOptions opt = ProofOptions(level, *proof);
+  opt.shots.resize(1);
+  opt.shots[0].wait = 9;
+  const kelvo::proof::RunResult sim = kelvo::proof::Play(opt);
+  ASSERT_TRUE(sim.setupOk) << sim.error;
+  ASSERT_TRUE(sim.hasMovers);
+
+  const auto [status, output] = PlayThroughTheGame(
+      level, ShotLine(opt.shots[0]) + "wait-phase BallMoving\nwait-until-active Canvas/SafeArea/ShotInput\nprint-hole\n",
+      "wait");
+  ASSERT_EQ(status, 0) << output;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(output, m, std::regex(R"(ball path hash ([0-9a-f]{16}))"))) << output;
+  EXPECT_EQ(m[1].str(), sim.hash) << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ProofReplay, ::testing::ValuesIn(Levels()),

@@ -54,5 +54,27 @@ TEST(Determinism, WanderingAnimalsWalkTheSameWayInEveryRun) {
   EXPECT_EQ(a.ballPathHash, b.ballPathHash);
 }
 
+// A stroke's wait is frames after the hole accepts it: the ball rests that long on the tee,
+// and the stroke goes in that many frames later.
+TEST(Determinism, AStrokeWaitsItsFramesAfterTheHoleAcceptsIt) {
+  auto shotAt = [](const std::string& shots) {
+    SimOptions o;
+    o.courseFile = LaneCourse();
+    o.thresholds = StrokeThresholds{3, 4, 5, 7};
+    std::string error;
+    EXPECT_TRUE(ParseShotList(shots, o.shots, &error)) << error;
+    HoleSimulator sim(o);
+    EXPECT_TRUE(sim.Setup(&error)) << error;
+    const SimResult r = sim.Run();
+    for (const auto& ev : r.events)
+      if (ev.value("event", "") == "shot") return ev["t"].get<double>();
+    return -1.0;
+  };
+  const double now = shotAt("12:3");
+  ASSERT_GT(now, 0.0);
+  EXPECT_DOUBLE_EQ(shotAt("12:3:0"), now);
+  EXPECT_NEAR(shotAt("12:3:30") - now, 0.5, 0.002);
+}
+
 }  // namespace
 }  // namespace kelvo::test
