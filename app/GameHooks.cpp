@@ -51,6 +51,25 @@ bool OpenLevelWhenReady(int level, const std::string& courseFile) {
   return true;
 }
 
+bool OpenCourseHoleWhenReady(int course, int hole) {
+  kelvo::AppManager* am = kelvo::AppManager::Instance;
+  if (!am) return false;
+  am->loadTitleOnStart = false;  // the title is skipped
+  kelvo::DataManager* dm = kelvo::DataManager::Instance;
+  if (!dm || !am->started()) return false;
+  dm->isCourse = true;
+  dm->isTournament = false;
+  dm->isPastTM = false;
+  dm->currentMissionID = 0;
+  dm->currentHoleNumber = 0;
+  dm->currentCourseNumber = course;
+  dm->selectedCourseNumber = course;
+  dm->currentCourseHoleNbr = hole;
+  KLOG_INFO("app", "opening course {} hole {}", course, hole);
+  am->MoveScene(kelvo::kGameSceneName, "", false);
+  return true;
+}
+
 ScriptHooks GameScriptHooks() {
   ScriptHooks h;
   h.phases = [] {

@@ -11,6 +11,8 @@ namespace app {
 // and opens level `level` in the "Game" scene. Returns true once that is under way.
 // `courseFile` (optional): a course in its JSON form to play as that level.
 bool OpenLevelWhenReady(int level, const std::string& courseFile = "");
+// The same for hole `hole` of course `course` in course mode.
+bool OpenCourseHoleWhenReady(int course, int hole);
 ScriptHooks GameScriptHooks();
 
 }  // namespace app

@@ -11,7 +11,13 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
+#include "engine/platform/Folders.h"
+#include "engine/ui/InputField.h"
+
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -260,6 +266,96 @@ const std::vector<ScriptRunner::Verb>& ScriptRunner::Verbs() {
          std::printf("%s\n", r.hooks_.holeReport ? r.hooks_.holeReport().c_str() : "hole: none");
          std::fflush(stdout);
          return true;
+       }},
+      {"play-proof", 1, false, false,
+       [](ScriptRunner& r, const Line& l, double elapsed) {
+         if (r.stage_ == 0) {
+           std::filesystem::path file = l.args[0];
+           if (file.is_relative()) file = engine::Folders::Get().content / file;
+           std::ifstream in(file);
+           nlohmann::json doc = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
+           r.proofShots_.clear();
+           r.proofNext_ = 0;
+           r.framesAccepting_ = 0;
+           if (doc.is_object() && doc["shots"].is_array())
+             for (const auto& s : doc["shots"])
+               if (s.is_array() && s.size() >= 2 && s[0].is_number() && s[1].is_number())
+                 r.proofShots_.push_back(
+                     {s[0].get<float>(), s[1].get<float>(), s.size() >= 3 && s[2].is_number() ? s[2].get<float>() : 0});
+           if (r.proofShots_.empty()) {
+             r.Fail(l, "no shots in " + file.string());
+             return true;
+           }
+           if (!r.hooks_.shot || !r.hooks_.acceptingShot) {
+             r.Fail(l, "no hole is being played");
+             return true;
+           }
+           r.stage_ = 1;
+         }
+         if (r.PhaseIs("BallInCup")) return true;
+         const size_t played = r.proofNext_, all = r.proofShots_.size();
+         if (r.PhaseIs("GameOver")) {
+           r.Fail(l, "game over after " + std::to_string(played) + " of " + std::to_string(all) + " shots");
+           return true;
+         }
+         if (r.hooks_.acceptingShot()) {
+           if (played == all) {
+             r.Fail(l, "all " + std::to_string(all) + " shots played and the ball is not in the cup");
+             return true;
+           }
+           // Each stroke waits the frames its proof gives after the hole takes strokes again.
+           const glm::vec3 s = r.proofShots_[r.proofNext_];
+           if (r.framesAccepting_ < int(s.z)) {
+             ++r.framesAccepting_;
+             return false;
+           }
+           r.framesAccepting_ = 0;
+           ++r.proofNext_;
+           const std::string why = r.hooks_.shot(s.x, s.y);
+           if (!why.empty()) r.Fail(l, why);
+           return !why.empty();
+         }
+         if (r.WaitedTooLong(elapsed))
+           r.Fail(l, "the ball is not in the cup after " + std::to_string(played) + " shots (" + r.PhaseList() + ")");
+         return r.failed();
+       }},
+      {"type", 1, false, true,
+       [](ScriptRunner& r, const Line& l, double) {
+         if (r.stage_ == 0) {
+           engine::GameObject* g = engine::GameObject::Find(l.args[0]);
+           auto* field = g ? g->GetComponent<engine::InputField>() : nullptr;
+           if (!field || !field->isFocused()) {
+             r.Fail(l, l.args[0] + " is not an input field with the keyboard focus");
+             return true;
+           }
+           std::string text = l.rest;
+           if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+           engine::Input::QueueText(text);
+           r.stage_ = 1;
+           return false;  // the text goes in with the next frame
+         }
+         return true;
+       }},
+      {"key", 2, false, false,
+       [](ScriptRunner& r, const Line& l, double) {
+         static const std::vector<std::pair<std::string, engine::Key>> keys = {
+             {"Enter", engine::Key::Enter},   {"Backspace", engine::Key::Backspace}, {"Escape", engine::Key::Escape},
+             {"Delete", engine::Key::Delete}, {"Tab", engine::Key::Tab}};
+         const engine::Key* key = nullptr;
+         for (auto& [name, k] : keys)
+           if (name == l.args[0]) key = &k;
+         char* end = nullptr;
+         const long count = std::strtol(l.args[1].c_str(), &end, 10);
+         if (!key || !end || *end || count < 1) {
+           r.Fail(l, "want a key (Enter, Backspace, Escape, Delete, Tab) and a count, not '" + l.args[0] + " " +
+                         l.args[1] + "'");
+           return true;
+         }
+         // One press a frame: even stages press, odd stages release.
+         if (r.stage_ >= 2 * count) return true;
+         engine::Input::QueueKey(*key, r.stage_ % 2 == 0);
+         ++r.stage_;
+         return false;
        }},
       {"screenshot", 1, false, false,
        [](ScriptRunner& r, const Line& l, double) {

@@ -12,6 +12,13 @@
 //                                    FRAMES, first wait until the hole accepts a stroke and
 //                                    then FRAMES frames more (replays a stroke exactly)
 //   print-hole                       prints the hole's state, strokes and ball path hash
+//   play-proof FILE.json             plays a proof's shots ([yaw, power, frames]), each when the
+//                                    hole has taken strokes for its frames, until the ball is in
+//                                    the cup; a relative path is taken from the content folder
+//   type OBJECT_PATH TEXT            types TEXT (the rest of the line; "..." keeps spaces) into
+//                                    the input field there, which must have the keyboard focus
+//   key NAME COUNT                   presses a key (Enter, Backspace, Escape, ...) COUNT times,
+//                                    one press a frame
 //   screenshot FILE.png              what the screen shows (needs a window)
 //   expect-text OBJECT_PATH TEXT     the object's text is TEXT (the rest of the line)
 //   expect-phase NAME                the phase (or the hole's state) is NAME now
@@ -98,6 +105,8 @@ class ScriptRunner {
   bool captureDone_ = false, captureOk_ = false;
   glm::vec2 holdAt_{0.0f};
   int framesAccepting_ = 0;
+  std::vector<glm::vec3> proofShots_;  // yaw, power, frames to wait
+  size_t proofNext_ = 0;
 };
 
 }  // namespace app

@@ -32,6 +32,7 @@
 #include <memory>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -97,6 +98,7 @@ struct Options {
   std::string scriptPath;
   int level = 0;
   std::string courseFile;
+  int courseNumber = 0, courseHole = 0;  // --course-hole C-H
   int width = 540, height = 960;
 };
 
@@ -121,11 +123,28 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
       ->check(CLI::Range(1, 1000));
   app.add_option("--course", o.courseFile, "With --level: play this course (JSON form) as that level")
       ->check(CLI::ExistingFile);
+  std::string courseHoleText;
+  app.add_option("--course-hole", courseHoleText,
+                 "Play hole H of course C in course mode straight away (C-H, e.g. 1-1), skipping the title");
   app.add_flag("--demo", o.demo, "Show the renderer's demo scene instead of the game");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
+  }
+  if (!courseHoleText.empty()) {
+    char dash = 0;
+    std::istringstream in(courseHoleText);
+    if (!(in >> o.courseNumber >> dash >> o.courseHole) || dash != '-' || !in.eof() || o.courseNumber < 1 ||
+        o.courseNumber > 5 || o.courseHole < 1 || o.courseHole > 9) {
+      std::fprintf(stderr, "kelvoshot: --course-hole must look like 1-1 (course 1 to 5, hole 1 to 9), not '%s'\n",
+                   courseHoleText.c_str());
+      return 2;
+    }
+    if (o.level > 0) {
+      std::fprintf(stderr, "kelvoshot: --course-hole and --level cannot be used together\n");
+      return 2;
+    }
   }
   if (!ParseSize(o.sizeText, o.width, o.height)) {
     std::fprintf(stderr, "kelvoshot: --size must look like 540x960 (64 to 8192 each), not '%s'\n", o.sizeText.c_str());
@@ -250,11 +269,12 @@ RunMode ScreenshotMode(engine::Engine& engine, engine::RendererBase* renderer, c
   return m;
 }
 
-// --level: opens the level as soon as the game can.
+// --level, --course-hole: opens the level or the course hole as soon as the game can.
 RunMode LevelMode(Options& o) {
   RunMode m;
   m.beforeFrame = [&o](float) {
     if (o.level > 0 && app::OpenLevelWhenReady(o.level, o.courseFile)) o.level = 0;
+    if (o.courseNumber > 0 && app::OpenCourseHoleWhenReady(o.courseNumber, o.courseHole)) o.courseNumber = 0;
     return true;
   };
   return m;

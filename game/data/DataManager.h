@@ -279,6 +279,8 @@ class DataManager : public engine::Component {
   // ---- course mode --------------------------------------------------------------------------
   static int32_t GetCourseKey(int32_t course, int32_t hole) { return PlayerData::GetCourseKey(course, hole); }
   int32_t GetCurrentCourseKey() const { return GetCourseKey(currentCourseNumber, currentCourseHoleNbr); }
+  // The key of the current course hole for its bonus best and attempt count.
+  int32_t GetKeyNoForCourseMode() const { return 500000 + GetCurrentCourseKey(); }
   void UnlockCourseHole(int32_t course, int32_t hole);
   void ClearCourseHole(int32_t course, int32_t hole, int32_t stars, int32_t strokes);
   int32_t GetCourseOpenFlagAndStars(int32_t course, int32_t hole) const;

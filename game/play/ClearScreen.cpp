@@ -201,7 +201,7 @@ void ClearScreen::ShowClearUI(int earnStars, bool isBestStrokes, int bonusPoints
   } else {
     Invoke(kStageTwoAt, stageTwo);
   }
-  // Scores go to the rankings with the play modes; nothing is sent from this screen here.
+  gc->SendScoreToRanking();
 }
 
 // ---- stage two ---------------------------------------------------------------------------------

@@ -93,8 +93,7 @@ void GameController::Start() {
   ChooseWorldScene();
 
   if (dm && dm->isCourse) {
-    // Course scenes bring their own holes; they are not part of this build.
-    KLOG_ERROR("hole", "course mode is not available in this build");
+    LoadCourseScene();
   } else {
     if (overrides_.course)
       if (CourseBuilder* b = courseBuilder.Get()) overrides_.course->BuildUnder(*b);
@@ -365,6 +364,7 @@ void GameController::SpawnBall() {
     return;
   }
   b->Initialize(this);
+  if (dm && dm->isCourse) HighlightBallForCourse(*obj);
   if (GameCamera* cam = ballCamera.Get()) cam->SetBall(b, tee->transform()->rotation());
   gameState = GameState::BallStopped;
   ChangeCamera(false);

@@ -271,6 +271,11 @@ class GameController : public engine::Component {
   // What this hole was built with in place of its level data (tools, tests, the desktop game).
   const HoleOverrides& holeOverrides() const { return overrides_; }
 
+  // ---- course mode and rankings (GameControllerCourse.cpp) ----
+  // Sends the level board's or the course board's score when it beats the last one sent;
+  // the clear screen calls it at the end of its first stage.
+  void SendScoreToRanking();
+
   // The ball camera's local Y angle in degrees: the aim of the next stroke.
   float BallCameraYaw() const;
   void SetBallCameraYaw(float degrees);
@@ -295,6 +300,12 @@ class GameController : public engine::Component {
   engine::Task CourseWaitTask();
   void ReadyForGame();
   void ShowCupInEffect(int stars);
+  void LoadCourseScene();
+  void SetupCourseHole(engine::Scene* scene);
+  void CourseSetupFailed(const std::string& why);
+  void CupInCourseMode();
+  static void HighlightBallForCourse(engine::GameObject& ballObj);
+  static void SetActiveObj(const engine::Ref<engine::GameObject>& obj, bool on);
   void CupInLevelProgress(int maxOpenHoleNumber);
   void CupInReports();
   void LogShot(float shotPower);

@@ -40,7 +40,7 @@ void GameController::CupIn() {
   isHitInste = hole_app::IsInterstitialDue(dm ? dm->GetTotalStars() : 0);
 
   if (dm && dm->isCourse) {
-    KLOG_ERROR("hole", "course mode is not available in this build");
+    CupInCourseMode();
     return;
   }
   const int hole = dm ? dm->currentHoleNumber : 0;

@@ -39,6 +39,7 @@ void ResetCourseSelection(DataManager* dm) {
   dm->isCourse = false;
   dm->currentCourseNumber = 0;
   dm->currentCourseHoleNbr = 0;
+  dm->selectedCourseNumber = 0;
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ bool GameController::EvaluateSkipLevel() {
       in.currentHole = dm->currentCourseHoleNbr;
       in.maxOpenHole = dm->GetMaxOpenHoleNumberInCourse(dm->currentCourseNumber);
       in.holesInCourse = DataManager::NumOfHolesInCourse(dm->currentCourseNumber);
-      in.retryCount = dm->GetRetryCount(500000 + dm->GetCurrentCourseKey());
+      in.retryCount = dm->GetRetryCount(dm->GetKeyNoForCourseMode());
     } else {
       in.currentHole = dm->currentHoleNumber;
       in.maxOpenHole = dm->GetMaxOpenHoleNumber();

@@ -14,6 +14,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UIBuilder.h"
 #include "game/dialogs/BallSelectCellButton.h"
+#include "game/scenes/DialogParts.h"
 #include "game/dialogs/BallSelectDialogController.h"
 #include "game/dialogs/LevelSelectCellButton.h"
 #include "game/dialogs/LevelSelectDialogController.h"
@@ -22,137 +23,9 @@
 
 namespace kelvo {
 
+using namespace dialog_parts;
+
 namespace {
-
-const glm::vec4 kWhite{1, 1, 1, 1};
-const glm::vec4 kInk{0.1f, 0.12f, 0.2f, 1};
-const glm::vec4 kMuted{0.42f, 0.46f, 0.56f, 1};
-const glm::vec4 kShade{0.02f, 0.05f, 0.14f, 0.62f};
-const glm::vec4 kPanel{0.95f, 0.96f, 0.99f, 1};
-const glm::vec4 kHeader{0.13f, 0.42f, 0.86f, 1};
-const glm::vec4 kGold{1.0f, 0.8f, 0.16f, 1};
-const glm::vec4 kStarEmpty{0.82f, 0.85f, 0.9f, 1};
-const glm::vec4 kOpenCell{1, 1, 1, 1};
-const glm::vec4 kLockedCell{0.74f, 0.77f, 0.83f, 1};
-const glm::vec4 kGreen{0.2f, 0.72f, 0.38f, 1};
-const glm::vec4 kOrange{0.99f, 0.55f, 0.1f, 1};
-
-void Outline(UiText* t, float width, glm::vec4 color = {0, 0, 0, 0.45f}) {
-  if (auto* text = t->GetComponent<engine::Text>()) {
-    text->outlineWidth = width;
-    text->outlineColor = color;
-  }
-}
-
-UiText* Label(engine::GameObject* parent, const char* name, const std::string& key, int size, glm::vec4 color,
-              glm::vec2 anchor, glm::vec2 pos, glm::vec2 box, const char* font = "NotoSansBold") {
-  UiText* t = MakeLabel(parent, name, key, size, font, color);
-  PlaceAt(t->gameObject(), anchor, pos, box);
-  return t;
-}
-
-void Align(UiText* t, engine::TextAnchor a) {
-  if (auto* text = t->GetComponent<engine::Text>()) text->alignment = a;
-}
-
-// A drawn padlock: a ring for the shackle over a rounded body.
-engine::GameObject* LockMark(engine::GameObject* parent, glm::vec2 pos, float size, glm::vec4 color) {
-  engine::GameObject* lock = MakeChild(parent, "LockMark");
-  PlaceAt(lock, {0.5f, 0.5f}, pos, {size, size});
-  engine::GameObject* shackle = MakePanel(lock, "Shackle", color, "ring");
-  PlaceAt(shackle, {0.5f, 0.5f}, {0, size * 0.2f}, {size * 0.62f, size * 0.7f});
-  engine::GameObject* body = MakePanel(lock, "Body", color, "rounded");
-  PlaceAt(body, {0.5f, 0.5f}, {0, -size * 0.16f}, {size * 0.86f, size * 0.62f});
-  engine::GameObject* hole = MakePanel(body, "KeyHole", {1, 1, 1, 0.85f}, "circle");
-  PlaceAt(hole, {0.5f, 0.5f}, {0, size * 0.04f}, {size * 0.16f, size * 0.16f});
-  return lock;
-}
-
-// The dialog's frame: canvas, input receiver, dimmed background and the panel that pops up.
-template <class Dialog>
-Dialog* DialogFrame(const char* name, glm::vec2 panelSize, const char* titleKey, engine::GameObject** panelOut) {
-  engine::Canvas* canvas = MakeCanvas(nullptr, name, 500);
-  engine::GameObject* root = canvas->gameObject();
-  auto* dlg = root->AddComponent<Dialog>();
-  root->AddComponent<engine::CanvasGroup>();
-  dlg->graphicRaycaster = root->AddComponent<UiRaycaster>();
-  engine::GameObject* bg = MakePanel(root, "BG", kShade);
-  bg->SetActive(false);
-  dlg->canvGpBG = AddGroup(bg);
-  engine::GameObject* panel = MakePanel(root, "Panel", kPanel, "rounded");
-  PlaceAt(panel, {0.5f, 0.5f}, {0, 50}, panelSize);
-  panel->SetActive(false);
-  AddGroup(panel);
-  dlg->rectDialog = panel;
-  // The title band across the top of the panel (placed by its top edge).
-  engine::GameObject* band = MakePanel(panel, "TitleBand", kHeader, "rounded");
-  PlaceAt(band, {0.5f, 1.0f}, {0, -20}, {panelSize.x - 40, 124});
-  UiText* title = Label(band, "Title", titleKey, 60, kWhite, {0.5f, 0.5f}, {0, 0}, {panelSize.x - 260, 110});
-  Outline(title, 3.0f);
-  // The round close button at the band's right end.
-  UiButton* close = MakeButton(band, "CloseButton", "", 60, {0.93f, 0.3f, 0.32f, 1});
-  PlaceAt(close->gameObject(), {1.0f, 0.5f}, {-16, 0}, {100, 100});
-  if (auto* img = close->GetComponent<engine::Image>()) img->SetSprite(engine::Sprite::BuiltIn("circle"));
-  UiText* x = Label(close->gameObject(), "X", "", 72, kWhite, {0.5f, 0.5f}, {0, 4}, {90, 90});
-  x->SetText("\u00D7");
-  dlg->buttonClose = close;
-  *panelOut = panel;
-  return dlg;
-}
-
-// A vertical scroll view over `area` with its grid content anchored at the top.
-engine::RectTransform* ScrollGrid(engine::GameObject* area, engine::ScrollRect** viewOut) {
-  engine::GameObject* view = MakePanel(area, "ScrollView", {0.88f, 0.9f, 0.95f, 1}, "rounded");
-  view->AddComponent<engine::RectMask2D>();
-  auto* scroll = view->AddComponent<engine::ScrollRect>();
-  engine::RectTransform* content = engine::ui::CreateRect("Content", view->transform());
-  engine::ui::Place(content, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 1000});
-  scroll->content = engine::Ref<engine::RectTransform>(content);
-  scroll->movementType = engine::MovementType::Elastic;
-  *viewOut = scroll;
-  return content;
-}
-
-// ---- level select ------------------------------------------------------------------------------
-
-LevelSelectCellButton* MakeLevelCell(engine::RectTransform* content) {
-  engine::Image* base = engine::ui::CreateImage(content->transform(), "LevelCell", kOpenCell, "rounded");
-  engine::ui::PlaceAt(base->rectTransform(), {0, 1}, {0, 0}, {176, 196});
-  base->type = engine::ImageType::Sliced;
-  engine::GameObject* g = base->gameObject();
-  auto* b = g->AddComponent<engine::Button>();
-  b->targetGraphic = base;
-  auto* ub = g->AddComponent<UiButton>();
-  auto* cell = g->AddComponent<LevelSelectCellButton>();
-  cell->button = ub;
-  cell->imgBase = base;
-  cell->spriteBases = {engine::Sprite::BuiltIn("rounded"), engine::Sprite::BuiltIn("rounded")};
-  cell->colorBases = {kOpenCell, kLockedCell};
-  cell->textNumber = Label(g, "Number", "", 54, kInk, {0.5f, 1.0f}, {0, -10}, {170, 66});
-  engine::GameObject* open = MakeChild(g, "OpenParts");
-  engine::GameObject* stars = MakeChild(open, "Stars");
-  PlaceAt(stars, {0.5f, 0.5f}, {0, -6}, {160, 48});
-  for (int i = 0; i < LevelSelectDialogController::MaxStarsOneLevel; ++i) {
-    const glm::vec2 pos{-48.0f + 48.0f * i, i == 1 ? 5.0f : -1.0f};
-    UiText* slot = Label(stars, "Slot", "", 44, kStarEmpty, {0.5f, 0.5f}, pos, {50, 50});
-    slot->SetText("\u2605");
-    UiText* star = Label(stars, fmt::format("Star{}", i + 1).c_str(), "", 44, kGold, {0.5f, 0.5f}, pos, {50, 50});
-    star->SetText("\u2605");
-    Outline(star, 1.5f, {0.6f, 0.4f, 0.0f, 0.7f});
-    cell->imgStars.push_back(star->gameObject());
-  }
-  engine::GameObject* best = MakePanel(open, "BestBand", {0.9f, 0.93f, 0.98f, 1}, "rounded");
-  PlaceAt(best, {0.5f, 0.0f}, {0, 12}, {152, 44});
-  cell->textBestCaption = Label(best, "BestCaption", "LevelSelect_Best", 22, kMuted, {0.0f, 0.5f}, {12, 0}, {80, 40},
-                                "NotoSansRegular");
-  Align(cell->textBestCaption, engine::TextAnchor::MiddleLeft);
-  cell->textBestValue = Label(best, "BestValue", "", 28, kInk, {1.0f, 0.5f}, {-12, 0}, {60, 40});
-  Align(cell->textBestValue, engine::TextAnchor::MiddleRight);
-  cell->hideObjectsAtLocked.push_back(open);
-  engine::GameObject* lock = LockMark(g, {0, -34}, 72, {0.45f, 0.49f, 0.58f, 1});
-  cell->showObjectsAtLocked.push_back(lock);
-  return cell;
-}
 
 UiButton* PageButton(engine::GameObject* parent, const char* name, const char* arrow, glm::vec2 anchor, glm::vec2 pos,
                      UiText** rangeOut) {
@@ -292,6 +165,8 @@ void BuildBallSelectScene(engine::Scene& /*scene*/) {
 void RegisterDialogScenes() {
   engine::SceneManager::Register(kLevelSelectSceneName, BuildLevelSelectScene);
   engine::SceneManager::Register(kBallSelectSceneName, BuildBallSelectScene);
+  engine::SceneManager::Register(kCoursesDialogSceneName, BuildCoursesDialogScene);
+  engine::SceneManager::Register(kRankListSceneName, BuildRankListScene);
 }
 
 }  // namespace kelvo

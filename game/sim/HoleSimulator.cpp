@@ -15,6 +15,7 @@
 #include "game/play/BallPathRecorder.h"
 #include "game/play/GameController.h"
 #include "game/play/HoleCourse.h"
+#include "game/scenes/CourseScenes.h"
 #include "game/play/HoleServices.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/RegisterComponents.h"
@@ -113,7 +114,10 @@ bool HoleSimulator::Setup(std::string* error) {
     if (error) *error = std::move(msg);
     return false;
   };
-  if (options_.courseFile.empty() && (options_.level < 1 || options_.level > DataManager::finalLevel))
+  const bool courseMode = options_.courseNumber > 0;
+  if (courseMode && (options_.courseNumber > DataManager::NumOfCourses() || options_.courseHole < 1))
+    return fail(fmt::format("unknown course hole {}-{}", options_.courseNumber, options_.courseHole));
+  if (!courseMode && options_.courseFile.empty() && (options_.level < 1 || options_.level > DataManager::finalLevel))
     return fail(fmt::format("unknown level {}: levels run from 1 to {}", options_.level, DataManager::finalLevel));
   if (!options_.courseFile.empty() && (options_.level < 0 || options_.level > DataManager::finalLevel))
     return fail(fmt::format("unknown level {}: levels run from 1 to {}", options_.level, DataManager::finalLevel));
@@ -134,7 +138,7 @@ bool HoleSimulator::Setup(std::string* error) {
   std::filesystem::create_directories(dataDir, ec);
   if (ec) return fail(fmt::format("cannot create the data folder '{}': {}", dataDir, ec.message()));
 
-  if (options_.courseFile.empty() && GetCourseDataString(options_.level).empty())
+  if (!courseMode && options_.courseFile.empty() && GetCourseDataString(options_.level).empty())
     return fail(fmt::format("no course data for level {} in '{}'", options_.level, folders.content.string()));
 
   // The course is read before anything is built, so a bad file stops the run cleanly.
@@ -152,6 +156,7 @@ bool HoleSimulator::Setup(std::string* error) {
   RegisterGameScene();
   // The hole's scenery too, loaded beside the hole as in the game.
   RegisterWorldScenes();
+  if (courseMode) RegisterCourseScenes();
 
   // The data singleton lives on its own kept object, as in the base scene.
   // Created inactive so that it is pointed at its folders before it wakes and loads.
@@ -169,6 +174,12 @@ bool HoleSimulator::Setup(std::string* error) {
 
   dm->currentHoleNumber = options_.level;
   dm->currentMissionID = 0;
+  if (courseMode) {
+    dm->isCourse = true;
+    dm->currentHoleNumber = 0;
+    dm->currentCourseNumber = dm->selectedCourseNumber = options_.courseNumber;
+    dm->currentCourseHoleNbr = options_.courseHole;
+  }
   if (options_.missionTarget) {
     MissionData m;
     m.mid = 1;

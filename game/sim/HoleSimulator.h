@@ -42,6 +42,9 @@ struct SimOptions {
   std::optional<StrokeThresholds> thresholds;
   std::optional<int> world;
   std::optional<int> missionTarget;  // play as a mission with this stroke target
+  // Course mode: hole `courseHole` of the course scene "C<courseNumber>" (courseNumber 0: off).
+  int courseNumber = 0;
+  int courseHole = 0;
   int missionReward = 1;
   std::vector<SimShot> shots;
   float maxSeconds = 120.0f;
