@@ -12,7 +12,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/AppManager.h"
-#include "game/core/AppManagerPorts.h"
+#include "game/base/AppManagerPorts.h"
 #include "game/data/DataManager.h"
 #include "game/dialogs/CourseButtonItemCell.h"
 #include "game/dialogs/LevelSelectCellButton.h"

@@ -2,6 +2,7 @@
 // Operator commands on the server's database (the "admin" command line).
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace kelvo::server {
 
@@ -11,6 +12,10 @@ class Database;
 bool AdminSetGift(Database& db, std::int64_t uid, const std::string& code, std::int64_t value);
 // Sets (non-empty) or clears (empty) a user's block notice.
 bool AdminSetBlock(Database& db, std::int64_t uid, const std::string& message);
+// Adds `count` generated players with names and scores on both boards (the same players and
+// scores for the same seed), so a fresh server shows a real-looking ranking. Returns the first
+// and last new user id.
+std::pair<std::int64_t, std::int64_t> AdminSeedBoard(Database& db, int count, std::uint64_t seed, std::int64_t now);
 // One line describing a user, empty for an unknown one.
 std::string AdminDescribeUser(Database& db, std::int64_t uid);
 

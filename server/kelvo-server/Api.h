@@ -59,6 +59,11 @@ bool ParseInt32(std::string_view text, std::int32_t* out);
 std::vector<std::string> Split(std::string_view text, char sep);
 // Keeps at most `maxChars` UTF-8 characters and drops control characters.
 std::string CleanText(std::string_view text, std::size_t maxChars);
+// A board name as the boards keep it: valid UTF-8 without control characters (they are
+// dropped), at most `maxUnits` UTF-16 units (a longer one is cut, never inside a pair), as the
+// game counts. Broken UTF-8 (also overlong forms and surrogates) is refused with ApiError
+// kBadRequest "the name is not valid UTF-8"; nothing is stored then.
+std::string BoardName(std::string_view text, std::size_t maxUnits = 16);
 // Current or next tournament scheduling and aggregation of ended ones.
 void EnsureTournaments(ApiContext& ctx);
 

@@ -72,4 +72,37 @@ std::string CleanText(std::string_view text, std::size_t maxChars) {
   return out;
 }
 
+std::string BoardName(std::string_view text, std::size_t maxUnits) {
+  std::string out;
+  std::size_t units = 0;
+  bool cut = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > text.size()) throw ApiError{kBadRequest, "the name is not valid UTF-8"};
+    std::uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1Fu) : len == 3 ? (c & 0x0Fu) : (c & 0x07u);
+    for (std::size_t k = 1; k < len; ++k) {
+      const unsigned char b = static_cast<unsigned char>(text[i + k]);
+      if ((b >> 6) != 2) throw ApiError{kBadRequest, "the name is not valid UTF-8"};
+      cp = (cp << 6) | (b & 0x3Fu);
+    }
+    static constexpr std::uint32_t kMinOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMinOfLength[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+      throw ApiError{kBadRequest, "the name is not valid UTF-8"};
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029) {
+      i += len;  // control characters are dropped
+      continue;
+    }
+    const std::size_t need = cp >= 0x10000 ? 2 : 1;
+    if (!cut && units + need <= maxUnits) {
+      out.append(text.substr(i, len));
+      units += need;
+    } else {
+      cut = true;  // the rest is still checked, so a broken tail is refused too
+    }
+    i += len;
+  }
+  return out;
+}
+
 }  // namespace kelvo::server

@@ -50,6 +50,22 @@ json RankList(ApiContext& ctx, const ApiRequest& r, const Board& b) {
                  "FROM $T) AS board WHERE uid = ?"),
           {uid});
       offset = std::max<std::int64_t>(0, pos - limit / 2);
+      // The client numbers the rows above the player's group upwards from the player's rank, so
+      // the page must not start inside a group of tied rows: it starts at the first of them
+      // (or, when that would push the player off the page, at the player's own group, whose
+      // rows all carry the player's rank).
+      const auto scoreAt = [&](std::int64_t at) {
+        return ctx.db.QueryInt(Sql(b, "SELECT $S FROM $T ORDER BY $S DESC, updated, uid LIMIT 1 OFFSET ?"), {at});
+      };
+      const auto groupStart = [&](std::int64_t score) {
+        return ctx.db.QueryInt(Sql(b, "SELECT COUNT(*) FROM $T WHERE $S > ?"), {score});
+      };
+      const std::int64_t mine = scoreAt(pos);
+      const std::int64_t first = scoreAt(offset);
+      if (first != mine) {
+        const std::int64_t start = groupStart(first);
+        offset = pos - start < limit ? start : groupStart(mine);
+      }
     }
   }
   json ids = json::array(), scores = json::array(), names = json::array();
@@ -90,7 +106,7 @@ json GetRankList4(ApiContext& ctx, const ApiRequest& r) { return RankList(ctx, r
 
 json UpdateName(ApiContext& ctx, const ApiRequest& r, const Board& b) {
   const auto uid = r.User(ctx);
-  const std::string name = CleanText(r.Str("lbname"), 16);
+  const std::string name = BoardName(r.Str("lbname"));
   ctx.db.Run(Sql(b, "UPDATE users SET $N = ? WHERE uid = ?"), {name, uid});
   return json{{"errcd", 0}, {"lbname", name}};
 }
@@ -114,7 +130,7 @@ json CsEntryRank(ApiContext& ctx, const ApiRequest& r) {
   const auto uid = r.User(ctx);
   const std::int64_t score = r.Int("score");
   if (score < 0) throw ApiError{kBadRequest, "negative score"};
-  const std::string name = CleanText(r.Str("lbname"), 16);
+  const std::string name = BoardName(r.Str("lbname"));
   ctx.db.Run("INSERT INTO rank_cs(uid, score, updated) VALUES(?1, ?2, ?3) ON CONFLICT(uid) DO UPDATE SET "
              "score = CASE WHEN ?2 > rank_cs.score THEN ?2 ELSE rank_cs.score END, "
              "updated = CASE WHEN ?2 > rank_cs.score THEN ?3 ELSE rank_cs.updated END",

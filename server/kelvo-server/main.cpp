@@ -2,12 +2,13 @@
 //   kelvo-server [--port P] [--host H] [--data-dir DIR] [--db FILE] [--settings FILE]
 //                [--deploy key=value]... [--content-dir DIR] [--min-version V] [--quiet]
 //   kelvo-server admin [--data-dir DIR | --db FILE] gift UID CODE VALUE | block UID MESSAGE |
-//                unblock UID | user UID
+//                unblock UID | user UID | seed-board N [--seed S]
 // Port 0 picks a free port. The first line of output is the address it listens on; then one
 // line per request.
 #include <CLI/CLI.hpp>
 
 #include <csignal>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -65,6 +66,11 @@ int main(int argc, char** argv) {
   unblock->add_option("uid", uid)->required();
   auto* user = admin->add_subcommand("user", "show a user");
   user->add_option("uid", uid)->required();
+  int seedCount = 0;
+  std::uint64_t seedValue = 1;
+  auto* seedBoard = admin->add_subcommand("seed-board", "add N generated players to both boards (deterministic)");
+  seedBoard->add_option("count", seedCount, "how many players")->required()->check(CLI::Range(1, 1000000));
+  seedBoard->add_option("--seed", seedValue, "the generator's seed (default 1)");
   admin->require_subcommand(1);
   CLI11_PARSE(app, argc, argv);
 
@@ -75,6 +81,14 @@ int main(int argc, char** argv) {
       ApplyMigrations(*storage);
       auto lease = storage->Acquire();
       Database& db = *lease;
+      if (seedBoard->parsed()) {
+        std::cout << "seeding " << seedCount << " players..." << std::endl;
+        const auto [first, last] =
+            AdminSeedBoard(db, seedCount, seedValue, static_cast<std::int64_t>(std::time(nullptr)));
+        std::cout << "seeded " << seedCount << " players (users " << first << " to " << last
+                  << ") on the level and course boards" << std::endl;
+        return 0;
+      }
       bool ok = true;
       if (gift->parsed()) ok = AdminSetGift(db, uid, code, value);
       if (block->parsed()) ok = AdminSetBlock(db, uid, message);

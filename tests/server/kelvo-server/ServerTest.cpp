@@ -228,3 +228,80 @@ TEST_F(Server, ServesTheConfigurationDocumentAndMusic) {
 }
 
 }  // namespace
+
+// Names on the boards: valid UTF-8 only, control characters dropped, at most 16 UTF-16 units
+// as the game counts (a pair is never split); a refused name leaves the stored one.
+TEST_F(Server, BoardNamesAreCheckedAndCutAsTheGameCounts) {
+  const std::string u = NewUser();
+  struct Case {
+    std::string sent;
+    int errcd;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {"あいうえおかきくけこさしすせそたち", 0, "あいうえおかきくけこさしすせそた"},
+      {"abcdefghijklmno\U0001F600", 0, "abcdefghijklmno"},
+      {"abcdefghijklmn\U0001F600", 0, "abcdefghijklmn\U0001F600"},
+      {"Tab\there", 0, "Tabhere"},
+      {"bad \xC3(", kelvo::server::kBadRequest, "Tabhere"},
+      {"overlong \xC0\xAF", kelvo::server::kBadRequest, "Tabhere"},
+      {"surrogate \xED\xA0\x80", kelvo::server::kBadRequest, "Tabhere"},
+      {"", 0, ""},
+  };
+  Call("entryrank4.php", {{"diu", u}, {"score", "1000"}, {"score4", "10000"}});
+  for (const Case& c : cases) {
+    auto r = Call("updatelbname4.php", {{"diu", u}, {"lbname", c.sent}});
+    EXPECT_EQ(r.value("errcd", -1), c.errcd) << c.sent;
+    if (c.errcd != 0) EXPECT_EQ(r.value("error_msg", ""), "the name is not valid UTF-8");
+    else EXPECT_EQ(r["lbname"], c.stored);
+    auto top = Call("getranklist4.php", {{"diu", "0"}, {"limit", "100"}});
+    EXPECT_EQ(top["list_username"][0], c.stored) << c.sent;
+  }
+  EXPECT_EQ(Call("cs_entryrank.php", {{"diu", u}, {"lbname", "x\xFF"}, {"score", "5"}}).value("errcd", -1),
+            kelvo::server::kBadRequest);
+}
+
+// The page around a player never starts inside a group of tied rows, so the game's numbering
+// (upwards from the player's rank) gives every row its real rank.
+TEST_F(Server, ThePageAroundAPlayerStartsAtTheFirstOfTiedRows) {
+  const int scores4[] = {900, 800, 800, 800, 700, 600};  // ranks 1, 2, 2, 2, 5, 6
+  std::vector<std::string> users;
+  for (int s : scores4) {
+    users.push_back(NewUser());
+    Call("entryrank4.php", {{"diu", users.back()}, {"score", "1"}, {"score4", std::to_string(s)}});
+  }
+  // Player at 700 (position 4); a page of 4 would start at position 2, inside the 800s.
+  auto around = Call("getranklist4.php", {{"diu", users[4]}, {"limit", "4"}});
+  EXPECT_EQ(around["userrank"], 5);
+  EXPECT_EQ(around["list_score"], json({800, 800, 800, 700}));
+  // A page of 2 cannot hold the whole group and the player: it starts at the player's group.
+  around = Call("getranklist4.php", {{"diu", users[4]}, {"limit", "2"}});
+  EXPECT_EQ(around["list_score"], json({700, 600}));
+}
+
+TEST_F(Server, SeededBoardsAreTheSameForTheSameSeed) {
+  auto board = [&](std::uint64_t seed) {
+    server_.reset();
+    for (const char* f : {"kelvo.db", "kelvo.db-wal", "kelvo.db-shm"}) std::filesystem::remove(dir_ / f);
+    StartServer();
+    const auto [first, last] = kelvo::server::AdminSeedBoard(server_->db(), 300, seed, 1700000000);
+    EXPECT_EQ(last - first, 299);
+    return Call("getranklist4.php", {{"diu", "0"}, {"limit", "100"}});
+  };
+  const json a = board(7), b = board(7), c = board(8);
+  EXPECT_EQ(a["list_score"], b["list_score"]);
+  EXPECT_EQ(a["list_username"], b["list_username"]);
+  EXPECT_NE(a["list_score"], c["list_score"]);
+  ASSERT_EQ(a["list_score"].size(), 100u);
+  // Best first, some ties, some players without a name (the game shows their default name).
+  int ties = 0, unnamed = 0;
+  for (size_t i = 1; i < 100; ++i) {
+    EXPECT_GE(a["list_score"][i - 1], a["list_score"][i]);
+    ties += a["list_score"][i - 1] == a["list_score"][i];
+  }
+  for (const auto& n : a["list_username"]) unnamed += n == "";
+  EXPECT_GT(ties, 0);
+  EXPECT_GT(unnamed, 0);
+  const json cs = Call("cs_getranklist.php", {{"diu", "0"}, {"limit", "100"}});
+  EXPECT_EQ(cs["list_score"].size(), 100u);
+}
