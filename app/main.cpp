@@ -200,7 +200,7 @@ engine::RendererBase* AddSubsystems(engine::Engine& engine, const Options& o) {
     engine::WindowOptions wo;
     wo.width = o.width;
     wo.height = o.height;
-    wo.hidden = !o.screenshot.empty() || o.bench;
+    wo.hidden = !o.screenshot.empty();  // a benchmark draws to a window on screen, as a player sees it
     auto* r = engine.AddSubsystem<engine::Renderer>(wo);
     if (!r->ok()) {
       std::fprintf(stderr, "kelvoshot: %s\n", r->error().c_str());

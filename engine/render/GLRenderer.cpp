@@ -1,10 +1,21 @@
 // The OpenGL 3.3 core renderer (libepoxy) in an SDL2 window.
 //
-// A frame: one shadow-map pass from the directional light (when shadows are on), then for each
-// camera by depth: clear (sky gradient or colour), opaque meshes, blended meshes back to
-// front, then the see-through silhouettes of marked objects where they are hidden; then the
-// overlay. Everything draws into an off-screen (multisampled) framebuffer that is resolved and
-// copied to the window, so the picture can be read back for screenshots.
+// A frame, one function a pass: the shadow map from the directional light (when shadows are
+// on), then for each camera by depth: clear, opaque meshes front to back, the sky gradient
+// where nothing was drawn, blended meshes back to front, then the see-through silhouettes of
+// marked objects where they are hidden; then the overlay (the UI); then the picture goes to the
+// window.
+//
+// Software GL pays for every pixel and every draw, so the frame does no work it can keep:
+// - The shadow map is kept while nothing that casts moves. Casters that stood still for two
+//   frames live in a cached static map; while something moves, the static map is copied and only
+//   the moving casters are drawn over the copy. The light's box snaps to a grid so a turning
+//   camera does not redraw it.
+// - A visible window is drawn into straight, without an off-screen copy; a frame that must be
+//   read back (screenshots, the share picture, hidden windows, multisampling) goes through an
+//   off-screen framebuffer.
+// - The sky is a grid whose colours come from its vertices; the fragment stage only writes them.
+// - Vectors and uniform locations are kept from frame to frame.
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/AppLifecycle.h"
@@ -25,6 +36,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
 
 namespace engine {
 namespace {
@@ -110,6 +124,29 @@ struct DrawItem {
   int queue;
 };
 
+// What the shadow cache remembers of a caster between frames.
+struct CasterState {
+  glm::mat4 model{0.0f};
+  const Mesh* mesh = nullptr;
+  unsigned meshVersion = 0;
+  int stillFrames = 0;
+  unsigned frame = 0;
+};
+constexpr int kStillFramesForStatic = 2;
+
+inline void HashIn(uint64_t& h, uint64_t v) { h = (h ^ v) * 0x100000001b3ull; }
+inline void HashIn(uint64_t& h, const glm::mat4& m) {
+  const float* f = glm::value_ptr(m);
+  for (int i = 0; i < 16; ++i) {
+    uint32_t bits;
+    std::memcpy(&bits, f + i, 4);
+    HashIn(h, bits);
+  }
+}
+
+// Sky grid: columns x rows of cells over the screen in normalized device coordinates.
+constexpr int kSkyCols = 4, kSkyRows = 48;
+
 }  // namespace
 
 struct Renderer::GL {
@@ -117,7 +154,24 @@ struct Renderer::GL {
   SDL_GLContext context = nullptr;
   Program lit, depth, solid, sky, ui;
   LitUniforms lu{};
-  GLuint skyVao = 0, skyVbo = 0;
+  GLint depthMVP = -1, solidMVP = -1, solidNormalView = -1, solidColor = -1;
+  GLint skyInvVP = -1, skySky = -1, skyHorizon = -1, skyGround = -1, uiScreen = -1, uiTex = -1;
+  GLuint skyVao = 0, skyVbo = 0, skyIbo = 0;
+  GLsizei skyIndexCount = 0;
+  bool hiddenWindow = false;
+  bool lastFrameOffscreen = false;
+  // Kept between frames so a frame allocates nothing.
+  std::vector<MeshRenderer*> renderers, casters, dynamicCasters, seeThrough;
+  std::vector<DrawItem> opaque, blended;
+  std::vector<Camera*> cameras;
+  std::vector<OverlaySource*> overlaySources;
+  // Shadow cache.
+  std::unordered_map<const MeshRenderer*, CasterState> casterStates;
+  unsigned frameNumber = 0;
+  GLuint staticShadowFbo = 0, staticShadowTex = 0;
+  uint64_t staticShadowKey = 0;
+  bool staticShadowValid = false;
+  GLuint shadowTexInUse = 0;
   GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
   // Off-screen targets.
   int fbW = 0, fbH = 0, fbSamples = -1;
@@ -180,13 +234,11 @@ struct Renderer::GL {
 
   GLuint drawFbo() const { return msFbo ? msFbo : resolveFbo; }
 
-  void EnsureShadowMap(int size) {
-    if (size == shadowSize) return;
-    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
-    if (shadowTex) glDeleteTextures(1, &shadowTex);
-    shadowSize = size;
-    glGenTextures(1, &shadowTex);
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
+  static void MakeDepthTarget(int size, GLuint& fbo, GLuint& tex) {
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    if (tex) glDeleteTextures(1, &tex);
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -195,11 +247,24 @@ struct Renderer::GL {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
     glDrawBuffers(0, nullptr);
     glReadBuffer(GL_NONE);
+  }
+
+  // The static map always; the working map (static copy + moving casters) only once something
+  // moves, so a still hole holds one map.
+  void EnsureShadowMap(int size, bool working) {
+    if (size != shadowSize) {
+      if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo), shadowFbo = 0;
+      if (shadowTex) glDeleteTextures(1, &shadowTex), shadowTex = 0;
+      MakeDepthTarget(size, staticShadowFbo, staticShadowTex);
+      shadowSize = size;
+      staticShadowValid = false;
+    }
+    if (working && !shadowFbo) MakeDepthTarget(size, shadowFbo, shadowTex);
   }
 
   GpuMesh* Upload(const Mesh& m) {
@@ -291,10 +356,13 @@ Renderer::Renderer(const WindowOptions& options) : gl_(std::make_unique<GL>()) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  // The window's own buffer is drawn into straight, so it needs depth.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  gl_->hiddenWindow = options.hidden;
   gl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                  SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
   if (!gl_->window) {
@@ -326,15 +394,41 @@ Renderer::Renderer(const WindowOptions& options) : gl_(std::make_unique<GL>()) {
           L.U("uToLight"), L.U("uLightColor"), L.U("uAmbient"), L.U("uSkyTint"),
           L.U("uGroundTint"), L.U("uCamPos"), L.U("uShadowStrength"), L.U("uShadowBias"),
           L.U("uShadowTexel"), L.U("uSpecular"), L.U("uFogColor"), L.U("uFog"), L.U("uTwoSided")};
-  // Sky: one triangle over the screen.
-  const float tri[6] = {-1, -1, 3, -1, -1, 3};
-  glGenVertexArrays(1, &g.skyVao);
-  glBindVertexArray(g.skyVao);
-  glGenBuffers(1, &g.skyVbo);
-  glBindBuffer(GL_ARRAY_BUFFER, g.skyVbo);
-  glBufferData(GL_ARRAY_BUFFER, sizeof tri, tri, GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  g.depthMVP = g.depth.U("uMVP");
+  g.solidMVP = g.solid.U("uMVP");
+  g.solidNormalView = g.solid.U("uNormalView");
+  g.solidColor = g.solid.U("uColor");
+  g.skyInvVP = g.sky.U("uInvVP");
+  g.skySky = g.sky.U("uSky");
+  g.skyHorizon = g.sky.U("uHorizon");
+  g.skyGround = g.sky.U("uGround");
+  g.uiScreen = g.ui.U("uScreen");
+  g.uiTex = g.ui.U("uTex");
+  // Sky: a grid over the screen; the gradient is worked out at its vertices.
+  {
+    std::vector<float> grid;
+    std::vector<uint16_t> idx;
+    for (int r = 0; r <= kSkyRows; ++r)
+      for (int c = 0; c <= kSkyCols; ++c)
+        grid.push_back(-1.0f + 2.0f * float(c) / kSkyCols), grid.push_back(-1.0f + 2.0f * float(r) / kSkyRows);
+    for (int r = 0; r < kSkyRows; ++r)
+      for (int c = 0; c < kSkyCols; ++c) {
+        const uint16_t a = uint16_t(r * (kSkyCols + 1) + c), b = uint16_t(a + 1),
+                       d = uint16_t(a + kSkyCols + 1), e = uint16_t(d + 1);
+        for (uint16_t i : {a, b, e, a, e, d}) idx.push_back(i);
+      }
+    g.skyIndexCount = GLsizei(idx.size());
+    glGenVertexArrays(1, &g.skyVao);
+    glBindVertexArray(g.skyVao);
+    glGenBuffers(1, &g.skyVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.skyVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(grid.size() * sizeof(float)), grid.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &g.skyIbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.skyIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 2), idx.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  }
   glGenVertexArrays(1, &g.uiVao);
   glBindVertexArray(g.uiVao);
   glGenBuffers(1, &g.uiVbo);
@@ -474,6 +568,10 @@ void Renderer::OnInput() {
 bool Renderer::ReadScreen(Bitmap& out) {
   if (!ok_ || !gl_->drewFrame) return false;
   GL& g = *gl_;
+  if (!g.lastFrameOffscreen) {
+    KLOG_DEBUG("render", "the last frame went straight to the window; ask for a readable one first");
+    return false;
+  }
   out.Resize(g.fbW, g.fbH);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, g.resolveFbo);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -483,313 +581,401 @@ bool Renderer::ReadScreen(Bitmap& out) {
   return true;
 }
 
+namespace {
+
+// Everything a camera pass needs that does not change between cameras.
+struct FrameLight {
+  Light* light = nullptr;
+  glm::mat4 lightVP{1.0f};
+  bool shadowMap = false;
+  EnvironmentSettings env;
+};
+
+}  // namespace
+
+// Works out the light's box, then brings the shadow map up to date with as little drawing as
+// the casters allow. Returns false when there is no map this frame.
+static bool ShadowPass(Renderer::GL& g, const Camera* cam, FrameLight& fl, RenderStats& stats);
+// One camera's view: clear, opaque, sky, blended, silhouettes.
+static void CameraPass(Renderer::GL& g, Camera* cam, const FrameLight& fl, RenderStats& stats);
+static void OverlayPass(Renderer::GL& g, int W, int H, RenderStats& stats);
+
 void Renderer::OnRender() {
   if (!ok_) return;
   GL& g = *gl_;
   stats_ = {};
+  ++g.frameNumber;
   const int W = Screen::width(), H = Screen::height();
-  g.EnsureTargets(W, H, QualitySettings::antiAliasing());
-  const EnvironmentSettings env = RenderEnvironment::Current();
-  Light* light = Light::main();
-  std::vector<Camera*> cameras = Camera::allCameras();
+  const int msaa = QualitySettings::antiAliasing();
+  // Straight into the window unless the picture must be read back or resolved.
+  const bool offscreen = g.hiddenWindow || msaa > 0 || frameMustBeReadable();
+  if (offscreen) g.EnsureTargets(W, H, msaa);
 
-  // Renderers to draw this frame.
-  std::vector<MeshRenderer*> renderers;
+  FrameLight fl;
+  fl.env = RenderEnvironment::Current();
+  fl.light = Light::main();
+  g.cameras = Camera::allCameras();
+  g.renderers.clear();
   for (MeshRenderer* r : MeshRenderer::All())
     if (!r->IsDestroyed() && r->isActiveAndEnabled() && r->mesh && r->mesh->valid())
-      renderers.push_back(r);
+      g.renderers.push_back(r);
 
-  // ---- shadow pass
-  glm::mat4 lightVP(1);
-  const bool shadows = light && light->shadows != LightShadows::None && QualitySettings::shadows();
-  if (shadows && !cameras.empty()) {
-    g.EnsureShadowMap(QualitySettings::shadowResolution());
-    // Fit the light's box to the casters near what the first camera looks at.
-    const Camera* cam = Camera::main() ? Camera::main() : cameras.front();
-    const glm::vec3 focus = cam->transform()->position() + cam->transform()->forward() * 12.0f;
-    const float reach = 40.0f;
-    Bounds box;
-    bool any = false;
-    for (MeshRenderer* r : renderers) {
-      if (!r->castShadows) continue;
-      Bounds b = r->worldBounds();
-      b.min = glm::max(b.min, focus - reach);
-      b.max = glm::min(b.max, focus + reach);
-      if (glm::any(glm::greaterThan(b.min, b.max))) continue;
-      if (!any) box = b, any = true;
-      else box.Encapsulate(b.min), box.Encapsulate(b.max);
-    }
-    if (any) {
-      const glm::vec3 dir = light->direction();
-      const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-      const glm::vec3 c = box.center();
-      const glm::mat4 view = glm::lookAt(c - dir * 100.0f, c, up);
-      Bounds ls = box.Transformed(view);
-      const float pad = 0.5f;
-      const glm::mat4 proj = glm::ortho(ls.min.x - pad, ls.max.x + pad, ls.min.y - pad,
-                                        ls.max.y + pad, -ls.max.z - 50.0f, -ls.min.z + pad);
-      lightVP = proj * view;
-      glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
-      glViewport(0, 0, g.shadowSize, g.shadowSize);
-      glDisable(GL_SCISSOR_TEST);
-      glEnable(GL_DEPTH_TEST);
-      glDepthMask(GL_TRUE);
-      glDepthFunc(GL_LESS);
-      glDisable(GL_BLEND);
-      // Back faces only: half the fragments for closed meshes, and no acne on lit faces;
-      // one-sided ground planes drop out, as nothing lies under them.
-      glEnable(GL_CULL_FACE);
-      glFrontFace(GL_CW);
-      glCullFace(GL_FRONT);
-      glClear(GL_DEPTH_BUFFER_BIT);
-      glEnable(GL_POLYGON_OFFSET_FILL);
-      glPolygonOffset(1.5f, 2.0f);
-      glUseProgram(g.depth.id);
-      const GLint mvp = g.depth.U("uMVP");
-      for (MeshRenderer* r : renderers) {
-        if (!r->castShadows) continue;
-        bool visible = false;
-        for (auto& m : r->materials) visible |= m.color.a > 0.5f;
-        if (!visible) continue;
-        GpuMesh* gm = g.Upload(*r->mesh);
-        const glm::mat4 m = lightVP * ModelMatrix(r->transform());
-        glUniformMatrix4fv(mvp, 1, GL_FALSE, glm::value_ptr(m));
-        glBindVertexArray(gm->vao);
-        glDrawElements(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr);
-        ++stats_.drawCalls;
-      }
-      glDisable(GL_POLYGON_OFFSET_FILL);
-      glCullFace(GL_BACK);
-      stats_.shadowPass = true;
-    }
+  if (fl.light && fl.light->shadows != LightShadows::None && QualitySettings::shadows() && !g.cameras.empty()) {
+    const Camera* cam = Camera::main() ? Camera::main() : g.cameras.front();
+    fl.shadowMap = ShadowPass(g, cam, fl, stats_);
+    stats_.shadowPass = fl.shadowMap;
   }
 
-  // ---- cameras
-  glBindFramebuffer(GL_FRAMEBUFFER, g.drawFbo());
+  glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? g.drawFbo() : 0);
   glViewport(0, 0, W, H);
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0, 0, 0, 1);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glFrontFace(GL_CW);
+  for (Camera* cam : g.cameras) CameraPass(g, cam, fl, stats_);
+  OverlayPass(g, W, H, stats_);
 
-  const LitUniforms& u = g.lu;
-  for (Camera* cam : cameras) {
-    const glm::vec4 pr = cam->pixelRect();
-    const int vx = int(std::lround(pr.x)), vy = int(std::lround(pr.y));
-    const int vw = int(std::lround(pr.z)), vh = int(std::lround(pr.w));
-    if (vw <= 0 || vh <= 0) continue;
-    ++stats_.camerasDrawn;
-    glViewport(vx, vy, vw, vh);
-    glScissor(vx, vy, vw, vh);
-    glEnable(GL_SCISSOR_TEST);
-    const glm::mat4 view = cam->worldToCameraMatrix(), proj = cam->projectionMatrix();
-    const glm::mat4 vp = proj * view;
-    switch (cam->clearFlags) {
-      case CameraClearFlags::Skybox:
-      case CameraClearFlags::SolidColor: {
-        const glm::vec4 c = cam->clearFlags == CameraClearFlags::Skybox ? env.horizonColor
-                                                                        : cam->backgroundColor;
-        glClearColor(c.r, c.g, c.b, 1);
-        glDepthMask(GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        break;
-      }
-      case CameraClearFlags::Depth:
-        glDepthMask(GL_TRUE);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        break;
-      case CameraClearFlags::Nothing: break;
-    }
-
-    // Collect what this camera sees.
-    const glm::vec3 camPos = cam->transform()->position();
-    std::vector<DrawItem> opaque, blended;
-    std::vector<MeshRenderer*> seeThrough;
-    const glm::mat4 vpT = glm::transpose(vp);
-    const glm::vec4 planes[6] = {vpT[3] + vpT[0], vpT[3] - vpT[0], vpT[3] + vpT[1],
-                                 vpT[3] - vpT[1], vpT[3] + vpT[2], vpT[3] - vpT[2]};
-    for (MeshRenderer* r : renderers) {
-      if (!(cam->cullingMask & (1u << (r->gameObject()->layer & 31)))) continue;
-      const Bounds b = r->worldBounds();
-      const glm::vec3 c = b.center(), e = b.extents();
-      bool inside = true;
-      for (const glm::vec4& p : planes) {
-        const float d = glm::dot(glm::vec3(p), c) + p.w;
-        const float rad = glm::dot(glm::abs(glm::vec3(p)), e);
-        if (d + rad < 0) {
-          inside = false;
-          break;
-        }
-      }
-      if (!inside) continue;
-      const glm::mat4 model = ModelMatrix(r->transform());
-      const float dist = glm::length(c - camPos);
-      for (const Material& m : r->materials) {
-        if (m.color.a <= 0.001f) continue;
-        DrawItem it{r, &m, model, dist, m.queue()};
-        (m.blends() || it.queue >= 2500 ? blended : opaque).push_back(it);
-      }
-      if (r->seeThrough) seeThrough.push_back(r);
-    }
-    std::stable_sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-      return a.queue != b.queue ? a.queue < b.queue : a.distance < b.distance;
-    });
-    std::stable_sort(blended.begin(), blended.end(), [](const DrawItem& a, const DrawItem& b) {
-      return a.queue != b.queue ? a.queue < b.queue : a.distance > b.distance;
-    });
-
-    glUseProgram(g.lit.id);
-    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
-    glUniformMatrix4fv(u.lightVP, 1, GL_FALSE, glm::value_ptr(lightVP));
-    glUniform3fv(u.camPos, 1, glm::value_ptr(camPos));
-    const glm::vec3 toLight = light ? -light->direction() : glm::vec3(0, 1, 0);
-    const glm::vec3 lc = light ? glm::vec3(light->color) * light->intensity : glm::vec3(0);
-    glUniform3fv(u.toLight, 1, glm::value_ptr(toLight));
-    glUniform3fv(u.lightColor, 1, glm::value_ptr(lc));
-    glUniform3fv(u.ambient, 1, glm::value_ptr(glm::vec3(env.ambientColor)));
-    const glm::vec3 skyTint = glm::mix(glm::vec3(1), glm::vec3(env.skyColor) * 1.2f, 0.35f);
-    const glm::vec3 groundTint = glm::mix(glm::vec3(1), glm::vec3(env.groundColor), 0.4f) * 0.75f;
-    glUniform3fv(u.skyTint, 1, glm::value_ptr(skyTint));
-    glUniform3fv(u.groundTint, 1, glm::value_ptr(groundTint));
-    glUniform1f(u.shadowStrength, light ? light->shadowStrength : 0);
-    glUniform1f(u.shadowBias, light ? light->shadowBias : 0);
-    const float texel = light && light->shadows == LightShadows::Soft && g.shadowSize > 0
-                            ? 1.0f / float(g.shadowSize)
-                            : 0.0f;
-    glUniform2f(u.shadowTexel, texel, texel);
-    glUniform4fv(u.fogColor, 1, glm::value_ptr(env.fogColor));
-    glUniform3f(u.fog, env.fog ? (env.fogMode == FogMode::Linear ? 1.0f : 2.0f) : 0.0f,
-                env.fogMode == FogMode::Linear ? env.fogStart : env.fogDensity, env.fogEnd);
-    glUniform1i(u.tex, 0);
-    glUniform1i(u.shadow, 1);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, stats_.shadowPass ? g.shadowTex : 0);
-    glActiveTexture(GL_TEXTURE0);
-
-    auto draw = [&](const DrawItem& it) {
-      const Material& m = *it.m;
-      GpuMesh* gm = g.Upload(*it.r->mesh);
-      glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(it.model));
-      const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
-      glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
-      glUniform4f(u.uvst, m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
-      glUniform4fv(u.color, 1, glm::value_ptr(m.color));
-      glUniform1i(u.unlit, m.unlit ? 1 : 0);
-      glUniform1i(u.useShadow, stats_.shadowPass && it.r->receiveShadows ? 1 : 0);
-      glUniform1f(u.specular, m.specular);
-      glBindTexture(GL_TEXTURE_2D, g.TextureName(m.texture.get()));
-      if (m.doubleSided) glDisable(GL_CULL_FACE);
-      else glEnable(GL_CULL_FACE);
-      glUniform1i(u.twoSided, m.doubleSided ? 1 : 0);
-      glBindVertexArray(gm->vao);
-      glDrawElements(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr);
-      ++stats_.drawCalls;
-      stats_.triangles += gm->count / 3;
-    };
-
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glCullFace(GL_BACK);
-    for (const DrawItem& it : opaque) draw(it);
-    // The sky goes in after opaque geometry, so the depth test skips every covered pixel.
-    if (cam->clearFlags == CameraClearFlags::Skybox) {
-      glDepthMask(GL_FALSE);
-      glDisable(GL_CULL_FACE);
-      glUseProgram(g.sky.id);
-      const glm::mat4 inv = glm::inverse(vp);
-      glUniformMatrix4fv(g.sky.U("uInvVP"), 1, GL_FALSE, glm::value_ptr(inv));
-      glUniform4fv(g.sky.U("uSky"), 1, glm::value_ptr(env.skyColor));
-      glUniform4fv(g.sky.U("uHorizon"), 1, glm::value_ptr(env.horizonColor));
-      glUniform4fv(g.sky.U("uGround"), 1, glm::value_ptr(env.groundColor));
-      glBindVertexArray(g.skyVao);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-      glUseProgram(g.lit.id);
-    }
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    for (const DrawItem& it : blended) draw(it);
-
-    // Silhouettes where the object is behind something already drawn.
-    if (!seeThrough.empty()) {
-      glUseProgram(g.solid.id);
-      glDepthFunc(GL_GREATER);
-      glEnable(GL_CULL_FACE);
-      // Pulled toward the camera, so the object's own visible surface never counts as hidden.
-      glEnable(GL_POLYGON_OFFSET_FILL);
-      glPolygonOffset(-2.0f, -8.0f);
-      const GLint mvpU = g.solid.U("uMVP"), nvU = g.solid.U("uNormalView"), colU = g.solid.U("uColor");
-      for (MeshRenderer* r : seeThrough) {
-        GpuMesh* gm = g.Upload(*r->mesh);
-        const glm::mat4 model = ModelMatrix(r->transform());
-        const glm::mat4 mvp = vp * model;
-        const glm::mat3 nv = glm::mat3(view) * glm::transpose(glm::inverse(glm::mat3(model)));
-        glUniformMatrix4fv(mvpU, 1, GL_FALSE, glm::value_ptr(mvp));
-        glUniformMatrix3fv(nvU, 1, GL_FALSE, glm::value_ptr(nv));
-        glUniform4fv(colU, 1, glm::value_ptr(r->seeThroughColor));
-        glBindVertexArray(gm->vao);
-        glDrawElements(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr);
-        ++stats_.drawCalls;
-      }
-      glDisable(GL_POLYGON_OFFSET_FILL);
-      glDepthFunc(GL_LEQUAL);
-    }
-    glDepthMask(GL_TRUE);
-  }
-
-  // ---- overlay
-  g.overlay.Clear();
-  for (OverlaySource* s : std::vector<OverlaySource*>(OverlaySources())) s->BuildOverlay(g.overlay);
-  if (!g.overlay.indices.empty()) {
-    glViewport(0, 0, W, H);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(g.ui.id);
-    glUniform2f(g.ui.U("uScreen"), float(W), float(H));
-    glUniform1i(g.ui.U("uTex"), 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(g.uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.overlay.vertices.size() * sizeof(OverlayVertex)),
-                 g.overlay.vertices.data(), GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.uiIbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g.overlay.indices.size() * 4),
-                 g.overlay.indices.data(), GL_STREAM_DRAW);
-    for (const OverlayCommand& c : g.overlay.commands) {
-      if (c.indexCount == 0) continue;
-      if (c.clip) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(int(std::floor(c.clipRect.x)), int(std::floor(c.clipRect.y)),
-                  std::max(0, int(std::ceil(c.clipRect.width))),
-                  std::max(0, int(std::ceil(c.clipRect.height))));
-      } else {
-        glDisable(GL_SCISSOR_TEST);
-      }
-      glBindTexture(GL_TEXTURE_2D, g.TextureName(c.texture));
-      glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
-                     (void*)(uintptr_t(c.firstIndex) * 4));
-      ++stats_.drawCalls;
-    }
-    glDisable(GL_SCISSOR_TEST);
-  }
-
-  // ---- resolve and present
+  // The picture to the window.
   glDisable(GL_SCISSOR_TEST);
-  if (g.msFbo) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.msFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.resolveFbo);
+  if (offscreen) {
+    if (g.msFbo) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, g.msFbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.resolveFbo);
+      glBlitFramebuffer(0, 0, W, H, 0, 0, W, H, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.resolveFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, W, H, 0, 0, W, H, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, g.resolveFbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, W, H, 0, 0, W, H, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   SDL_GL_SwapWindow(g.window);
+  g.lastFrameOffscreen = offscreen;
   g.drewFrame = true;
+  FrameDrawn();
+}
+
+static void DrawCasters(Renderer::GL& g, const std::vector<MeshRenderer*>& list, const glm::mat4& lightVP,
+                        RenderStats& stats) {
+  for (MeshRenderer* r : list) {
+    GpuMesh* gm = g.Upload(*r->mesh);
+    const glm::mat4 m = lightVP * ModelMatrix(r->transform());
+    glUniformMatrix4fv(g.depthMVP, 1, GL_FALSE, glm::value_ptr(m));
+    glBindVertexArray(gm->vao);
+    glDrawElements(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr);
+    ++stats.drawCalls;
+  }
+}
+
+static void BeginShadowDraw(GLuint fbo, int size, bool clear) {
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glViewport(0, 0, size, size);
+  glDisable(GL_SCISSOR_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_BLEND);
+  // Back faces only: half the fragments for closed meshes, and no acne on lit faces;
+  // one-sided ground planes drop out, as nothing lies under them.
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);
+  glCullFace(GL_FRONT);
+  if (clear) glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+}
+
+static void EndShadowDraw() {
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glCullFace(GL_BACK);
+}
+
+static bool ShadowPass(Renderer::GL& g, const Camera* cam, FrameLight& fl, RenderStats& stats) {
+  // Casters near what the camera looks at; the focus snaps to a grid so the box (and with it the
+  // cached map) stays put while the camera turns or follows the ball a little.
+  constexpr float kReach = 40.0f, kSnap = 8.0f;
+  const glm::vec3 look = cam->transform()->position() + cam->transform()->forward() * 12.0f;
+  const glm::vec3 focus = glm::floor(look / kSnap + 0.5f) * kSnap;
+  g.casters.clear();
+  g.dynamicCasters.clear();
+  Bounds box;
+  bool any = false;
+  uint64_t key = 1469598103934665603ull;
+  for (MeshRenderer* r : g.renderers) {
+    if (!r->castShadows) continue;
+    bool visible = false;
+    for (auto& m : r->materials) visible |= m.color.a > 0.5f;
+    if (!visible) continue;
+    Bounds b = r->worldBounds();
+    b.min = glm::max(b.min, focus - kReach);
+    b.max = glm::min(b.max, focus + kReach);
+    if (glm::any(glm::greaterThan(b.min, b.max))) continue;
+    const glm::mat4 model = ModelMatrix(r->transform());
+    CasterState& st = g.casterStates[r];
+    const bool moved = st.frame + 1 != g.frameNumber || st.model != model || st.mesh != r->mesh.get() ||
+                       st.meshVersion != r->mesh->version();
+    st.stillFrames = moved ? 0 : st.stillFrames + 1;
+    st.model = model, st.mesh = r->mesh.get(), st.meshVersion = r->mesh->version(), st.frame = g.frameNumber;
+    if (st.stillFrames < kStillFramesForStatic) {
+      g.dynamicCasters.push_back(r);
+      continue;
+    }
+    g.casters.push_back(r);
+    HashIn(key, uint64_t(reinterpret_cast<uintptr_t>(r)));
+    HashIn(key, st.meshVersion);
+    if (!any) box = b, any = true;
+    else box.Encapsulate(b.min), box.Encapsulate(b.max);
+  }
+  // Moving casters widen the box only where they leave it (a ball falling off the course).
+  for (MeshRenderer* r : g.dynamicCasters) {
+    Bounds b = r->worldBounds();
+    b.min = glm::max(b.min, focus - kReach);
+    b.max = glm::min(b.max, focus + kReach);
+    if (glm::any(glm::greaterThan(b.min, b.max))) continue;
+    if (!any) box = b, any = true;
+    else box.Encapsulate(b.min), box.Encapsulate(b.max);
+  }
+  // Forget casters that are gone.
+  for (auto it = g.casterStates.begin(); it != g.casterStates.end();)
+    it = it->second.frame == g.frameNumber ? std::next(it) : g.casterStates.erase(it);
+  if (!any) return false;
+
+  const glm::vec3 dir = fl.light->direction();
+  const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+  const glm::vec3 c = box.center();
+  const glm::mat4 view = glm::lookAt(c - dir * 100.0f, c, up);
+  Bounds ls = box.Transformed(view);
+  const float pad = 0.5f;
+  const glm::mat4 proj = glm::ortho(ls.min.x - pad, ls.max.x + pad, ls.min.y - pad, ls.max.y + pad,
+                                    -ls.max.z - 50.0f, -ls.min.z + pad);
+  fl.lightVP = proj * view;
+  HashIn(key, fl.lightVP);
+
+  const int size = QualitySettings::shadowResolution();
+  g.EnsureShadowMap(size, !g.dynamicCasters.empty());
+  glUseProgram(g.depth.id);
+  if (!g.staticShadowValid || key != g.staticShadowKey) {
+    BeginShadowDraw(g.staticShadowFbo, g.shadowSize, true);
+    DrawCasters(g, g.casters, fl.lightVP, stats);
+    EndShadowDraw();
+    g.staticShadowKey = key;
+    g.staticShadowValid = true;
+  }
+  g.shadowTexInUse = g.staticShadowTex;
+  if (!g.dynamicCasters.empty()) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.staticShadowFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.shadowFbo);
+    glBlitFramebuffer(0, 0, g.shadowSize, g.shadowSize, 0, 0, g.shadowSize, g.shadowSize,
+                      GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    BeginShadowDraw(g.shadowFbo, g.shadowSize, false);
+    DrawCasters(g, g.dynamicCasters, fl.lightVP, stats);
+    EndShadowDraw();
+    g.shadowTexInUse = g.shadowTex;
+  }
+  return true;
+}
+
+static void CameraPass(Renderer::GL& g, Camera* cam, const FrameLight& fl, RenderStats& stats) {
+  const EnvironmentSettings& env = fl.env;
+  Light* light = fl.light;
+  const glm::vec4 pr = cam->pixelRect();
+  const int vx = int(std::lround(pr.x)), vy = int(std::lround(pr.y));
+  const int vw = int(std::lround(pr.z)), vh = int(std::lround(pr.w));
+  if (vw <= 0 || vh <= 0) return;
+  ++stats.camerasDrawn;
+  glViewport(vx, vy, vw, vh);
+  glScissor(vx, vy, vw, vh);
+  glEnable(GL_SCISSOR_TEST);
+  const glm::mat4 view = cam->worldToCameraMatrix(), proj = cam->projectionMatrix();
+  const glm::mat4 vp = proj * view;
+  switch (cam->clearFlags) {
+    case CameraClearFlags::Skybox:
+    case CameraClearFlags::SolidColor: {
+      const glm::vec4 c = cam->clearFlags == CameraClearFlags::Skybox ? env.horizonColor : cam->backgroundColor;
+      glClearColor(c.r, c.g, c.b, 1);
+      glDepthMask(GL_TRUE);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    }
+    case CameraClearFlags::Depth:
+      glDepthMask(GL_TRUE);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClearFlags::Nothing: break;
+  }
+
+  // Collect what this camera sees.
+  const glm::vec3 camPos = cam->transform()->position();
+  g.opaque.clear();
+  g.blended.clear();
+  g.seeThrough.clear();
+  const glm::mat4 vpT = glm::transpose(vp);
+  const glm::vec4 planes[6] = {vpT[3] + vpT[0], vpT[3] - vpT[0], vpT[3] + vpT[1],
+                               vpT[3] - vpT[1], vpT[3] + vpT[2], vpT[3] - vpT[2]};
+  for (MeshRenderer* r : g.renderers) {
+    if (!(cam->cullingMask & (1u << (r->gameObject()->layer & 31)))) continue;
+    const Bounds b = r->worldBounds();
+    const glm::vec3 c = b.center(), e = b.extents();
+    bool inside = true;
+    for (const glm::vec4& p : planes) {
+      const float d = glm::dot(glm::vec3(p), c) + p.w;
+      const float rad = glm::dot(glm::abs(glm::vec3(p)), e);
+      if (d + rad < 0) {
+        inside = false;
+        break;
+      }
+    }
+    if (!inside) continue;
+    const glm::mat4 model = ModelMatrix(r->transform());
+    const float dist = glm::length(c - camPos);
+    for (const Material& m : r->materials) {
+      if (m.color.a <= 0.001f) continue;
+      DrawItem it{r, &m, model, dist, m.queue()};
+      (m.blends() || it.queue >= 2500 ? g.blended : g.opaque).push_back(it);
+    }
+    if (r->seeThrough) g.seeThrough.push_back(r);
+  }
+  std::stable_sort(g.opaque.begin(), g.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+    return a.queue != b.queue ? a.queue < b.queue : a.distance < b.distance;
+  });
+  std::stable_sort(g.blended.begin(), g.blended.end(), [](const DrawItem& a, const DrawItem& b) {
+    return a.queue != b.queue ? a.queue < b.queue : a.distance > b.distance;
+  });
+
+  const LitUniforms& u = g.lu;
+  glUseProgram(g.lit.id);
+  glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
+  glUniformMatrix4fv(u.lightVP, 1, GL_FALSE, glm::value_ptr(fl.lightVP));
+  glUniform3fv(u.camPos, 1, glm::value_ptr(camPos));
+  const glm::vec3 toLight = light ? -light->direction() : glm::vec3(0, 1, 0);
+  const glm::vec3 lc = light ? glm::vec3(light->color) * light->intensity : glm::vec3(0);
+  glUniform3fv(u.toLight, 1, glm::value_ptr(toLight));
+  glUniform3fv(u.lightColor, 1, glm::value_ptr(lc));
+  glUniform3fv(u.ambient, 1, glm::value_ptr(glm::vec3(env.ambientColor)));
+  const glm::vec3 skyTint = glm::mix(glm::vec3(1), glm::vec3(env.skyColor) * 1.2f, 0.35f);
+  const glm::vec3 groundTint = glm::mix(glm::vec3(1), glm::vec3(env.groundColor), 0.4f) * 0.75f;
+  glUniform3fv(u.skyTint, 1, glm::value_ptr(skyTint));
+  glUniform3fv(u.groundTint, 1, glm::value_ptr(groundTint));
+  glUniform1f(u.shadowStrength, light ? light->shadowStrength : 0);
+  glUniform1f(u.shadowBias, light ? light->shadowBias : 0);
+  const float texel = light && light->shadows == LightShadows::Soft && g.shadowSize > 0 ? 1.0f / float(g.shadowSize) : 0.0f;
+  glUniform2f(u.shadowTexel, texel, texel);
+  glUniform4fv(u.fogColor, 1, glm::value_ptr(env.fogColor));
+  glUniform3f(u.fog, env.fog ? (env.fogMode == FogMode::Linear ? 1.0f : 2.0f) : 0.0f,
+              env.fogMode == FogMode::Linear ? env.fogStart : env.fogDensity, env.fogEnd);
+  glUniform1i(u.tex, 0);
+  glUniform1i(u.shadow, 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, fl.shadowMap ? g.shadowTexInUse : 0);
+  glActiveTexture(GL_TEXTURE0);
+
+  auto draw = [&](const DrawItem& it) {
+    const Material& m = *it.m;
+    GpuMesh* gm = g.Upload(*it.r->mesh);
+    glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(it.model));
+    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
+    glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
+    glUniform4f(u.uvst, m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
+    glUniform4fv(u.color, 1, glm::value_ptr(m.color));
+    glUniform1i(u.unlit, m.unlit ? 1 : 0);
+    glUniform1i(u.useShadow, fl.shadowMap && it.r->receiveShadows ? 1 : 0);
+    glUniform1f(u.specular, m.specular);
+    glBindTexture(GL_TEXTURE_2D, g.TextureName(m.texture.get()));
+    if (m.doubleSided) glDisable(GL_CULL_FACE);
+    else glEnable(GL_CULL_FACE);
+    glUniform1i(u.twoSided, m.doubleSided ? 1 : 0);
+    glBindVertexArray(gm->vao);
+    glDrawElements(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr);
+    ++stats.drawCalls;
+    stats.triangles += gm->count / 3;
+  };
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glCullFace(GL_BACK);
+  for (const DrawItem& it : g.opaque) draw(it);
+  // The sky goes in after opaque geometry, so the depth test skips every covered pixel.
+  if (cam->clearFlags == CameraClearFlags::Skybox) {
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(g.sky.id);
+    const glm::mat4 inv = glm::inverse(vp);
+    glUniformMatrix4fv(g.skyInvVP, 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform4fv(g.skySky, 1, glm::value_ptr(env.skyColor));
+    glUniform4fv(g.skyHorizon, 1, glm::value_ptr(env.horizonColor));
+    glUniform4fv(g.skyGround, 1, glm::value_ptr(env.groundColor));
+    glBindVertexArray(g.skyVao);
+    glDrawElements(GL_TRIANGLES, g.skyIndexCount, GL_UNSIGNED_SHORT, nullptr);
+    ++stats.drawCalls;
+    glUseProgram(g.lit.id);
+  }
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  for (const DrawItem& it : g.blended) draw(it);
+
+  // Silhouettes where the object is behind something already drawn.
+  if (!g.seeThrough.empty()) {
+    glUseProgram(g.solid.id);
+    glDepthFunc(GL_GREATER);
+    glEnable(GL_CULL_FACE);
+    // Pulled toward the camera, so the object's own visible surface never counts as hidden.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-2.0f, -8.0f);
+    for (MeshRenderer* r : g.seeThrough) {
+      GpuMesh* gm = g.Upload(*r->mesh);
+      const glm::mat4 model = ModelMatrix(r->transform());
+      const glm::mat4 mvp = vp * model;
+      const glm::mat3 nv = glm::mat3(view) * glm::transpose(glm::inverse(glm::mat3(model)));
+      glUniformMatrix4fv(g.solidMVP, 1, GL_FALSE, glm::value_ptr(mvp));
+      glUniformMatrix3fv(g.solidNormalView, 1, GL_FALSE, glm::value_ptr(nv));
+      glUniform4fv(g.solidColor, 1, glm::value_ptr(r->seeThroughColor));
+      glBindVertexArray(gm->vao);
+      glDrawElements(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr);
+      ++stats.drawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthFunc(GL_LEQUAL);
+  }
+  glDepthMask(GL_TRUE);
+}
+
+static void OverlayPass(Renderer::GL& g, int W, int H, RenderStats& stats) {
+  g.overlay.Clear();
+  g.overlaySources.assign(OverlaySources().begin(), OverlaySources().end());
+  for (OverlaySource* src : g.overlaySources) src->BuildOverlay(g.overlay);
+  if (g.overlay.indices.empty()) return;
+  glViewport(0, 0, W, H);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(g.ui.id);
+  glUniform2f(g.uiScreen, float(W), float(H));
+  glUniform1i(g.uiTex, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(g.uiVao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.overlay.vertices.size() * sizeof(OverlayVertex)),
+               g.overlay.vertices.data(), GL_STREAM_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.uiIbo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g.overlay.indices.size() * 4), g.overlay.indices.data(),
+               GL_STREAM_DRAW);
+  for (const OverlayCommand& c : g.overlay.commands) {
+    if (c.indexCount == 0) continue;
+    if (c.clip) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(int(std::floor(c.clipRect.x)), int(std::floor(c.clipRect.y)),
+                std::max(0, int(std::ceil(c.clipRect.width))), std::max(0, int(std::ceil(c.clipRect.height))));
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
+    glBindTexture(GL_TEXTURE_2D, g.TextureName(c.texture));
+    glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT, (void*)(uintptr_t(c.firstIndex) * 4));
+    ++stats.drawCalls;
+  }
+  glDisable(GL_SCISSOR_TEST);
 }
 
 }  // namespace engine

@@ -36,14 +36,24 @@ class RendererBase : public Subsystem {
   // Writes the screen to `path` as PNG at the end of the current (or next) frame, after it is
   // drawn. `done` hears whether it worked.
   void CaptureScreenshot(std::string path, std::function<void(bool)> done = {});
+  // Asks that the next frame drawn can be read back with ReadScreen (a visible window is
+  // otherwise drawn into straight, which leaves nothing to read). Call it before the frame is
+  // drawn, e.g. before awaiting the end of the frame.
+  void RequestReadableFrame() { readableRequested_ = true; }
   const RenderStats& stats() const { return stats_; }
 
   void OnEndOfFrame() override;
 
  protected:
+  // Whether the frame being drawn must stay readable: a screenshot is waiting for it or a
+  // readable frame was asked for.
+  bool frameMustBeReadable() const { return readableRequested_ || !captures_.empty(); }
+  // Called by a renderer once a frame is drawn.
+  void FrameDrawn() { readableRequested_ = false; }
   RenderStats stats_;
 
  private:
+  bool readableRequested_ = false;
   struct Capture {
     std::string path;
     std::function<void(bool)> done;
@@ -78,8 +88,9 @@ class Renderer : public RendererBase {
   void OnInput() override;
   void OnRender() override;
 
+  struct GL;  // the GL state, known only to the renderer's source
+
  private:
-  struct GL;
   std::unique_ptr<GL> gl_;
   bool ok_ = false;
   std::string error_;

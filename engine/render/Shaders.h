@@ -135,31 +135,30 @@ void main() {
 }
 )";
 
+// The sky: a grid over the screen whose vertices work out the gradient along their view ray;
+// the fragment stage only writes the interpolated colour (the sky fills much of the screen).
 inline const char* kSkyVS = R"(
 layout(location = 0) in vec2 aPos;
-out vec2 vNdc;
+uniform mat4 uInvVP;
+uniform vec4 uSky;
+uniform vec4 uHorizon;
+uniform vec4 uGround;
+out vec3 vColor;
 void main() {
-  vNdc = aPos;
+  vec4 a = uInvVP * vec4(aPos, -1.0, 1.0);
+  vec4 b = uInvVP * vec4(aPos, 1.0, 1.0);
+  vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
+  float t = d.y;
+  vColor = t >= 0.0 ? mix(uHorizon.rgb, uSky.rgb, pow(clamp(t, 0.0, 1.0), 0.6))
+                    : mix(uHorizon.rgb, uGround.rgb, clamp(-t * 4.0, 0.0, 1.0));
   gl_Position = vec4(aPos, 0.999, 1.0);
 }
 )";
 
 inline const char* kSkyFS = R"(
-in vec2 vNdc;
-uniform mat4 uInvVP;
-uniform vec4 uSky;
-uniform vec4 uHorizon;
-uniform vec4 uGround;
+in vec3 vColor;
 out vec4 fragColor;
-void main() {
-  vec4 a = uInvVP * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvVP * vec4(vNdc, 1.0, 1.0);
-  vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
-  float t = d.y;
-  vec3 c = t >= 0.0 ? mix(uHorizon.rgb, uSky.rgb, pow(clamp(t, 0.0, 1.0), 0.6))
-                    : mix(uHorizon.rgb, uGround.rgb, clamp(-t * 4.0, 0.0, 1.0));
-  fragColor = vec4(c, 1.0);
-}
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 inline const char* kUiVS = R"(

@@ -35,12 +35,17 @@ struct Font::Face {
   }
 };
 
-struct Font::Atlas {
-  int pixelSize = 0;
-  std::map<char32_t, Glyph> glyphs;
+namespace {
+// Atlas pages shared by every font and size, filled row by row.
+struct SharedAtlas {
   std::vector<std::shared_ptr<Texture>> pages;
   int x = 0, y = 0, rowH = 0;
 };
+SharedAtlas& Atlas() {
+  static SharedAtlas a;
+  return a;
+}
+}  // namespace
 
 Font::~Font() {
   // The faces belong to this font (the FreeType library itself lives as long as the process).
@@ -107,23 +112,35 @@ FontMetrics Font::Metrics(int px) {
   return {float(m.ascender) / 64.0f, float(m.descender) / 64.0f, float(m.height) / 64.0f};
 }
 
-const Glyph& Font::GetGlyph(char32_t c, int px) {
-  auto& atlasPtr = atlases_[px];
-  if (!atlasPtr) atlasPtr = std::make_unique<Atlas>(), atlasPtr->pixelSize = px;
-  Atlas& a = *atlasPtr;
-  if (auto it = a.glyphs.find(c); it != a.glyphs.end()) return it->second;
-  Glyph g;
-  Face* face = nullptr;
-  FT_UInt index = 0;
+Font::Face* Font::FaceFor(char32_t c, unsigned& index) {
   for (Face* f : faces_)
-    if ((index = FT_Get_Char_Index(f->face, FT_ULong(c))) != 0) {
-      face = f;
-      break;
-    }
-  if (!face) {
-    face = faces_.front();
-    index = FT_Get_Char_Index(face->face, FT_ULong(c));  // .notdef
-  }
+    if ((index = FT_Get_Char_Index(f->face, FT_ULong(c))) != 0) return f;
+  index = FT_Get_Char_Index(faces_.front()->face, FT_ULong(c));  // .notdef
+  return faces_.front();
+}
+
+float Font::Advance(char32_t c, int px) {
+  auto& bySize = advances_[px];
+  if (auto it = bySize.find(c); it != bySize.end()) return it->second;
+  // A glyph already drawn knows its advance; otherwise load the outline only (the advance
+  // does not depend on rendering).
+  if (auto g = glyphs_.find(px); g != glyphs_.end())
+    if (auto it = g->second.find(c); it != g->second.end()) return bySize[c] = it->second.advance;
+  unsigned index = 0;
+  Face* face = FaceFor(c, index);
+  face->SetSize(px);
+  float adv = 0;
+  if (FT_Load_Glyph(face->face, index, FT_LOAD_TARGET_LIGHT) == 0)
+    adv = float(face->face->glyph->advance.x) / 64.0f;
+  return bySize[c] = adv;
+}
+
+const Glyph& Font::GetGlyph(char32_t c, int px) {
+  auto& bySize = glyphs_[px];
+  if (auto it = bySize.find(c); it != bySize.end()) return it->second;
+  Glyph g;
+  unsigned index = 0;
+  Face* face = FaceFor(c, index);
   face->SetSize(px);
   if (FT_Load_Glyph(face->face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) == 0) {
     const FT_GlyphSlot s = face->face->glyph;
@@ -132,11 +149,12 @@ const Glyph& Font::GetGlyph(char32_t c, int px) {
     g.bearing = {float(s->bitmap_left), float(s->bitmap_top)};
     g.size = {float(bm.width), float(bm.rows)};
     const int w = int(bm.width), h = int(bm.rows);
+    SharedAtlas& a = Atlas();
     if (w > 0 && h > 0 && w + 2 <= kPage && h + 2 <= kPage) {
       if (a.pages.empty() || a.x + w + 2 > kPage) a.x = 0, a.y += a.rowH, a.rowH = 0;
       if (a.pages.empty() || a.y + h + 2 > kPage) {
         auto t = std::make_shared<Texture>(Bitmap(kPage, kPage, 0xffffff00u));
-        t->name = name_ + " " + std::to_string(px) + "px";
+        t->name = "glyphs " + std::to_string(a.pages.size() + 1);
         a.pages.push_back(t);
         a.x = a.y = a.rowH = 0;
       }
@@ -153,7 +171,7 @@ const Glyph& Font::GetGlyph(char32_t c, int px) {
       a.rowH = std::max(a.rowH, h + 2);
     }
   }
-  return a.glyphs[c] = g;
+  return bySize[c] = g;
 }
 
 }  // namespace engine

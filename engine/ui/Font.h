@@ -1,5 +1,6 @@
 #pragma once
-// Fonts through FreeType, with glyphs packed into atlas textures per pixel size. A font is a
+// Fonts through FreeType, with the glyphs that are drawn packed into atlas pages that every font
+// and pixel size shares (a page per size would hold mostly empty pixels). A font is a
 // chain of faces: the first face that has a character draws it (Latin text from Noto Sans,
 // Japanese, Chinese and Korean from Noto Sans CJK).
 #include "engine/render/Texture.h"
@@ -36,18 +37,24 @@ class Font {
   static Font* Default();
   static Font* DefaultBold();
 
+  // The glyph as drawn: its bitmap is put into an atlas page on first use.
   const Glyph& GetGlyph(char32_t c, int pixelSize);
+  // How far the pen moves for `c`, without drawing it: layout tries several sizes and must not
+  // fill the atlas with glyphs of sizes it then does not use.
+  float Advance(char32_t c, int pixelSize);
   FontMetrics Metrics(int pixelSize);
   bool HasGlyph(char32_t c);
   const std::string& name() const { return name_; }
 
  private:
-  struct Atlas;
   struct Face;
   Font() = default;
+  // The face that has `c` (else the first, whose .notdef stands in) and its glyph index.
+  Face* FaceFor(char32_t c, unsigned& index);
   std::string name_;
   std::vector<Face*> faces_;
-  std::map<int, std::unique_ptr<Atlas>> atlases_;
+  std::map<int, std::map<char32_t, Glyph>> glyphs_;   // by pixel size
+  std::map<int, std::map<char32_t, float>> advances_;  // by pixel size
 };
 
 }  // namespace engine

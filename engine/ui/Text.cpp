@@ -97,7 +97,7 @@ std::vector<Text::Line> Text::Layout(int px, float wrapPx, Font* f) const {
       continue;
     }
     if (c == U'\r') continue;
-    const float adv = f->GetGlyph(c, px).advance;
+    const float adv = f->Advance(c, px);
     if (wrapPx > 0 && cur.width + adv > wrapPx + 0.5f && !cur.chars.empty() && c != U' ') {
       if (IsCjk(c) || (!cur.chars.empty() && IsCjk(cur.chars.back()))) {
         lastBreak = cur.chars.size();
@@ -107,12 +107,12 @@ std::vector<Text::Line> Text::Layout(int px, float wrapPx, Font* f) const {
         Line head{cur.chars.substr(0, lastBreak), widthAtBreak};
         std::u32string rest = cur.chars.substr(lastBreak);
         while (!head.chars.empty() && head.chars.back() == U' ')
-          head.width -= f->GetGlyph(U' ', px).advance, head.chars.pop_back();
+          head.width -= f->Advance(U' ', px), head.chars.pop_back();
         lines.push_back(head);
         size_t skip = 0;
         while (skip < rest.size() && rest[skip] == U' ') ++skip;
         cur = {rest.substr(skip), 0};
-        for (char32_t r : cur.chars) cur.width += f->GetGlyph(r, px).advance;
+        for (char32_t r : cur.chars) cur.width += f->Advance(r, px);
       } else {
         lines.push_back(cur);
         cur = {{}, 0};

@@ -27,9 +27,10 @@ namespace kelvo {
 namespace {
 
 engine::Task CaptureTask(std::function<void(std::shared_ptr<engine::Texture>)> done) {
+  auto* renderer = engine::Engine::Current().GetSubsystem<engine::RendererBase>();
+  if (renderer) renderer->RequestReadableFrame();
   co_await engine::EndOfFrame();  // the frame is drawn by now
   engine::Bitmap screen, top;
-  auto* renderer = engine::Engine::Current().GetSubsystem<engine::RendererBase>();
   if (!renderer || !renderer->ReadScreen(screen) || !ShareArea::CropTop(screen, top)) {
     KLOG_INFO("share", "no drawn frame to capture: the share area stays hidden");
     done(nullptr);
