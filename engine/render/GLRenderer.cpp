@@ -38,6 +38,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <unordered_map>
 
 namespace engine {
@@ -117,22 +119,61 @@ struct LitUniforms {
 glm::mat4 ModelMatrix(const Transform* t) { return t->localToWorldMatrix(); }
 
 struct DrawItem {
-  MeshRenderer* r;
+  const Mesh* mesh;
   const Material* m;
   glm::mat4 model;
   float distance;
   int queue;
+  bool receiveShadows;
 };
 
-// What the shadow cache remembers of a caster between frames.
-struct CasterState {
+// What the renderer remembers of a mesh renderer between frames: where it was, and for how
+// many frames it has not moved (the shadow cache and the static batches go by that).
+struct RendererState {
   glm::mat4 model{0.0f};
   const Mesh* mesh = nullptr;
   unsigned meshVersion = 0;
   int stillFrames = 0;
   unsigned frame = 0;
 };
-constexpr int kStillFramesForStatic = 2;
+constexpr int kStillFramesForStatic = 2;   // a caster that stood this long goes in the cached map
+constexpr int kStillFramesForBatch = 30;   // a still piece this long joins its material's batch
+
+// Opaque pieces that stand still and look alike (same material values, layer and shadow flag)
+// are drawn as one mesh in world space: software GL pays per draw, and a hole is mostly such
+// pieces. A piece that moves, fades or changes leaves its batch, which is made again.
+struct BatchKey {
+  const Texture* texture;
+  glm::vec4 color, uvst;
+  float specular;
+  int queue, layer;
+  bool unlit, doubleSided, receiveShadows;
+  bool operator<(const BatchKey& o) const {
+    auto t = [](const BatchKey& k) {
+      return std::make_tuple(k.texture, k.color.r, k.color.g, k.color.b, k.color.a, k.uvst.x, k.uvst.y,
+                             k.uvst.z, k.uvst.w, k.specular, k.queue, k.layer, k.unlit, k.doubleSided,
+                             k.receiveShadows);
+    };
+    return t(*this) < t(o);
+  }
+};
+struct BatchMember {
+  const MeshRenderer* r;
+  const Mesh* mesh;
+  unsigned meshVersion;
+  bool operator==(const BatchMember& o) const { return r == o.r && mesh == o.mesh && meshVersion == o.meshVersion; }
+};
+struct Batch {
+  Material material;
+  int layer = 0;
+  bool receiveShadows = true;
+  std::vector<BatchMember> members, pending;
+  std::vector<glm::mat4> pendingModels;
+  std::shared_ptr<Mesh> mesh = std::make_shared<Mesh>();
+  Bounds bounds;
+  unsigned usedFrame = 0;
+  bool active = false;  // drawn this frame (two or more members)
+};
 
 inline void HashIn(uint64_t& h, uint64_t v) { h = (h ^ v) * 0x100000001b3ull; }
 inline void HashIn(uint64_t& h, const glm::mat4& m) {
@@ -162,11 +203,15 @@ struct Renderer::GL {
   bool lastFrameOffscreen = false;
   // Kept between frames so a frame allocates nothing.
   std::vector<MeshRenderer*> renderers, casters, dynamicCasters, seeThrough;
+  std::vector<glm::mat4> models;          // per entry of `renderers`
+  std::vector<int> stillFrames;           // per entry of `renderers`
+  std::vector<uint32_t> batchedMaterials; // per entry of `renderers`: bit j, material j is in a batch
+  std::map<BatchKey, Batch> batches;
   std::vector<DrawItem> opaque, blended;
   std::vector<Camera*> cameras;
   std::vector<OverlaySource*> overlaySources;
   // Shadow cache.
-  std::unordered_map<const MeshRenderer*, CasterState> casterStates;
+  std::unordered_map<const MeshRenderer*, RendererState> rendererStates;
   unsigned frameNumber = 0;
   GLuint staticShadowFbo = 0, staticShadowTex = 0;
   uint64_t staticShadowKey = 0;
@@ -593,6 +638,10 @@ struct FrameLight {
 
 }  // namespace
 
+// Where every renderer is and how long it has stood still.
+static void TrackRenderers(Renderer::GL& g);
+// Sorts still opaque pieces into batches and makes again the batches whose pieces changed.
+static void UpdateBatches(Renderer::GL& g);
 // Works out the light's box, then brings the shadow map up to date with as little drawing as
 // the casters allow. Returns false when there is no map this frame.
 static bool ShadowPass(Renderer::GL& g, const Camera* cam, FrameLight& fl, RenderStats& stats);
@@ -619,6 +668,8 @@ void Renderer::OnRender() {
   for (MeshRenderer* r : MeshRenderer::All())
     if (!r->IsDestroyed() && r->isActiveAndEnabled() && r->mesh && r->mesh->valid())
       g.renderers.push_back(r);
+  TrackRenderers(g);
+  UpdateBatches(g);
 
   if (fl.light && fl.light->shadows != LightShadows::None && QualitySettings::shadows() && !g.cameras.empty()) {
     const Camera* cam = Camera::main() ? Camera::main() : g.cameras.front();
@@ -689,6 +740,111 @@ static void EndShadowDraw() {
   glCullFace(GL_BACK);
 }
 
+static void TrackRenderers(Renderer::GL& g) {
+  const size_t n = g.renderers.size();
+  g.models.resize(n);
+  g.stillFrames.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    MeshRenderer* r = g.renderers[i];
+    const glm::mat4 model = ModelMatrix(r->transform());
+    RendererState& st = g.rendererStates[r];
+    const bool moved = st.frame + 1 != g.frameNumber || st.model != model || st.mesh != r->mesh.get() ||
+                       st.meshVersion != r->mesh->version();
+    st.stillFrames = moved ? 0 : std::min(st.stillFrames + 1, 1 << 20);
+    st.model = model, st.mesh = r->mesh.get(), st.meshVersion = r->mesh->version(), st.frame = g.frameNumber;
+    g.models[i] = model;
+    g.stillFrames[i] = st.stillFrames;
+  }
+  // Forget renderers that are gone.
+  for (auto it = g.rendererStates.begin(); it != g.rendererStates.end();)
+    it = it->second.frame == g.frameNumber ? std::next(it) : g.rendererStates.erase(it);
+}
+
+static void RebuildBatch(Batch& b) {
+  Mesh& out = *b.mesh;
+  out.vertices.clear();
+  out.indices.clear();
+  for (size_t k = 0; k < b.members.size(); ++k) {
+    const Mesh& m = *b.members[k].mesh;
+    const glm::mat4& model = b.pendingModels[k];
+    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
+    // A mirrored piece winds its triangles the other way once it is in world space.
+    const bool flip = glm::determinant(glm::mat3(model)) < 0.0f;
+    const uint32_t base = uint32_t(out.vertices.size());
+    for (const Vertex& v : m.vertices)
+      out.vertices.push_back({glm::vec3(model * glm::vec4(v.position, 1.0f)), glm::normalize(nm * v.normal), v.uv});
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+      out.indices.push_back(base + m.indices[t]);
+      out.indices.push_back(base + m.indices[flip ? t + 2 : t + 1]);
+      out.indices.push_back(base + m.indices[flip ? t + 1 : t + 2]);
+    }
+  }
+  out.RecalculateBounds();
+  out.MarkChanged();
+  b.bounds = out.bounds();
+}
+
+static void UpdateBatches(Renderer::GL& g) {
+  for (auto& [key, b] : g.batches) b.pending.clear(), b.pendingModels.clear(), b.active = false;
+  g.batchedMaterials.assign(g.renderers.size(), 0u);
+  for (size_t i = 0; i < g.renderers.size(); ++i) {
+    MeshRenderer* r = g.renderers[i];
+    if (g.stillFrames[i] < kStillFramesForBatch || r->seeThrough || r->materials.size() > 32) continue;
+    const int layer = r->gameObject()->layer;
+    for (size_t j = 0; j < r->materials.size(); ++j) {
+      const Material& m = r->materials[j];
+      if (m.color.a <= 0.001f || m.blends() || m.queue() >= 2500) continue;
+      const BatchKey key{m.texture.get(), m.color, glm::vec4(m.textureScale, m.textureOffset), m.specular,
+                         m.queue(), layer, m.unlit, m.doubleSided, r->receiveShadows};
+      Batch& b = g.batches[key];
+      if (b.pending.empty()) b.material = m, b.layer = layer, b.receiveShadows = r->receiveShadows;
+      b.pending.push_back({r, r->mesh.get(), r->mesh->version()});
+      b.pendingModels.push_back(g.models[i]);
+    }
+  }
+  for (auto it = g.batches.begin(); it != g.batches.end();) {
+    Batch& b = it->second;
+    if (b.pending.size() < 2) {
+      // Nothing to gain: the piece draws on its own. A batch unused for a while is let go.
+      if (g.frameNumber - b.usedFrame > 120) {
+        it = g.batches.erase(it);
+        continue;
+      }
+      ++it;
+      continue;
+    }
+    if (b.pending != b.members) {
+      b.members = b.pending;
+      RebuildBatch(b);
+    }
+    b.active = true;
+    b.usedFrame = g.frameNumber;
+    ++it;
+  }
+  // Mark what the batches draw, so the pieces are not drawn twice.
+  std::unordered_map<const MeshRenderer*, size_t> index;
+  index.reserve(g.renderers.size());
+  for (size_t i = 0; i < g.renderers.size(); ++i) index[g.renderers[i]] = i;
+  for (auto& [key, b] : g.batches) {
+    if (!b.active) continue;
+    for (const BatchMember& mem : b.members) {
+      const size_t i = index[mem.r];
+      const MeshRenderer* r = g.renderers[i];
+      for (size_t j = 0; j < r->materials.size(); ++j) {
+        const Material& m = r->materials[j];
+        if (m.texture.get() == key.texture && m.color == key.color && m.specular == key.specular &&
+            m.unlit == key.unlit && m.doubleSided == key.doubleSided && m.queue() == key.queue &&
+            glm::vec4(m.textureScale, m.textureOffset) == key.uvst)
+          g.batchedMaterials[i] |= 1u << j;
+      }
+    }
+  }
+  for (size_t i = 0; i < g.renderers.size(); ++i) {
+    const size_t n = g.renderers[i]->materials.size();
+    if (n > 0 && n <= 32 && g.batchedMaterials[i] == (n == 32 ? ~0u : (1u << n) - 1u)) g.batchedMaterials[i] = ~0u;
+  }
+}
+
 static bool ShadowPass(Renderer::GL& g, const Camera* cam, FrameLight& fl, RenderStats& stats) {
   // Casters near what the camera looks at; the focus snaps to a grid so the box (and with it the
   // cached map) stays put while the camera turns or follows the ball a little.
@@ -700,7 +856,8 @@ static bool ShadowPass(Renderer::GL& g, const Camera* cam, FrameLight& fl, Rende
   Bounds box;
   bool any = false;
   uint64_t key = 1469598103934665603ull;
-  for (MeshRenderer* r : g.renderers) {
+  for (size_t i = 0; i < g.renderers.size(); ++i) {
+    MeshRenderer* r = g.renderers[i];
     if (!r->castShadows) continue;
     bool visible = false;
     for (auto& m : r->materials) visible |= m.color.a > 0.5f;
@@ -709,19 +866,14 @@ static bool ShadowPass(Renderer::GL& g, const Camera* cam, FrameLight& fl, Rende
     b.min = glm::max(b.min, focus - kReach);
     b.max = glm::min(b.max, focus + kReach);
     if (glm::any(glm::greaterThan(b.min, b.max))) continue;
-    const glm::mat4 model = ModelMatrix(r->transform());
-    CasterState& st = g.casterStates[r];
-    const bool moved = st.frame + 1 != g.frameNumber || st.model != model || st.mesh != r->mesh.get() ||
-                       st.meshVersion != r->mesh->version();
-    st.stillFrames = moved ? 0 : st.stillFrames + 1;
-    st.model = model, st.mesh = r->mesh.get(), st.meshVersion = r->mesh->version(), st.frame = g.frameNumber;
-    if (st.stillFrames < kStillFramesForStatic) {
+    if (g.stillFrames[i] < kStillFramesForStatic) {
       g.dynamicCasters.push_back(r);
       continue;
     }
     g.casters.push_back(r);
     HashIn(key, uint64_t(reinterpret_cast<uintptr_t>(r)));
-    HashIn(key, st.meshVersion);
+    HashIn(key, r->mesh->version());
+    HashIn(key, g.models[i]);
     if (!any) box = b, any = true;
     else box.Encapsulate(b.min), box.Encapsulate(b.max);
   }
@@ -734,9 +886,6 @@ static bool ShadowPass(Renderer::GL& g, const Camera* cam, FrameLight& fl, Rende
     if (!any) box = b, any = true;
     else box.Encapsulate(b.min), box.Encapsulate(b.max);
   }
-  // Forget casters that are gone.
-  for (auto it = g.casterStates.begin(); it != g.casterStates.end();)
-    it = it->second.frame == g.frameNumber ? std::next(it) : g.casterStates.erase(it);
   if (!any) return false;
 
   const glm::vec3 dir = fl.light->direction();
@@ -811,28 +960,36 @@ static void CameraPass(Renderer::GL& g, Camera* cam, const FrameLight& fl, Rende
   const glm::mat4 vpT = glm::transpose(vp);
   const glm::vec4 planes[6] = {vpT[3] + vpT[0], vpT[3] - vpT[0], vpT[3] + vpT[1],
                                vpT[3] - vpT[1], vpT[3] + vpT[2], vpT[3] - vpT[2]};
-  for (MeshRenderer* r : g.renderers) {
-    if (!(cam->cullingMask & (1u << (r->gameObject()->layer & 31)))) continue;
-    const Bounds b = r->worldBounds();
+  auto visibleIn = [&](const Bounds& b) {
     const glm::vec3 c = b.center(), e = b.extents();
-    bool inside = true;
     for (const glm::vec4& p : planes) {
       const float d = glm::dot(glm::vec3(p), c) + p.w;
       const float rad = glm::dot(glm::abs(glm::vec3(p)), e);
-      if (d + rad < 0) {
-        inside = false;
-        break;
-      }
+      if (d + rad < 0) return false;
     }
-    if (!inside) continue;
-    const glm::mat4 model = ModelMatrix(r->transform());
-    const float dist = glm::length(c - camPos);
-    for (const Material& m : r->materials) {
-      if (m.color.a <= 0.001f) continue;
-      DrawItem it{r, &m, model, dist, m.queue()};
+    return true;
+  };
+  for (size_t i = 0; i < g.renderers.size(); ++i) {
+    MeshRenderer* r = g.renderers[i];
+    if (!(cam->cullingMask & (1u << (r->gameObject()->layer & 31)))) continue;
+    const uint32_t batched = g.batchedMaterials[i];
+    if (batched == ~0u && !r->seeThrough) continue;  // all of it is drawn by batches
+    const Bounds b = r->worldBounds();
+    if (!visibleIn(b)) continue;
+    const float dist = glm::length(b.center() - camPos);
+    for (size_t j = 0; j < r->materials.size(); ++j) {
+      const Material& m = r->materials[j];
+      if (m.color.a <= 0.001f || (j < 32 && (batched >> j) & 1u)) continue;
+      DrawItem it{r->mesh.get(), &m, g.models[i], dist, m.queue(), r->receiveShadows};
       (m.blends() || it.queue >= 2500 ? g.blended : g.opaque).push_back(it);
     }
     if (r->seeThrough) g.seeThrough.push_back(r);
+  }
+  for (auto& [key, batch] : g.batches) {
+    if (!batch.active || !(cam->cullingMask & (1u << (batch.layer & 31))) || !visibleIn(batch.bounds)) continue;
+    const float dist = glm::length(batch.bounds.center() - camPos);
+    g.opaque.push_back({batch.mesh.get(), &batch.material, glm::mat4(1.0f), dist, batch.material.queue(),
+                        batch.receiveShadows});
   }
   std::stable_sort(g.opaque.begin(), g.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
     return a.queue != b.queue ? a.queue < b.queue : a.distance < b.distance;
@@ -870,14 +1027,14 @@ static void CameraPass(Renderer::GL& g, Camera* cam, const FrameLight& fl, Rende
 
   auto draw = [&](const DrawItem& it) {
     const Material& m = *it.m;
-    GpuMesh* gm = g.Upload(*it.r->mesh);
+    GpuMesh* gm = g.Upload(*it.mesh);
     glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(it.model));
     const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
     glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
     glUniform4f(u.uvst, m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
     glUniform4fv(u.color, 1, glm::value_ptr(m.color));
     glUniform1i(u.unlit, m.unlit ? 1 : 0);
-    glUniform1i(u.useShadow, fl.shadowMap && it.r->receiveShadows ? 1 : 0);
+    glUniform1i(u.useShadow, fl.shadowMap && it.receiveShadows ? 1 : 0);
     glUniform1f(u.specular, m.specular);
     glBindTexture(GL_TEXTURE_2D, g.TextureName(m.texture.get()));
     if (m.doubleSided) glDisable(GL_CULL_FACE);

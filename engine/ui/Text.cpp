@@ -162,6 +162,25 @@ void Text::Populate(UIMesh& mesh) {
   if (!f || text.empty()) return;
   const float s = CanvasScale();
   const UIRect r = LocalRect();
+  const int flags = int(alignment) | int(horizontalOverflow) << 4 | int(verticalOverflow) << 5 |
+                    int(fontStyle) << 6 | int(resizeTextForBestFit) << 7;
+  Cache& c = cache_;
+  if (c.font == f && c.scale == s && c.flags == flags && c.fontSize == fontSize && c.color == color &&
+      c.outlineColor == outlineColor && c.outlineWidth == outlineWidth && c.lineSpacing == lineSpacing &&
+      c.minSize == resizeTextMinSize && c.maxSize == resizeTextMaxSize && c.rect.x == r.x && c.rect.y == r.y &&
+      c.rect.width == r.width && c.rect.height == r.height && c.text == text) {
+    mesh.quads.insert(mesh.quads.end(), c.quads.begin(), c.quads.end());
+    return;
+  }
+  const size_t first = mesh.quads.size();
+  PopulateUncached(mesh, f, s, r);
+  c.quads.assign(mesh.quads.begin() + std::ptrdiff_t(first), mesh.quads.end());
+  c.text = text, c.font = f, c.rect = r, c.scale = s, c.color = color, c.outlineColor = outlineColor;
+  c.outlineWidth = outlineWidth, c.lineSpacing = lineSpacing, c.fontSize = fontSize;
+  c.minSize = resizeTextMinSize, c.maxSize = resizeTextMaxSize, c.flags = flags;
+}
+
+void Text::PopulateUncached(UIMesh& mesh, Font* f, float s, const UIRect& r) {
   const float wrapPx = horizontalOverflow == HorizontalWrapMode::Wrap ? r.width * s : 0;
   int size = resizeTextForBestFit ? resizeTextMaxSize : fontSize;
   int px = 0;

@@ -49,10 +49,25 @@ class Text : public Graphic {
     std::u32string chars;
     float width;
   };
+  // The quads of the last layout and what they were made from: most texts stay the same from
+  // frame to frame, and laying them out (best fit tries several sizes) is the UI's main cost.
+  struct Cache {
+    std::string text;
+    const Font* font = nullptr;
+    UIRect rect{};
+    float scale = 0;
+    glm::vec4 color{0}, outlineColor{0};
+    float outlineWidth = 0, lineSpacing = 0;
+    int fontSize = 0, minSize = 0, maxSize = 0;
+    int flags = -1;
+    std::vector<UIQuad> quads;
+  };
+  Cache cache_;
   Font* ResolvedFont() const;
   float CanvasScale() const;
   UIRect LocalRect() const;
   std::vector<Line> Layout(int pixelSize, float wrapWidthPx, Font* f) const;
+  void PopulateUncached(UIMesh& mesh, Font* f, float scale, const UIRect& rect);
 };
 
 // Decodes UTF-8 (invalid bytes become U+FFFD).
