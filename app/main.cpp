@@ -339,7 +339,7 @@ void RunFrames(engine::Engine& engine, const Options& o, bool fixedStep, const s
     if (!go) break;
     const auto frameStart = Clock::now();
     engine.Step(dt);
-    ++frames;
+    if (++frames == 1) KLOG_INFO("app", "first frame drawn");  // start-up timing reads this line
     for (const RunMode& m : modes)
       if (m.afterFrame && !m.afterFrame()) go = false;
     if (!go) break;

@@ -160,8 +160,15 @@ engine::Task AppManager::WaitForOneSceneTask() {
   }
 }
 
-void AppManager::LoadTitleScene() {
-  Invoke(0.3f, [this] { TryLoadTitle(); }, true);
+void AppManager::LoadTitleScene() { StartCoroutine(WaitForConfigurationTask()); }
+
+// One wait of at most 0.3 s for the remote configuration, ended early by its arrival, so the
+// title follows a quick configuration host at once instead of on the next 0.3 s tick.
+engine::Task AppManager::WaitForConfigurationTask() {
+  const float until = engine::Time::realtimeSinceStartup() + 0.3f;
+  auto loaded = [this] { return webConfig ? webConfig->Loaded : AppPorts::Get().webConfigLoaded(); };
+  while (!loaded() && engine::Time::realtimeSinceStartup() < until) co_await engine::NextFrame();
+  TryLoadTitle();
 }
 
 void AppManager::TryLoadTitle() {

@@ -174,6 +174,7 @@ class AppManager : public engine::Component {
   void OnSceneLoadedForMove(engine::Scene* scene);
   engine::Task FadeInTask();
   engine::Task WaitForOneSceneTask();
+  engine::Task WaitForConfigurationTask();
   void WriteAnalyticsEvent(const std::string& name, const std::vector<std::pair<std::string, std::string>>& params);
   void InitializeAnalytics();
   void OnConsentFinished();

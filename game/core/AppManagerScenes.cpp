@@ -81,6 +81,7 @@ void AppManager::OnSceneLoadedForMove(engine::Scene* scene) {
   engine::SceneManager::sceneLoaded().Disconnect(loadedConnection_);
   loadedConnection_ = 0;
   engine::SceneManager::SetActiveScene(scene);
+  if (moveTarget_ == "Title") KLOG_INFO("app", "title shown");  // start-up timing reads this line
   fadeInTask_.Stop();
   fadeInTask_ = StartCoroutine(FadeInTask());
 }
@@ -96,6 +97,7 @@ engine::Task AppManager::FadeInTask() {
                      .SetRealtime(true)
                      .OnComplete([this] {
                        ShowFadeLayer(false);
+                       if (moveTarget_ == "Title") KLOG_INFO("app", "title faded in");
                        if (callbackFadeInCanvas) {
                          auto cb = callbackFadeInCanvas;
                          cb();

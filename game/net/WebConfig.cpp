@@ -1,10 +1,14 @@
 #include "game/net/WebConfig.h"
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
+#include <system_error>
 
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/Folders.h"
 #include "engine/platform/Random.h"
 #include "game/base/DeploySettings.h"
 #include "game/base/AppFrame.h"
@@ -34,9 +38,50 @@ float WebConfig::NextRetryDelay(float& retryDelaySec) {
   return now;
 }
 
+std::filesystem::path WebConfig::StoredDocumentPath() {
+  return engine::Folders::Get().persistentData / "webconfig.json";
+}
+
+namespace {
+
+std::optional<std::string> ReadWhole(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Written beside and renamed, so a crash never leaves half a document.
+void WriteWhole(const std::filesystem::path& p, const std::string& body) {
+  std::error_code ec;
+  const std::filesystem::path tmp = p.string() + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out || !(out << body) || !out.flush()) {
+      KLOG_DEBUG("net", "the configuration document cannot be kept in {}", p.string());
+      return;
+    }
+  }
+  std::filesystem::rename(tmp, p, ec);
+  if (ec) KLOG_DEBUG("net", "the configuration document cannot be kept: {}", ec.message());
+}
+
+}  // namespace
+
 void WebConfig::ConnectConfigFile(std::function<void()> callback) {
   // The stored function is the one called when the running download ends.
   callbackConfigLoaded = std::move(callback);
+  if (!triedStoredDocument_ && !Loaded) {
+    triedStoredDocument_ = true;
+    if (auto body = ReadWhole(StoredDocumentPath())) {
+      if (auto doc = WebConfigData::FromJson(*body)) {
+        ApplyDocument(std::move(*doc), IsJapanese());
+        usingStoredDocument = true;
+        KLOG_INFO("net", "configuration of the last start in force; refreshing it");
+      }
+    }
+  }
   if (Loading) {
     KLOG_DEBUG("net", " skip for now loading .... ");
     return;
@@ -46,7 +91,7 @@ void WebConfig::ConnectConfigFile(std::function<void()> callback) {
 
 engine::Task WebConfig::ConnectConfigFileTask() {
   Loading = true;
-  Loaded = false;
+  if (!usingStoredDocument) Loaded = false;  // a kept document stays in force while it refreshes
   const bool japaneseAtStart = IsJapanese();
   engine::Future<engine::HttpResponse> reply;
   engine::HttpClient::Instance().Get(configURL, std::chrono::seconds(WWWRequestTimeOut),
@@ -65,6 +110,7 @@ engine::Task WebConfig::ConnectConfigFileTask() {
     Error = true;
   } else {
     ApplyDocument(std::move(*doc), japaneseAtStart);
+    WriteWhole(StoredDocumentPath(), response.body);
   }
   Loading = false;
   if (callbackConfigLoaded) {

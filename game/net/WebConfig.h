@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 // WebConfig: fetches the remote configuration document once per run and keeps it. It lets the
 // operators change the game server's base URL, sharing and title texts, rewarded-trial timing,
 // the pre-registration code and the advertising set-up without a release; every value has a
@@ -72,7 +73,18 @@ class WebConfig : public engine::Component {
   std::vector<int32_t> listIntervalInsteSecKeys, listIntervalInsteSecValues;
 
   // Downloads and applies the document, then calls `callback` (see the .cpp for the steps).
+  // The first call puts the document of the last successful download in force at once (it is
+  // kept in the data folder), so a start without a network does not wait for the host; the
+  // download then refreshes it.
   void ConnectConfigFile(std::function<void()> callback);
+  // Where the last downloaded document is kept.
+  static std::filesystem::path StoredDocumentPath();
+  bool usingStoredDocument = false;
+
+ private:
+  bool triedStoredDocument_ = false;
+
+ public:
 
   std::string GetShopGuideURL() const;
   std::string GetShareFormat() const;

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "engine/platform/Device.h"
+#include "engine/platform/Folders.h"
 #include "engine/store/PreferenceStore.h"
 #include "game/base/AppFrame.h"
 #include "game/data/DataManager.h"
@@ -32,10 +33,13 @@ class WebConfigTest : public NetFixture {
     frame.appServerURL = [this] { return dm_->AppSVURL; };
     frame.SetAppServerURL = [this](const std::string& url) { dm_->SetAppSVURL(url); };
     frame.flagLanguage = [this] { return static_cast<int>(dm_->FlagLanguage); };
+    savedData_ = engine::Folders::Get().persistentData;
+    engine::Folders::Get().persistentData = dir_ / "player";
     config_ = engine::GameObject::Find("AppManager")->AddComponent<WebConfig>();
     config_->configURL = server_->ConfigURL() + "9011.txt";
   }
   void TearDown() override {
+    engine::Folders::Get().persistentData = savedData_;
     DataManager::Instance = nullptr;
     kelvo::AppFrame::Get() = {};
     dm_.reset();
@@ -60,6 +64,7 @@ class WebConfigTest : public NetFixture {
   std::unique_ptr<engine::PreferenceStore> store_;
   std::unique_ptr<DataManager> dm_;
   WebConfig* config_ = nullptr;
+  std::filesystem::path savedData_;
 };
 
 TEST_F(WebConfigTest, FallbacksWithoutADocument) {
@@ -155,6 +160,34 @@ TEST_F(WebConfigTest, DownloadsAndAppliesTheServedDocument) {
   std::ofstream(dir_ / "config" / "broken.txt") << "<html>oops</html>";
   EXPECT_EQ(Download(server_->ConfigURL() + "broken.txt"), 1);
   EXPECT_TRUE(config_->Error);
+}
+
+TEST_F(WebConfigTest, TheLastDownloadedDocumentIsInForceAtTheNextStartWhileItRefreshes) {
+  std::ofstream(dir_ / "config" / "9011.txt") << R"({"titleTopMsg":["お知らせ","Notice"],"yoyakuValue":5})";
+  EXPECT_EQ(Download(server_->ConfigURL() + "9011.txt"), 1);
+  ASSERT_TRUE(std::filesystem::exists(WebConfig::StoredDocumentPath()));
+
+  // The next start, with no configuration host: the kept document is in force at once.
+  auto* next = engine::GameObject::Find("AppManager")->AddComponent<WebConfig>();
+  next->configURL = "http://127.0.0.1:1/ap/adorder/9011.txt";
+  int calls = 0;
+  next->ConnectConfigFile([&] { ++calls; });
+  EXPECT_TRUE(next->Loaded);
+  EXPECT_TRUE(next->usingStoredDocument);
+  EXPECT_EQ(next->GetTitleTopMsg(), "Notice");
+  ASSERT_TRUE(Frames([&] { return !next->Loading; }));
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(next->Error);   // the refresh failed and is retried as before
+  EXPECT_TRUE(next->Loaded);  // while the kept document stays in force
+  EXPECT_EQ(next->GetYoyakuValue(), 5);
+
+  // A kept document that no longer parses is ignored: the first start behaves as before.
+  std::ofstream(WebConfig::StoredDocumentPath(), std::ios::trunc) << "{not json";
+  auto* third = engine::GameObject::Find("AppManager")->AddComponent<WebConfig>();
+  third->configURL = "http://127.0.0.1:1/ap/adorder/9011.txt";
+  third->ConnectConfigFile([] {});
+  EXPECT_FALSE(third->Loaded);
+  ASSERT_TRUE(Frames([&] { return !third->Loading; }));
 }
 
 TEST_F(WebConfigTest, ASecondRequestWhileLoadingStartsNothingAndCallsBackOnce) {

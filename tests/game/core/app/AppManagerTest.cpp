@@ -39,10 +39,9 @@ TEST_F(AppFixture, TitleWaitsForTheRemoteConfigurationAtMost21Times) {
 }
 
 TEST_F(AppFixture, TitleLoadsSoonAfterTheConfigurationIsThere) {
+  // The configuration is there: the title follows within frames, not on the next 0.3 s tick.
   MakeApp(true);
-  Seconds(0.2f);
-  EXPECT_EQ(engine::SceneManager::GetSceneByName("Title"), nullptr);
-  Seconds(0.3f);
+  Seconds(0.1f);
   EXPECT_NE(engine::SceneManager::GetSceneByName("Title"), nullptr);
   EXPECT_EQ(app->cntWaitingWebConfigLoaded, 0);
 }
