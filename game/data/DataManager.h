@@ -1,12 +1,18 @@
 #pragma once
-// DataManager: the data singleton of the base scene. It owns the player record, the stored
-// settings and counters (one key each in the encrypted preference store), the play selection
-// that screens set before a hole, and the fixed progress tables; it alone reads and writes
-// the local databases and the preference store.
-//
-// Definitions are spread by concern: DataManager.cpp (singleton, start-up, the record's load,
-// save and reset), DataManagerSettings.cpp (settings and counters), DataManagerProgress.cpp
-// (level, course, star and ball progress and the scores).
+// DataManager: the data service of the base scene, and the one place the screens and the hole
+// ask for the player's data. It owns the player record, the settings and counters, the play
+// selection that screens set before a hole and the fixed progress tables, and it alone reads
+// and writes the local databases and the preference store. Each concern's rules live in a
+// class of its own, and the operations here keep their names as thin forwarding to it:
+//   the record      DataManager.cpp (load, save, reset; PlayerDataSerializer encodes the row)
+//   settings        SettingsStore (typed keys in the preference store) and
+//                   DataManagerSettings.cpp (which key holds which value, the counters)
+//   progress        Progress (levels, course holes, balls, scores), forwarded in
+//                   DataManagerProgress.cpp, which also keeps the hole label
+//   tickets         TicketEconomy (tickets, time passes, the gift wait, the starter bundle) and
+//                   DataManagerTickets.cpp (the ticket log, its reports, the gold ticket, trials)
+//   logs            PlayLogs (game and shot rows) with GameLog.cpp (the cup-in reports), and
+//                   TournamentLog.cpp (the tournament hole's shot log)
 //
 // The logic works without a scene: tests and tools construct a DataManager, give it folders
 // and a store with Configure(), and call LoadData() themselves.
@@ -34,6 +40,8 @@ class PreferenceStore;
 
 namespace kelvo {
 
+class Progress;
+class TicketEconomy;
 struct WebRequestData;
 
 
@@ -415,6 +423,10 @@ class DataManager : public engine::Component {
   bool LoadTmLogFromJson(const std::string& json);
 
  private:
+  // The progress rules over the record, for reading (DataManagerProgress.cpp).
+  const Progress ReadProgress() const;
+  // The ticket and time-pass rules over the record, for reading (DataManagerTickets.cpp).
+  const TicketEconomy ReadTickets() const;
   void LoadSettingsBeforeRecord();
   void LoadPasswordOfRecord();
   void LoadSettingsAfterRecord();

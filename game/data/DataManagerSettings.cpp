@@ -9,6 +9,7 @@
 #include "engine/store/PreferenceStore.h"
 #include "game/base/DeploySettings.h"
 #include "game/data/DataManager.h"
+#include "game/data/SettingsStore.h"
 
 namespace kelvo {
 namespace {
@@ -73,56 +74,29 @@ constexpr std::array<DataManager::KeyInfo, 33> kAllKeys = {{
 std::span<const DataManager::KeyInfo> DataManager::AllKeys() { return kAllKeys; }
 
 std::string DataManager::PreferenceFilePath(const std::string& persistentFolder) {
-  return DataFolders::Join(persistentFolder, "prefs.dat");
+  return SettingsStore::PreferenceFilePath(persistentFolder);
 }
 
 std::string DataManager::PreferenceKeyFilePath(const std::string& persistentFolder) {
-  return DataFolders::Join(persistentFolder, "prefs.key");
+  return SettingsStore::PreferenceKeyFilePath(persistentFolder);
 }
 
 void DataManager::OpenDefaultStore() {
-  const std::string file = PreferenceFilePath(folders_.persistent);
-  auto key = engine::PreferenceStore::LoadOrCreateKeyFile(PreferenceKeyFilePath(folders_.persistent));
-  if (key) {
-    auto opened = engine::PreferenceStore::Open(file, *key);
-    if (opened) {
-      ownedStore_ = std::move(*opened);
-      store_ = ownedStore_.get();
-      return;
-    }
-    KLOG_ERROR("data", "cannot open the preference store {}: {}", file, opened.error());
-  } else {
-    KLOG_ERROR("data", "cannot read the preference key: {}", key.error());
-  }
-  // The game still runs; settings then last for this run only.
-  ownedStore_ = engine::PreferenceStore::InMemory();
+  ownedStore_ = SettingsStore::OpenInFolder(folders_.persistent);
   store_ = ownedStore_.get();
 }
 
 // ---- store access ----------------------------------------------------------------------------
 
-int32_t DataManager::ReadInt(const char* key, int32_t def) const {
-  return store_ ? store_->GetInt(key, def) : def;
-}
-float DataManager::ReadFloat(const char* key, float def) const {
-  return store_ ? store_->GetFloat(key, def) : def;
-}
+int32_t DataManager::ReadInt(const char* key, int32_t def) const { return SettingsStore(store_).ReadInt(key, def); }
+float DataManager::ReadFloat(const char* key, float def) const { return SettingsStore(store_).ReadFloat(key, def); }
 std::string DataManager::ReadString(const char* key, const std::string& def) const {
-  return store_ ? store_->GetString(key, def) : def;
+  return SettingsStore(store_).ReadString(key, def);
 }
-bool DataManager::ReadBool(const char* key, bool def) const {
-  // Stored as 0 and 1; only 1 reads true.
-  return ReadInt(key, def ? 1 : 0) == 1;
-}
-void DataManager::WriteInt(const char* key, int32_t v) {
-  if (store_) store_->SetInt(key, v);
-}
-void DataManager::WriteFloat(const char* key, float v) {
-  if (store_) store_->SetFloat(key, v);
-}
-void DataManager::WriteString(const char* key, const std::string& v) {
-  if (store_) store_->SetString(key, v);
-}
+bool DataManager::ReadBool(const char* key, bool def) const { return SettingsStore(store_).ReadBool(key, def); }
+void DataManager::WriteInt(const char* key, int32_t v) { SettingsStore(store_).WriteInt(key, v); }
+void DataManager::WriteFloat(const char* key, float v) { SettingsStore(store_).WriteFloat(key, v); }
+void DataManager::WriteString(const char* key, const std::string& v) { SettingsStore(store_).WriteString(key, v); }
 
 // ---- start-up ---------------------------------------------------------------------------------
 

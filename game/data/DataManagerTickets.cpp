@@ -12,6 +12,7 @@
 #include "game/data/DataManager.h"
 #include "game/data/DatabaseStatements.h"
 #include "game/data/SqliteDatabase.h"
+#include "game/data/TicketEconomy.h"
 #include "game/net/MyWebRequest.h"
 #include "game/net/WebConfig.h"
 
@@ -59,18 +60,17 @@ WebConfig* Config() {
 
 }  // namespace
 
+// Only const operations run on it, so the record is not changed through it.
+const TicketEconomy DataManager::ReadTickets() const { return TicketEconomy(const_cast<PlayerData&>(playerData)); }
+
 // ---- tickets ------------------------------------------------------------------------------------
 
 void DataManager::AddTicketFree(int32_t n) {
-  if (n < 0) return;
-  playerData.ticketsfree += n;
-  CurrencyEvent("TicketF", n, 0, false);
+  if (TicketEconomy(playerData).AddFree(n)) CurrencyEvent("TicketF", n, 0, false);
 }
 
 void DataManager::AddTicketBuy(int32_t n) {
-  if (n < 0) return;
-  playerData.ticketsbuy += n;
-  CurrencyEvent("TicketP", n, 0, false);
+  if (TicketEconomy(playerData).AddBought(n)) CurrencyEvent("TicketP", n, 0, false);
 }
 
 bool DataManager::IsEnoughTickets(int32_t price, bool okUse, int32_t kind) {
@@ -82,23 +82,15 @@ bool DataManager::IsEnoughTickets(int32_t price, bool okUse, int32_t kind) {
 void DataManager::UseTicket(int32_t n, int32_t kind) {
   // Callers check with IsEnoughTickets; spending more than is held would leave a negative
   // balance, so it is refused.
-  if (n < 0 || n > GetNumOfTickets()) {
-    KLOG_ERROR("data", "ticket use of {} refused: {} held", n, GetNumOfTickets());
+  const int32_t held = GetNumOfTickets();
+  const std::optional<TicketEconomy::Spent> spent = TicketEconomy(playerData).Spend(n);
+  if (!spent) {
+    KLOG_ERROR("data", "ticket use of {} refused: {} held", n, held);
     return;
   }
-  if (playerData.ticketsfree >= n) {
-    playerData.ticketsfree -= n;
-    InsertTicketLog(kind, 0, n);
-    CurrencyEvent("TicketF", n, kind, true);
-  } else {
-    const int32_t f = playerData.ticketsfree;
-    playerData.ticketsbuy = f + playerData.ticketsbuy - n;
-    playerData.ticketsfree = 0;
-    InsertTicketLog(kind, n - f, f);
-    CurrencyEvent("TicketF", f, kind, true);
-    CurrencyEvent("TicketP", n - f, kind, true);
-  }
-  playerData.usedTickets += n;
+  InsertTicketLog(kind, spent->bought, spent->free);
+  CurrencyEvent("TicketF", spent->free, kind, true);
+  if (spent->bought > 0) CurrencyEvent("TicketP", spent->bought, kind, true);
 }
 
 std::string DataManager::GetNumOfTicketsFormattedString(int32_t delta) const {
@@ -199,18 +191,14 @@ void DataManager::CheckAndSendTicketLog() {
 
 // ---- shot support and no-ticket time ------------------------------------------------------------
 
-void DataManager::SetShotSupport(int32_t days) { playerData.AddDaysShotSupport(days <= 0 ? 99999.0 : days); }
-void DataManager::SetShotSupportMin(int32_t minutes) { playerData.AddDaysShotSupport(minutes / 1440.0); }
-bool DataManager::HaveShotSupport() const { return engine::Clock::Now() < playerData.DtShotSupportTime; }
-bool DataManager::HaveShotSupportPaid() const {
-  return (playerData.DtShotSupportTime - engine::Clock::Now()) > engine::TimeSpan::FromHours(10);
-}
-void DataManager::SetNoTicket(int32_t days) { playerData.AddDaysNoTicket(days <= 0 ? 99999.0 : days); }
-void DataManager::SetNoTicketMin(int32_t minutes) { playerData.AddDaysNoTicket(minutes / 1440.0); }
-bool DataManager::HaveNoTicket() const { return engine::Clock::Now() < playerData.DtNoTicketTime; }
-bool DataManager::HaveNoTicketPaid() const {
-  return (playerData.DtNoTicketTime - engine::Clock::Now()) > engine::TimeSpan::FromHours(10);
-}
+void DataManager::SetShotSupport(int32_t days) { TicketEconomy(playerData).AddShotSupportDays(days); }
+void DataManager::SetShotSupportMin(int32_t minutes) { TicketEconomy(playerData).AddShotSupportMinutes(minutes); }
+bool DataManager::HaveShotSupport() const { return ReadTickets().HaveShotSupport(); }
+bool DataManager::HaveShotSupportPaid() const { return ReadTickets().HaveShotSupportPaid(); }
+void DataManager::SetNoTicket(int32_t days) { TicketEconomy(playerData).AddNoTicketDays(days); }
+void DataManager::SetNoTicketMin(int32_t minutes) { TicketEconomy(playerData).AddNoTicketMinutes(minutes); }
+bool DataManager::HaveNoTicket() const { return ReadTickets().HaveNoTicket(); }
+bool DataManager::HaveNoTicketPaid() const { return ReadTickets().HaveNoTicketPaid(); }
 
 // ---- reward trials ----------------------------------------------------------------------------
 
@@ -244,30 +232,14 @@ void DataManager::ShowGetMsgUnlimited1SRTrial() {
 
 // ---- ticket gift ------------------------------------------------------------------------------
 
-void DataManager::SetGiftTime() { playerData.AddHourGift(1.0 / 3.0); }
+void DataManager::SetGiftTime() { TicketEconomy(playerData).StartGiftWait(); }
 
-engine::TimeSpan DataManager::GetTimeSpanGiftCanOpen() const {
-  return playerData.DtGiftTime - engine::Clock::Now();
-}
+engine::TimeSpan DataManager::GetTimeSpanGiftCanOpen() const { return ReadTickets().GiftCanOpenIn(); }
 
-std::string DataManager::TimeStringOfGiftTimeLeft(float& progress) const {
-  const engine::TimeSpan left = GetTimeSpanGiftCanOpen();
-  if (left.ticks <= 0) {
-    progress = 1.0f;
-    return "00:00:00";
-  }
-  progress = static_cast<float>(1.0 - left.TotalSeconds() / 1200.0);
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", left.Hours(), left.Minutes(), left.Seconds());
-  return buf;
-}
+std::string DataManager::TimeStringOfGiftTimeLeft(float& progress) const { return ReadTickets().GiftTimeLeft(progress); }
 
 std::string DataManager::GetGiftOpenDateTimeString() const {
-  const engine::DateTime& t = playerData.DtGiftTime;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02dZ", t.Year(), t.Month(), t.Day(), t.Hour(), t.Minute(),
-                t.Second());
-  return FillFirst(Localized("Msg_PleaseWaitUntil_Datetime"), buf);
+  return FillFirst(Localized("Msg_PleaseWaitUntil_Datetime"), ReadTickets().GiftOpenTimeText());
 }
 
 // ---- gold ticket --------------------------------------------------------------------------------
@@ -335,19 +307,9 @@ std::string DataManager::GetRemainingTimeDisplayGoldTicket() const {
 
 // ---- starter bundle and login bonus -------------------------------------------------------------
 
-bool DataManager::IsStBundleDisplay() {
-  const engine::DateTime now = engine::Clock::Now();
-  if (now < playerData.DtStBundleExpire) return true;
-  if (playerData.DtStBundleNextDisplay < now) {
-    playerData.SetStBundleExpireDtAndNextDt();
-    return true;
-  }
-  return false;
-}
+bool DataManager::IsStBundleDisplay() { return TicketEconomy(playerData).StarterBundleShown(); }
 
-engine::TimeSpan DataManager::GetTimeSpanDtStBundleExpire() const {
-  return playerData.DtStBundleExpire - engine::Clock::Now();
-}
+engine::TimeSpan DataManager::GetTimeSpanDtStBundleExpire() const { return ReadTickets().StarterBundleExpiresIn(); }
 
 bool DataManager::CheckAndSetLoginBonusDays() {
   const bool enough = TotalStars() >= 5;
