@@ -1,5 +1,8 @@
 // Throughput of the course-data and record cipher and its parts.
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+
+#include <string>
 
 #include "engine/crypto/Base64.h"
 #include "engine/crypto/PasswordCipher.h"
@@ -55,6 +58,19 @@ void BM_Pbkdf2HmacSha1_1000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Pbkdf2HmacSha1_1000)->Unit(benchmark::kMicrosecond);
+
+// OpenSSL's own PBKDF2, for comparison with ours above.
+void BM_OpenSslPkcs5Pbkdf2HmacSha1_1000(benchmark::State& state) {
+  const auto salt = engine::RandomBytes(32);
+  const std::string password = "Kx7-course-pass-18";
+  unsigned char key[32];
+  for (auto _ : state) {
+    PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(), static_cast<int>(salt.size()),
+                      1000, EVP_sha1(), sizeof key, key);
+    benchmark::DoNotOptimize(key);
+  }
+}
+BENCHMARK(BM_OpenSslPkcs5Pbkdf2HmacSha1_1000)->Unit(benchmark::kMicrosecond);
 
 void BM_PasswordDecrypt2KiB(benchmark::State& state) {
   const auto blob = engine::PasswordEncrypt("Kx7-course-pass-18", engine::RandomBytes(2048));

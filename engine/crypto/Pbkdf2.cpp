@@ -1,10 +1,9 @@
 #include "engine/crypto/Pbkdf2.h"
 
-// The low-level SHA-1 calls are deprecated in OpenSSL 3 but remain the fast path: the
-// high-level HMAC API re-initialises a context for each of the thousands of iterations.
-#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/core_names.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/sha.h>
+#include <openssl/params.h>
 
 #include <algorithm>
 #include <climits>
@@ -13,7 +12,6 @@
 namespace engine {
 namespace {
 
-constexpr size_t kBlock = 64;   // SHA-1 input block
 constexpr size_t kDigest = 20;  // SHA-1 output
 
 void StoreBe(uint32_t w, uint8_t* p) {
@@ -23,72 +21,47 @@ void StoreBe(uint32_t w, uint8_t* p) {
   p[3] = static_cast<uint8_t>(w);
 }
 
-void StoreState(const SHA_CTX& c, uint8_t* out) {
-  StoreBe(c.h0, out);
-  StoreBe(c.h1, out + 4);
-  StoreBe(c.h2, out + 8);
-  StoreBe(c.h3, out + 12);
-  StoreBe(c.h4, out + 16);
-}
-
-// HMAC-SHA1 with the key's inner and outer pad states computed once, so each PBKDF2
-// iteration costs exactly two SHA-1 block compressions (a 20-byte message after a 64-byte
-// pad always fits one final block).
-class FastHmacSha1 {
+// HMAC-SHA1 through OpenSSL's MAC interface. The password is keyed into one context once;
+// each HMAC starts from a copy of it (EVP_MAC_init without a key goes back to the keyed
+// state), so no iteration hashes the key pads again.
+class HmacSha1 {
  public:
-  explicit FastHmacSha1(std::string_view key) {
-    uint8_t k[kBlock] = {};
-    if (key.size() > kBlock) {
-      SHA1(reinterpret_cast<const unsigned char*>(key.data()), key.size(), k);
-    } else if (!key.empty()) {
-      std::memcpy(k, key.data(), key.size());
-    }
-    uint8_t pad[kBlock];
-    for (size_t i = 0; i < kBlock; ++i) pad[i] = k[i] ^ 0x36;
-    SHA1_Init(&inner_);
-    SHA1_Update(&inner_, pad, kBlock);
-    for (size_t i = 0; i < kBlock; ++i) pad[i] = k[i] ^ 0x5c;
-    SHA1_Init(&outer_);
-    SHA1_Update(&outer_, pad, kBlock);
-    OPENSSL_cleanse(k, sizeof k);
-    OPENSSL_cleanse(pad, sizeof pad);
+  explicit HmacSha1(std::string_view key) {
+    mac_ = EVP_MAC_fetch(nullptr, OSSL_MAC_NAME_HMAC, nullptr);
+    keyed_ = mac_ ? EVP_MAC_CTX_new(mac_) : nullptr;
+    if (!keyed_) return;
+    char digest[] = "SHA1";
+    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                                 OSSL_PARAM_construct_end()};
+    // An empty password is a valid key of length zero: hand over a real pointer with it.
+    static const unsigned char kNoKey = 0;
+    const auto* k = key.empty() ? &kNoKey : reinterpret_cast<const unsigned char*>(key.data());
+    ok_ = EVP_MAC_init(keyed_, k, key.size(), params) == 1;
+    work_ = ok_ ? EVP_MAC_CTX_dup(keyed_) : nullptr;
+    ok_ = work_ != nullptr;
   }
-  ~FastHmacSha1() {
-    OPENSSL_cleanse(&inner_, sizeof inner_);
-    OPENSSL_cleanse(&outer_, sizeof outer_);
+  ~HmacSha1() {
+    EVP_MAC_CTX_free(work_);
+    EVP_MAC_CTX_free(keyed_);
+    EVP_MAC_free(mac_);
   }
+  HmacSha1(const HmacSha1&) = delete;
+  HmacSha1& operator=(const HmacSha1&) = delete;
 
-  // HMAC of an arbitrary message (the first iteration: salt plus block index).
-  void Mac(const uint8_t* msg, size_t len, uint8_t out[kDigest]) const {
-    SHA_CTX c = inner_;
-    SHA1_Update(&c, msg, len);
-    uint8_t innerDigest[kDigest];
-    SHA1_Final(innerDigest, &c);
-    c = outer_;
-    SHA1_Update(&c, innerDigest, kDigest);
-    SHA1_Final(out, &c);
-  }
+  bool ok() const { return ok_; }
 
-  // HMAC of a 20-byte message, in place.
-  void Mac20(uint8_t u[kDigest]) const {
-    // One padded block: message, 0x80, zeros, bit length of pad block + message.
-    uint8_t block[kBlock] = {};
-    block[kDigest] = 0x80;
-    constexpr uint32_t kBits = (kBlock + kDigest) * 8;
-    StoreBe(kBits, block + kBlock - 4);
-
-    std::memcpy(block, u, kDigest);
-    SHA_CTX c = inner_;
-    SHA1_Transform(&c, block);
-    StoreState(c, block);
-    c = outer_;
-    SHA1_Transform(&c, block);
-    StoreState(c, u);
+  // out = HMAC(key, msg); false when OpenSSL fails.
+  bool Mac(const uint8_t* msg, size_t len, uint8_t out[kDigest]) {
+    size_t outLen = 0;
+    return EVP_MAC_init(work_, nullptr, 0, nullptr) == 1 && EVP_MAC_update(work_, msg, len) == 1 &&
+           EVP_MAC_final(work_, out, &outLen, kDigest) == 1 && outLen == kDigest;
   }
 
  private:
-  SHA_CTX inner_{};
-  SHA_CTX outer_{};
+  EVP_MAC* mac_ = nullptr;
+  EVP_MAC_CTX* keyed_ = nullptr;
+  EVP_MAC_CTX* work_ = nullptr;
+  bool ok_ = false;
 };
 
 }  // namespace
@@ -96,18 +69,20 @@ class FastHmacSha1 {
 std::vector<uint8_t> Pbkdf2HmacSha1(std::string_view password, std::span<const uint8_t> salt,
                                     int iterations, size_t length) {
   if (iterations < 1 || length == 0 || length > INT_MAX) return {};
-  const FastHmacSha1 mac(password);
+  HmacSha1 mac(password);
+  if (!mac.ok()) return {};
   std::vector<uint8_t> out(length);
   std::vector<uint8_t> msg(salt.begin(), salt.end());
   msg.resize(salt.size() + 4);
   size_t done = 0;
-  for (uint32_t index = 1; done < length; ++index) {
+  bool ok = true;
+  for (uint32_t index = 1; ok && done < length; ++index) {
     StoreBe(index, msg.data() + salt.size());
     uint8_t u[kDigest], t[kDigest];
-    mac.Mac(msg.data(), msg.size(), u);
+    ok = mac.Mac(msg.data(), msg.size(), u);
     std::memcpy(t, u, kDigest);
-    for (int i = 1; i < iterations; ++i) {
-      mac.Mac20(u);
+    for (int i = 1; ok && i < iterations; ++i) {
+      ok = mac.Mac(u, kDigest, u);
       for (size_t j = 0; j < kDigest; ++j) t[j] ^= u[j];
     }
     const size_t n = std::min(kDigest, length - done);
@@ -115,6 +90,10 @@ std::vector<uint8_t> Pbkdf2HmacSha1(std::string_view password, std::span<const u
     done += n;
     OPENSSL_cleanse(u, sizeof u);
     OPENSSL_cleanse(t, sizeof t);
+  }
+  if (!ok) {
+    OPENSSL_cleanse(out.data(), out.size());
+    return {};
   }
   return out;
 }
