@@ -111,13 +111,20 @@ TEST_F(SoundFixture, FadeOnADestroyedWorldPlayerSkipsTheStep) {
   std::filesystem::create_directories(cache / "soundcache");
   std::filesystem::copy_file(std::filesystem::path(KELVO_SOURCE_DIR) / "content/sounds/Title.ogg",
                              cache / "soundcache/World3.ogg");
+  const size_t tweensBefore = e.tweens().count();
   snd->PlayInGameBGM();
   snd->FadeOutBGM();
   e.Step(1.0f / 60.0f);
+  EXPECT_GT(e.tweens().count(), tweensBefore);  // the fade is under way
   engine::Object::Destroy(world->gameObject());
   world = nullptr;
   Seconds(1.0f);  // the fade's owner went away; nothing touches it
-  SUCCEED();
+  EXPECT_EQ(e.tweens().count(), tweensBefore) << "the fade of the destroyed player is dropped";
+  // The music goes on with the next player of the world.
+  world = engine::GameObject::Create("WorldMusic2")->AddComponent<engine::AudioSource>();
+  snd->PlayInGameBGM();
+  e.Step(1.0f / 60.0f);
+  EXPECT_TRUE(world->isPlaying());
 }
 
 TEST_F(SoundFixture, UnreadableCachedTrackLeavesTheWorldSilent) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <array>
 #include <map>
 #include <set>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/platform/Random.h"
 #include "game/data/DataManager.h"
@@ -167,10 +170,21 @@ TEST_F(ProgressTest, StrokeLimitsOfTheCurrentLevelAndCourseHole) {
   EXPECT_EQ(dm.GetCurrentCourseKey(), 407);
 }
 
-TEST_F(ProgressTest, Star3TableHoldsTheLevelContentCountsAndFixedEntries) {
-  std::map<int32_t, int> counts;
-  for (int32_t s : kStar3Ary) counts[s]++;
-  EXPECT_EQ(counts, (std::map<int32_t, int>{{1, 41}, {2, 137}, {3, 272}, {4, 289}, {5, 195}, {6, 50}, {7, 16}}));
+TEST_F(ProgressTest, Star3TableMatchesTheShippedLevelsAndTheFixedEntries) {
+  // Every shipped level is built to its three-star count: the plans in content/proofs say which.
+  std::ifstream in(std::string(KELVO_SOURCE_DIR) + "/content/proofs/levels.json");
+  ASSERT_TRUE(in);
+  const nlohmann::json plans = nlohmann::json::parse(in);
+  ASSERT_EQ(plans.size(), kStar3Ary.size());
+  std::set<int> seen;
+  for (const auto& plan : plans) {
+    const int level = plan.at("level").get<int>();
+    ASSERT_TRUE(level >= 1 && level <= 1000) << level;
+    seen.insert(level);
+    EXPECT_EQ(kStar3Ary[size_t(level - 1)], plan.at("star3").get<int>()) << "level " << level;
+  }
+  EXPECT_EQ(seen.size(), 1000u);
+  // The fixed entries: levels 1-12, 501-510 and 991-1000.
   for (int n = 1; n <= 12; ++n) EXPECT_EQ(kStar3Ary[n - 1], 2) << n;
   const int32_t at501[] = {2, 3, 4, 5, 3, 2, 4, 3, 4, 6};
   const int32_t at991[] = {5, 4, 5, 4, 5, 3, 5, 6, 7, 7};

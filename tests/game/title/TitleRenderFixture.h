@@ -1,12 +1,14 @@
 #pragma once
 // A title-scene fixture (or one built on it) drawn at the reference size, 1080 x 1920 in a
 // hidden window (run under Xvfb), whose Shot() writes what the screen shows into
-// screenshots/<folder> of the build folder for a person to look at.
+// screenshots/<folder> of the build folder for a person to look at, and checks that it is a
+// drawn screen; tests check the text and panels that matter on the picture it returns.
 #include <filesystem>
 #include <string>
 
 #include "engine/render/Renderer.h"
 #include "engine/ui/EventSystem.h"
+#include "tests/game/PictureChecks.h"
 
 namespace kelvo::test {
 
@@ -29,12 +31,15 @@ class ReferenceSizeRender : public Base {
     std::filesystem::create_directories(dir);
     Base::SetUp();
   }
-  void Shot(const std::string& name) {
+  engine::Bitmap Shot(const std::string& name) {
     bool ok = false;
     r->CaptureScreenshot((dir / name).string(), [&](bool k) { ok = k; });
     this->e.Step(1 / 60.f);
     EXPECT_TRUE(ok) << name;
-    EXPECT_GT(std::filesystem::file_size(dir / name), 10000u) << name;
+    if (!ok) return {};
+    engine::Bitmap img = ReadShot(dir / name);
+    ExpectNotBlank(img, name);
+    return img;
   }
   engine::Renderer* r = nullptr;
   std::filesystem::path dir;

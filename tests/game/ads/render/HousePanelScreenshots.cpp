@@ -9,6 +9,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/EventSystem.h"
+#include "tests/game/PictureChecks.h"
 
 namespace kelvo::test {
 namespace {
@@ -39,6 +40,7 @@ TEST(HousePanelRender, RewardedPressShowsThePanelAndGrantsTheReward) {
     r->CaptureScreenshot((dir / name).string(), [&](bool k) { ok = k; });
     e.Step(1 / 60.f);
     EXPECT_TRUE(ok) << name;
+    return ok ? ReadShot(dir / name) : engine::Bitmap{};
   };
   auto tap = [&](glm::vec2 p) {
     engine::Input::QueuePointer(engine::PointerEventType::Down, -1, p);
@@ -47,14 +49,20 @@ TEST(HousePanelRender, RewardedPressShowsThePanelAndGrantsTheReward) {
     e.Step(1 / 60.f);
   };
 
-  shot("1-reward-button.png");
+  {
+    const engine::Bitmap img = shot("1-reward-button.png");
+    // The orange button where the screen puts it, with its caption drawn on it.
+    ExpectPanelOn(img, screen.watch->gameObject(), {242, 115, 38}, "the reward button");
+    ExpectTextOn(img, screen.watch->gameObject(), "the reward button's caption");
+  }
   tap(CentreOf(screen.watch));
   ASSERT_TRUE(screen.panel->isShowing());
   e.RunFrames(40, 1 / 60.f);
-  shot("2-house-panel-countdown.png");
+  ExpectNotBlank(shot("2-house-panel-countdown.png"), "the house panel");
   e.RunFrames(90, 1 / 60.f);
   ASSERT_TRUE(screen.panel->rewardEarned());
-  shot("3-house-panel-reward-earned.png");
+  ExpectTextOn(shot("3-house-panel-reward-earned.png"), screen.panel->closeButton()->gameObject(),
+               "the close button of the earned reward");
   tap(CentreOf(screen.panel->closeButton()));
   EXPECT_EQ(screen.ticketCount, 13);
   e.RunFrames(5, 1 / 60.f);
@@ -88,7 +96,8 @@ TEST(HousePanelRender, ConsentForm) {
   bool ok = false;
   r->CaptureScreenshot((dir / "5-consent-form.png").string(), [&](bool k) { ok = k; });
   e.Step(1 / 60.f);
-  EXPECT_TRUE(ok);
+  ASSERT_TRUE(ok);
+  ExpectNotBlank(ReadShot(dir / "5-consent-form.png"), "the consent form");
   ConsentFormPresenter::SetDefault(nullptr);
   HousePromoPresenter::SetDefault(nullptr);
 }

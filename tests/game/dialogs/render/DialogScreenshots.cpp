@@ -22,15 +22,16 @@ TEST_F(DialogRender, LevelSelectFirstAndLastPageAndBallSelect) {
   auto* d = OpenLevelSelect();
   ASSERT_NE(d, nullptr);
   Seconds(0.3f);
-  Shot("levelselect-page1.png");
+  ExpectTextOn(Shot("levelselect-page1.png"), d->textLevelRange->gameObject(), "the level range of page 1");
   for (int i = 0; i < 9; ++i) d->OnClickNextButton();
   Seconds(0.3f);
-  Shot("levelselect-page10.png");
+  ExpectTextOn(Shot("levelselect-page10.png"), d->textLevelRange->gameObject(), "the level range of page 10");
   d->OnClickClose();
   Seconds(1.0f);
-  ASSERT_NE(OpenBallSelect(), nullptr);
+  auto* balls = OpenBallSelect();
+  ASSERT_NE(balls, nullptr);
   Seconds(0.3f);
-  Shot("ballselect.png");
+  ExpectTextOn(Shot("ballselect.png"), balls->textCorrectionRate->gameObject(), "the selected ball's correction rate");
 }
 
 }  // namespace

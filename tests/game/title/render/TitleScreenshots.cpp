@@ -22,7 +22,8 @@ TEST_F(TitleRender, HubTrialPanelAndGiftMessage) {
   OpenTitle();
   ASSERT_TRUE(e.RunUntil([this] { return Active(title->buttonTrialShotSupport); }, 3.0f));
   Seconds(1.2f);
-  Shot("title-hub.png");
+  ExpectTextOn(Shot("title-hub.png"), title->buttonPlay->gameObject()->transform()->Find("Text")->gameObject(),
+               "the Play caption");
   ASSERT_TRUE(title->buttonTrialShotSupport->Press());
   ASSERT_TRUE(e.RunUntil([this] { return title->trialPanelButtonsReady(); }, 3.0f));
   Seconds(0.9f);

@@ -6,6 +6,9 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "game/ui/CommonMessageDialog.h"
+#include "game/ui/UiGroup.h"
+#include "tests/game/PictureChecks.h"
 #include "game/core/StartupInitializer.h"
 #include "game/data/DataFolders.h"
 #include "game/data/DataManager.h"
@@ -41,11 +44,27 @@ struct FrameRender : AppFixture {
     EXPECT_TRUE(e.RunUntil([] { return kelvo::AppManager::Instance->GetAlphaFadeCanvas() == 0.0f; }, 2.0f));
     return r->ok();
   }
-  void Shot(const std::string& name) {
+  engine::Bitmap Shot(const std::string& name) {
     bool ok = false;
     r->CaptureScreenshot((dir / name).string(), [&](bool k) { ok = k; });
     e.Step(1 / 60.f);
     EXPECT_TRUE(ok) << name;
+    if (!ok) return {};
+    engine::Bitmap img = kelvo::test::ReadShot(dir / name);
+    kelvo::test::ExpectNotBlank(img, name);
+    return img;
+  }
+  // The message box's text as the picture shows it.
+  static engine::GameObject* MessageText() {
+    kelvo::CommonMessageDialog* d = kelvo::AppManager::Instance->commonMsgDlg;
+    kelvo::UiText* t = d->textMsg && d->textMsg->gameObject()->activeInHierarchy() ? d->textMsg : d->textMsgNoTitle;
+    return t ? t->gameObject() : nullptr;
+  }
+  static engine::GameObject* PlayCaption() {
+    auto* title = engine::GameObject::FindObjectOfType<kelvo::TitleController>();
+    if (!title || !title->buttonPlay) return nullptr;
+    engine::Transform* t = title->buttonPlay->gameObject()->transform()->Find("Text");
+    return t ? t->gameObject() : nullptr;
   }
   void Language(int lang) {
     kelvo::DataManager::Instance->FlagLanguage = lang;
@@ -74,18 +93,17 @@ glm::vec2 CentreOnScreen(engine::GameObject* g) {
 
 TEST_F(FrameRender, TitleAndMessageInJapaneseAndGerman) {
   if (!Open()) GTEST_SKIP() << "no display";
+  using kelvo::test::ExpectTextOn;
   Language(1);
-  Shot("title-ja.png");
+  ExpectTextOn(Shot("title-ja.png"), PlayCaption(), "the Japanese Play caption");
   Message("RecordingSettings", "Msg_CurrentPlayNotRecorded", true);
-  Shot("message-ja.png");
+  ExpectTextOn(Shot("message-ja.png"), MessageText(), "the Japanese message");
   CloseMessage();
   Language(3);
-  Shot("title-de.png");
+  ExpectTextOn(Shot("title-de.png"), PlayCaption(), "the German Play caption");
   Message("", "ServerError", false);
-  Shot("message-de.png");
+  ExpectTextOn(Shot("message-de.png"), MessageText(), "the German message");
   CloseMessage();
-  for (const char* f : {"title-ja.png", "message-ja.png", "title-de.png", "message-de.png"})
-    EXPECT_GT(std::filesystem::file_size(dir / f), 1000u) << f;
 }
 
 TEST_F(FrameRender, ClickOnThePlayButtonStartsTheHole) {
