@@ -46,7 +46,12 @@ struct Endpoint {
   std::string name;                 // "newuid.php"
   std::vector<std::string> fields;  // expected fields before "rand", in order
   ApiHandler handler;
+  // The largest request body taken for it (form-encoded, signature included); 0: kFormBodyBytes.
+  std::size_t maxBodyBytes = 0;
 };
+
+// Bodies of ordinary requests: the largest (bestshot.php, 40 fields) is about 1 KB.
+constexpr std::size_t kFormBodyBytes = 16 * 1024;
 
 void AddIdentityEndpoints(std::vector<Endpoint>& out);
 void AddRankingEndpoints(std::vector<Endpoint>& out);

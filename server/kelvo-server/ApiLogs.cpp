@@ -5,7 +5,10 @@ namespace kelvo::server {
 
 namespace {
 
-constexpr std::size_t kMaxTmLogBytes = 512 * 1024;
+// A tournament log holds the ball's path of every stroke of a hole finished in at most three
+// strokes: 12.5 positions a second, about 45 bytes each as JSON, about 70 form-encoded. The
+// README's measurement: the largest log from play is well under this.
+constexpr std::size_t kTmLogBodyBytes = 2 * 1024 * 1024;
 
 json TicketLog(ApiContext& ctx, const ApiRequest& r) {
   const auto uid = r.User(ctx);
@@ -58,7 +61,6 @@ json WriteTmLog(ApiContext& ctx, const ApiRequest& r) {
   const std::int64_t keyno = r.Int("keyno");
   const auto uid = r.User(ctx);
   const std::string& text = r.Str("logjson");
-  if (text.size() > kMaxTmLogBytes) throw ApiError{kBadRequest, "logjson too large"};
   const json log = json::parse(text, nullptr, false);
   if (!log.is_object()) throw ApiError{kBadRequest, "logjson is not a JSON object"};
   ctx.db.Run("INSERT INTO tm_logs(keyno, uid, logjson, at) VALUES(?,?,?,?)", {keyno, uid, text, ctx.now});
@@ -91,7 +93,7 @@ void AddLogEndpoints(std::vector<Endpoint>& out) {
     for (const char* c : kShotColumns) best.push_back(std::string(c) + std::to_string(i));
   }
   out.push_back({"bestshot.php", best, &BestShot});
-  out.push_back({"writetmlog.php", {"keyno", "diu", "logjson"}, &WriteTmLog});
+  out.push_back({"writetmlog.php", {"keyno", "diu", "logjson"}, &WriteTmLog, kTmLogBodyBytes});
   out.push_back({"getmissionlist_4_10.php", {"week", "opnum", "mver"}, &MissionList});
 }
 

@@ -1,10 +1,11 @@
 #include "server/kelvo-server/GameServer.h"
 
-#include <httplib.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -20,14 +21,14 @@ namespace kelvo::server {
 
 namespace {
 
-const std::map<std::string, Endpoint>& EndpointTable() {
-  static const std::map<std::string, Endpoint> table = [] {
+const std::map<std::string, Endpoint, std::less<>>& EndpointTable() {
+  static const std::map<std::string, Endpoint, std::less<>> table = [] {
     std::vector<Endpoint> list;
     AddIdentityEndpoints(list);
     AddRankingEndpoints(list);
     AddTournamentEndpoints(list);
     AddLogEndpoints(list);
-    std::map<std::string, Endpoint> m;
+    std::map<std::string, Endpoint, std::less<>> m;
     for (auto& e : list) m.emplace(e.name, e);
     return m;
   }();
@@ -95,15 +96,35 @@ const char* kDefaultConfigDocument = R"({
 }
 )";
 
-// A URL path as a literal inside a route pattern.
-std::string RegexLiteral(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (std::string_view(".^$|()[]{}*+?\\").find(c) != std::string_view::npos) out.push_back('\\');
-    out.push_back(c);
+// Whole UTF-8 text (no overlong forms, no surrogates, nothing above U+10FFFF).
+bool IsUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    std::uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1f) : n == 3 ? (c & 0x0f) : (c & 0x07);
+    for (std::size_t k = 1; k < n; ++k) {
+      const unsigned char d = static_cast<unsigned char>(s[i + k]);
+      if ((d >> 6) != 2) return false;
+      cp = (cp << 6) | (d & 0x3f);
+    }
+    if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10ffff ||
+        (cp >= 0xd800 && cp <= 0xdfff)) {
+      return false;
+    }
+    i += n;
   }
-  return out;
+  return true;
 }
+
+// The file name after `prefix` in `path` ("" when the path is not under it or goes deeper).
+std::string NameUnder(const std::string& path, const std::string& prefix) {
+  if (!path.starts_with(prefix)) return {};
+  std::string name = path.substr(prefix.size());
+  return name.find('/') == std::string::npos ? name : std::string();
+}
+
+std::string Dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 std::string IsoTime(std::int64_t t) {
   std::time_t tt = static_cast<std::time_t>(t);
@@ -184,8 +205,15 @@ GameServer::GameServer(ServerOptions options) : opt_(std::move(options)) {
   soundPath_ = UrlPath(opt_.settings.soundServerURL);
   storage_ = OpenStorage(opt_.dbPath, opt_.dbConnections);
   ApplyMigrations(*storage_);
-  http_ = std::make_unique<httplib::Server>();
-  Routes();
+  HttpLimits limits = opt_.http;
+  if (limits.workerThreads <= 0) {
+    // Handlers wait on the database: as many as can use a connection, a few more for files.
+    limits.workerThreads = storage_->dialect() == Dialect::kSqlite ? 4 : std::max(2, opt_.dbConnections) + 2;
+  }
+  http_ = std::make_unique<HttpServer>(
+      limits, [this](const HttpRequest& req, HttpResponse& res) { Handle(req, res); },
+      [this](const std::string& method, const std::string& path) { return BodyLimit(method, path); },
+      [this](const HttpRequest& req, const HttpResponse& res, double ms) { LogRequest(req, res, ms); });
 }
 
 GameServer::~GameServer() { Stop(); }
@@ -203,12 +231,6 @@ std::string GameServer::ApiURL() const { return BaseURL() + apiPath_; }
 std::string GameServer::ConfigURL() const { return BaseURL() + configPath_; }
 std::string GameServer::SoundURL() const { return BaseURL() + soundPath_; }
 
-void GameServer::LogLine(const std::string& line) {
-  if (!opt_.log) return;
-  std::lock_guard lock(logMutex_);
-  *opt_.log << line << std::endl;
-}
-
 json GameServer::HandleApi(const std::string& endpoint, const std::string& body) {
   auto refuse = [](int code, std::string msg) {
     return json{{"errcd", code}, {"error_msg", std::move(msg)}};
@@ -221,6 +243,9 @@ json GameServer::HandleApi(const std::string& endpoint, const std::string& body)
   auto parsed = ParseForm(body);
   if (!parsed) return refuse(kBadRequest, "malformed form body");
   FormFields fields = std::move(*parsed);
+  for (const auto& [name, value] : fields) {
+    if (!IsUtf8(name) || !IsUtf8(value)) return refuse(kBadRequest, "fields must be UTF-8 text");
+  }
   if (fields.size() < 2 || fields.back().first != "ck") return refuse(kBadSignature, "missing signature");
   const std::string ck = fields.back().second;
   fields.pop_back();
@@ -257,120 +282,147 @@ json GameServer::HandleApi(const std::string& endpoint, const std::string& body)
   } catch (const ApiError& e) {
     return refuse(e.code, e.message);
   } catch (const std::exception& e) {
-    LogLine(IsoTime(now) + " error in " + endpoint + ": " + e.what());
+    // The reason goes to the log only; the client learns that it failed, not why.
+    LogError(endpoint, e.what());
+    return refuse(kServerError, "server error");
+  } catch (...) {
+    LogError(endpoint, "unknown exception");
     return refuse(kServerError, "server error");
   }
 }
 
-void GameServer::Routes() {
-  auto& s = *http_;
-  s.set_payload_max_length(opt_.maxBodyBytes);
-  // Replies go out as headers and body in two writes; without this, Nagle holds the body back
-  // until the client acknowledges the headers on a kept-alive connection.
-  s.set_tcp_nodelay(true);
-  s.set_read_timeout(10, 0);
-  s.set_write_timeout(10, 0);
+void GameServer::LogLine(const std::string& line) {
+  if (!opt_.log) return;
+  std::lock_guard lock(logMutex_);
+  *opt_.log << line << '\n' << std::flush;
+}
 
-  s.Post(RegexLiteral(apiPath_) + R"(([A-Za-z0-9_]+\.php))", [this](const httplib::Request& req, httplib::Response& res) {
-    const std::string endpoint = req.matches[1];
-    json reply = HandleApi(endpoint, req.body);
-    if (reply.value("errcd", 0) == kNotFound && reply.value("error_msg", "") == "unknown endpoint") {
-      res.status = 404;
-    }
-    res.set_content(reply.dump(), "application/json");
-  });
+// Every field goes through the JSON writer, which escapes quotes, control characters and
+// newlines: a request cannot add a line or a field of its own.
+void GameServer::LogRequest(const HttpRequest& req, const HttpResponse& res, double ms) {
+  if (!opt_.log) return;
+  json line = {{"time", IsoTime(Now())}, {"remote", req.remote}, {"method", req.method},
+               {"path", req.path},       {"status", res.status}, {"ms", std::round(ms * 1000) / 1000}};
+  if (res.errcd >= 0) line["errcd"] = res.errcd;
+  if (!res.note.empty()) line["msg"] = res.note;
+  LogLine(Dump(line));
+}
 
-  s.Get(RegexLiteral(configPath_) + R"(([A-Za-z0-9_]+)\.txt)", [this](const httplib::Request& req, httplib::Response& res) {
+void GameServer::LogError(const std::string& where, const std::string& what) {
+  if (!opt_.log) return;
+  LogLine(Dump(json{{"time", IsoTime(Now())}, {"level", "error"}, {"where", where}, {"error", what}}));
+}
+
+std::size_t GameServer::BodyLimit(const std::string& method, const std::string& path) const {
+  if (method != "POST") return 0;
+  const std::string endpoint = NameUnder(path, apiPath_);
+  const auto& table = EndpointTable();
+  const auto it = table.find(endpoint);
+  if (it != table.end() && it->second.maxBodyBytes > 0) return it->second.maxBodyBytes;
+  return kFormBodyBytes;
+}
+
+void GameServer::Handle(const HttpRequest& req, HttpResponse& res) {
+  auto notFound = [&] {
+    res.status = 404;
+    res.contentType = "text/plain; charset=utf-8";
+    res.body = "not found\n";
+  };
+  auto file = [&](const fs::path& p, const char* type) {
     std::error_code ec;
-    fs::path p = fs::path(opt_.configDir) / (std::string(req.matches[1]) + ".txt");
-    // The Android document falls back to the common one when the operator keeps only one.
-    if (!fs::exists(p, ec) && std::string(req.matches[1]).ends_with("A")) {
-      std::string base = req.matches[1];
-      base.pop_back();
-      p = fs::path(opt_.configDir) / (base + ".txt");
-    }
-    if (!fs::is_regular_file(p, ec)) {
-      res.status = 404;
-      return;
-    }
-    res.set_content(ReadFile(p), "application/json");
-  });
+    if (!fs::is_regular_file(p, ec)) return notFound();
+    res.body = ReadFile(p);
+    res.contentType = type;
+  };
+  const std::string& path = req.path;
 
-  s.Get(RegexLiteral(soundPath_) + R"(([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
-    const std::string name = req.matches[1];
+  if (req.method == "POST") {
+    const std::string endpoint = NameUnder(path, apiPath_);
+    if (endpoint.empty()) return notFound();
+    const json reply = HandleApi(endpoint, req.body);
+    res.errcd = reply.value("errcd", -1);
+    if (res.errcd != 0) res.note = reply.value("error_msg", std::string());
+    if (res.errcd == kNotFound && res.note == "unknown endpoint") res.status = 404;
+    res.body = Dump(reply);
+    return;
+  }
+  if (req.method != "GET") {
+    res.status = 405;
+    res.contentType = "text/plain; charset=utf-8";
+    res.body = "method not allowed\n";
+    return;
+  }
+  if (path == "/healthz") {
+    // For the front's health checks: serving, and the database answers.
+    bool ok = !http_->stopping();
+    if (ok) {
+      try {
+        ok = storage_->Acquire()->QueryInt("SELECT 1", {}) == 1;
+      } catch (const std::exception& e) {
+        LogError("healthz", e.what());
+        ok = false;
+      }
+    }
+    res.status = ok ? 200 : 503;
+    res.body = ok ? R"({"status":"ok"})" : R"({"status":"unavailable"})";
+    return;
+  }
+  if (std::string name = NameUnder(path, configPath_); !name.empty()) {
+    if (!name.ends_with(".txt") || !IsSafeFileName(name)) return notFound();
+    std::error_code ec;
+    fs::path p = fs::path(opt_.configDir) / name;
+    // The Android document falls back to the common one when the operator keeps only one.
+    const std::string stem = name.substr(0, name.size() - 4);
+    if (!fs::exists(p, ec) && stem.ends_with("A")) p = fs::path(opt_.configDir) / (stem.substr(0, stem.size() - 1) + ".txt");
+    return file(p, "application/json");
+  }
+  if (std::string name = NameUnder(path, soundPath_); !name.empty()) {
+    if (!IsSafeFileName(name)) return notFound();
     std::error_code ec;
     // The operator's folder first, then world tracks shipped in the content folder.
     fs::path p = fs::path(opt_.soundDir) / name;
-    if (!opt_.contentDir.empty() && !fs::is_regular_file(p, ec)) {
-      p = fs::path(opt_.contentDir) / "sounds" / "world" / name;
-    }
-    if (!IsSafeFileName(name) || !fs::is_regular_file(p, ec)) {
-      res.status = 404;
-      return;
-    }
-    const bool mp3 = name.ends_with(".mp3");
-    res.set_content(ReadFile(p), mp3 ? "audio/mpeg" : "audio/ogg");
-  });
-
+    if (!opt_.contentDir.empty() && !fs::is_regular_file(p, ec)) p = fs::path(opt_.contentDir) / "sounds" / "world" / name;
+    return file(p, name.ends_with(".mp3") ? "audio/mpeg" : "audio/ogg");
+  }
   // The help videos the title's trial panel downloads: the API path joined with "videoHelp".
-  s.Get(RegexLiteral(apiPath_) + R"(videoHelp/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
-    const std::string name = req.matches[1];
-    std::error_code ec;
-    const fs::path p = fs::path(opt_.helpVideoDir) / name;
-    if (!IsSafeFileName(name) || !fs::is_regular_file(p, ec)) {
-      res.status = 404;
-      return;
+  if (std::string name = NameUnder(path, apiPath_ + "videoHelp/"); !name.empty()) {
+    if (!IsSafeFileName(name)) return notFound();
+    return file(fs::path(opt_.helpVideoDir) / name, "video/mp4");
+  }
+  if (std::string page = NameUnder(path, "/pages/"); page.ends_with(".html")) {
+    page.resize(page.size() - 5);
+    if (page.empty() || !std::all_of(page.begin(), page.end(), [](char c) {
+          return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+        })) {
+      return notFound();
     }
-    res.set_content(ReadFile(p), "video/mp4");
-  });
-
-  s.Get("/pages/([A-Za-z0-9_]+)\\.html", [](const httplib::Request& req, httplib::Response& res) {
-    const std::string page = req.matches[1];
-    res.set_content("<!doctype html><title>Kelvoshot</title><h1>Kelvoshot</h1><p>" + page +
-                        " page of the local reference server.</p>",
-                    "text/html; charset=utf-8");
-  });
-
-  s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-    std::string line = IsoTime(Now()) + " " + req.remote_addr + " " + req.method + " " + req.path + " " +
-                       std::to_string(res.status);
-    if (req.method == "POST" && res.get_header_value("Content-Type") == "application/json") {
-      const json reply = json::parse(res.body, nullptr, false);
-      if (reply.is_object()) {
-        line += " errcd=" + std::to_string(reply.value("errcd", -1));
-        if (reply.value("errcd", 0) != 0) line += " " + reply.value("error_msg", std::string());
-      }
-    }
-    LogLine(line);
-  });
+    res.contentType = "text/html; charset=utf-8";
+    res.body = "<!doctype html><title>Kelvoshot</title><h1>Kelvoshot</h1><p>" + page +
+               " page of the local reference server.</p>";
+    return;
+  }
+  notFound();
 }
 
 int GameServer::Bind() {
-  if (opt_.port == 0) {
-    port_ = http_->bind_to_any_port(opt_.host);
-  } else {
-    port_ = http_->bind_to_port(opt_.host, opt_.port) ? opt_.port : -1;
-  }
-  if (port_ <= 0) {
-    throw std::runtime_error("cannot listen on " + opt_.host + ":" + std::to_string(opt_.port));
-  }
+  port_ = http_->Bind(opt_.host, opt_.port);
   return port_;
 }
 
-void GameServer::Run() { http_->listen_after_bind(); }
+void GameServer::Run() { http_->Run(); }
 
 int GameServer::Start() {
   const int p = Bind();
   thread_ = std::thread([this] { Run(); });
-  // stop() is ignored until the listener runs, so Stop() right after Start() must not race it.
-  for (int i = 0; i < 5000 && !http_->is_running(); ++i) {
+  // Stop() right after Start() must find the server running, or it would not wait for it.
+  for (int i = 0; i < 5000 && !http_->running(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return p;
 }
 
 void GameServer::Stop() {
-  if (http_) http_->stop();
+  if (http_) http_->Stop();
   if (thread_.joinable()) thread_.join();
 }
 

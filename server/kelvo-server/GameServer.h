@@ -5,8 +5,8 @@
 // PostgreSQL database (see Storage.h).
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -16,14 +16,10 @@
 
 #include "game/base/DeploySettings.h"
 #include "server/kelvo-server/Form.h"
+#include "server/kelvo-server/HttpServer.h"
 #include "server/kelvo-server/Storage.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace kelvo::server {
-
 
 struct ServerOptions {
   std::string host = "127.0.0.1";
@@ -31,17 +27,17 @@ struct ServerOptions {
   std::string dataDir = ".";  // holds the database, config/ and sound/ unless set below
   std::string dbPath;         // SQLite file or postgresql:// URL; default <dataDir>/kelvo.db
   int dbConnections = 8;      // PostgreSQL connections (requests served at once)
+  HttpLimits http;            // deadlines, connection caps, threads (workerThreads 0: from dbConnections)
   std::string configDir;      // default <dataDir>/config: "<name>.txt" documents
   std::string soundDir;       // default <dataDir>/sound; then <contentDir>/sounds/world
   std::string helpVideoDir;   // default <dataDir>/videoHelp: the help videos of the trial offers
   std::string contentDir;     // course lines for tournament holes (course_N.txt), world tracks; may be empty
   std::string minVersion = "0";         // older application versions get errcd 80
-  std::size_t maxBodyBytes = 1u << 20;  // larger posts are refused with HTTP 413
   std::int64_t tournamentSeconds = 7 * 24 * 3600;
   int tournamentsPerSeason = 8;
   kelvo::DeploySettings settings;
   std::function<std::int64_t()> now;  // unix seconds; the system clock when empty
-  std::ostream* log = nullptr;        // one line per request; none when null
+  std::ostream* log = nullptr;        // one JSON line per request; none when null
 };
 
 // Result codes of the server (errcd), beyond those the game gives a meaning of its own.
@@ -88,12 +84,15 @@ class GameServer {
   std::int64_t Now() const;
 
  private:
-  void Routes();
+  void Handle(const HttpRequest& req, HttpResponse& res);
+  std::size_t BodyLimit(const std::string& method, const std::string& path) const;
   void LogLine(const std::string& line);
+  void LogRequest(const HttpRequest& req, const HttpResponse& res, double ms);
+  void LogError(const std::string& where, const std::string& what);
 
   ServerOptions opt_;
   std::unique_ptr<Storage> storage_;
-  std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<HttpServer> http_;
   std::mutex logMutex_;
   std::thread thread_;
   int port_ = 0;
