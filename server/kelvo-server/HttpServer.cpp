@@ -89,10 +89,11 @@ class Session : public std::enable_shared_from_this<Session> {
   void Begin() {
     net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->ReadHeader(); });
   }
-  // From Stop(): a connection waiting for a request is closed; one with a request goes on.
+  // From Stop(): a connection waiting for a request is closed; one with a request begun
+  // (some of it received) goes on to its reply.
   void CloseIfIdle() {
     net::post(stream_.get_executor(), [w = weak_from_this()] {
-      if (auto self = w.lock(); self && self->idle_) self->Close();
+      if (auto self = w.lock(); self && self->idle_ && self->buffer_.size() == 0) self->Close();
     });
   }
 
@@ -304,6 +305,9 @@ void HttpServer::Run() {
   Impl& m = *impl_;
   if (m.stopping) return;
   m.running = true;
+  // While a request runs on a worker no I/O is pending for it; after Stop() closed the
+  // acceptor nothing else may be. The guard keeps the threads until Stop() is done.
+  auto guard = net::make_work_guard(m.ioc);
   net::post(m.ioc, [&m] { m.Accept(); });
   std::vector<std::thread> extra;
   for (int i = 1; i < m.lim.ioThreads; ++i) extra.emplace_back([&m] { m.ioc.run(); });

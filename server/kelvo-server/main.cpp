@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <iostream>
 #include <pthread.h>
+#include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include "game/base/DeploySettings.h"
@@ -43,13 +45,36 @@ int main(int argc, char** argv) {
   app.add_option("--port", opt.port, "port to listen on (0: any free port)")->capture_default_str();
   app.add_option("--host", opt.host, "address to listen on")->capture_default_str();
   app.add_option("--data-dir", opt.dataDir, "folder of the database, config/ and sound/")->capture_default_str();
-  app.add_option("--db", opt.dbPath, "database file (default <data-dir>/kelvo.db)");
+  app.add_option("--db", opt.dbPath,
+                 "SQLite database file (default <data-dir>/kelvo.db) or postgresql://user@host:port/dbname "
+                 "(password from PGPASSWORD or ~/.pgpass)");
+  app.add_option("--db-connections", opt.dbConnections, "PostgreSQL connections of this process")->capture_default_str();
+  int requestMs = static_cast<int>(opt.http.requestTimeout.count());
+  int idleMs = static_cast<int>(opt.http.keepAliveIdle.count());
+  int graceMs = static_cast<int>(opt.http.stopGrace.count());
+  app.add_option("--request-timeout", requestMs, "milliseconds for a whole request (headers and body) to arrive")
+      ->capture_default_str();
+  app.add_option("--keepalive-idle", idleMs, "milliseconds a kept-alive connection may wait for its next request")
+      ->capture_default_str();
+  app.add_option("--stop-grace", graceMs, "milliseconds requests in flight get to finish after SIGTERM")
+      ->capture_default_str();
+  app.add_option("--max-connections", opt.http.maxConnections, "open connections at most")->capture_default_str();
+  opt.http.maxPerAddress = 256;
+  app.add_option("--max-per-address", opt.http.maxPerAddress,
+                 "open connections from one address at most (0: no cap; behind a front that caps, 0)")
+      ->capture_default_str();
+  opt.http.ioThreads = static_cast<int>(std::max(2u, std::thread::hardware_concurrency() / 4));
+  opt.http.workerThreads = 0;
+  app.add_option("--io-threads", opt.http.ioThreads, "threads moving bytes")->capture_default_str();
+  app.add_option("--workers", opt.http.workerThreads, "threads running requests (0: from the database)")
+      ->capture_default_str();
+
   app.add_option("--settings", settingsFile, "deploy settings file (default content/settings/deploy.json)");
   app.add_option("--deploy", overrides, "override one deploy setting: key=value");
   app.add_option("--content-dir", opt.contentDir, "content folder with course_N.txt for tournament holes");
   app.add_option("--sound-dir", opt.soundDir, "folder of world music files (default <data-dir>/sound)");
   app.add_option("--min-version", opt.minVersion, "oldest application version served")->capture_default_str();
-  app.add_flag("--quiet", quiet, "no request log");
+  app.add_flag("--quiet", quiet, "no request log (otherwise one JSON line per request on standard output)");
 
   auto* admin = app.add_subcommand("admin", "operator commands on the database");
   std::int64_t uid = 0;
@@ -73,6 +98,9 @@ int main(int argc, char** argv) {
   seedBoard->add_option("--seed", seedValue, "the generator's seed (default 1)");
   admin->require_subcommand(1);
   CLI11_PARSE(app, argc, argv);
+  opt.http.requestTimeout = std::chrono::milliseconds(requestMs);
+  opt.http.keepAliveIdle = std::chrono::milliseconds(idleMs);
+  opt.http.stopGrace = std::chrono::milliseconds(graceMs);
 
   try {
     if (admin->parsed()) {
@@ -128,13 +156,16 @@ int main(int argc, char** argv) {
     std::cout << "kelvo-server listening on " << server.BaseURL() << std::endl;
     std::cout << "  api " << server.ApiURL() << "  config " << server.ConfigURL() << "  sound " << server.SoundURL()
               << "  data " << opt.dbPath << std::endl;
+    // Only Stop() ends Run(): the waiter is always done by then.
     std::thread waiter([&] {
       int sig = 0;
       sigwait(&signals, &sig);
+      std::cout << "kelvo-server stopping: finishing requests in flight" << std::endl;
       server.Stop();
     });
-    waiter.detach();
     server.Run();
+    waiter.join();
+    std::cout << "kelvo-server stopped" << std::endl;
     return 0;
   } catch (const std::exception& e) {
     std::cerr << "kelvo-server: " << e.what() << "\n";

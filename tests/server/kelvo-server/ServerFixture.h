@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "server/kelvo-server/GameServer.h"
@@ -37,6 +38,7 @@ class ServerFixture : public ::testing::Test {
     opt.settings = settings_;
     opt.contentDir = (dir_ / "content").string();
     opt.now = [this] { return now_.load(); };
+    if (configure_) configure_(opt);
     server_ = std::make_unique<kelvo::server::GameServer>(opt);
     server_->Start();
   }
@@ -70,4 +72,5 @@ class ServerFixture : public ::testing::Test {
   kelvo::DeploySettings settings_;
   std::atomic<std::int64_t> now_{1'800'000'000};  // 2027-01-15
   std::unique_ptr<kelvo::server::GameServer> server_;
+  std::function<void(kelvo::server::ServerOptions&)> configure_;  // before RestartServer()
 };
