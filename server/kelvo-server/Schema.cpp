@@ -104,10 +104,19 @@ CREATE INDEX IF NOT EXISTS tm_cleared_uid ON tm_cleared(uid);
 )SQL");
 }
 
+// The boards are read in score order and ranks are counted above a score.
+void BoardIndexes(Database& db) {
+  Schema(db, R"SQL(
+CREATE INDEX IF NOT EXISTS rank4_board ON rank4(score4 DESC, updated, uid);
+CREATE INDEX IF NOT EXISTS rank_cs_board ON rank_cs(score DESC, updated, uid);
+)SQL");
+}
+
 const Migration kMigrations[] = {
     {1, "initial tables", &InitialTables},
     {2, "starting missions", &StartingMissions},
     {3, "indexes by user and nonce age", &Indexes},
+    {4, "board order indexes", &BoardIndexes},
 };
 
 }  // namespace
