@@ -1,5 +1,12 @@
 #include "server/kelvo-server/Admin.h"
 
+#include <nlohmann/json.hpp>
+
+#include <istream>
+#include <ostream>
+#include <algorithm>
+#include <stdexcept>
+
 #include "server/kelvo-server/Storage.h"
 
 #include <algorithm>
@@ -95,6 +102,128 @@ std::string AdminDescribeUser(Database& db, std::int64_t uid) {
                    "\":" + std::to_string(st.Int(6)) + " block=\"" + st.Text(7) + "\"";
            });
   return out;
+}
+
+namespace {
+
+using nlohmann::json;
+
+// Table and column names come from the database's own catalogue or from an export file; only
+// plain lower-case names pass, and they are quoted as identifiers.
+std::string Ident(const std::string& name) {
+  if (name.empty() || name.size() > 63 ||
+      name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos) {
+    throw std::runtime_error("unexpected name in the database: " + name);
+  }
+  return "\"" + name + "\"";
+}
+
+std::string Join(const std::vector<std::string>& cols, const char* each) {
+  std::string out;
+  for (std::size_t i = 0; i < cols.size(); ++i) out += (i ? ", " : "") + std::string(each == nullptr ? Ident(cols[i]) : each);
+  return out;
+}
+
+constexpr const char* kMigrationTable = "schema_migrations";
+
+}  // namespace
+
+std::int64_t AdminExport(Database& db, std::ostream& out, std::ostream& progress) {
+  std::int64_t total = 0;
+  db.Transaction([&] {  // one consistent picture while the server may be running
+    out << json{{"kelvo-server-export", 1}, {"schema", db.QueryInt("SELECT MAX(version) FROM schema_migrations", {})}}.dump()
+        << "\n";
+    for (const auto& table : db.Tables()) {
+      if (table == kMigrationTable) continue;
+      const auto cols = db.Columns(table);
+      out << json{{"table", table}, {"columns", cols}}.dump() << "\n";
+      std::int64_t rows = 0;
+      db.Query("SELECT " + Join(cols, nullptr) + " FROM " + Ident(table), {}, [&](const Row& r) {
+        json row = json::array();
+        for (std::size_t c = 0; c < cols.size(); ++c) {
+          if (r.IsNull(static_cast<int>(c))) {
+            row.push_back(nullptr);
+          } else {
+            row.push_back(r.Text(static_cast<int>(c)));
+          }
+        }
+        out << row.dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
+        ++rows;
+      });
+      progress << "export: " << table << " " << rows << " rows\n";
+      total += rows;
+    }
+  });
+  return total;
+}
+
+std::int64_t AdminImport(Database& db, std::istream& in, std::ostream& progress) {
+  std::string line;
+  if (!std::getline(in, line)) throw std::runtime_error("empty file");
+  const json head = json::parse(line, nullptr, false);
+  if (!head.is_object() || head.value("kelvo-server-export", 0) != 1) throw std::runtime_error("not a kelvo-server export");
+  std::int64_t total = 0;
+  db.Transaction([&] {
+    db.Lock("schema");
+    const auto version = db.QueryInt("SELECT MAX(version) FROM schema_migrations", {});
+    if (head.value("schema", 0) > version) {
+      throw std::runtime_error("the file has schema version " + std::to_string(head.value("schema", 0)) +
+                               ", newer than this database's " + std::to_string(version));
+    }
+    if (db.QueryInt("SELECT COUNT(*) FROM users", {}) > 0) {
+      throw std::runtime_error("the database already has users; import into a new one");
+    }
+    const auto tables = db.Tables();
+    std::string table, insert;
+    std::size_t width = 0;
+    std::int64_t rows = 0, lineNo = 1;
+    auto done = [&] {
+      if (!table.empty()) progress << "import: " << table << " " << rows << " rows\n";
+    };
+    while (std::getline(in, line)) {
+      ++lineNo;
+      if (line.empty()) continue;
+      const json j = json::parse(line, nullptr, false);
+      if (j.is_object()) {
+        done();
+        table = j.value("table", "");
+        if (table == kMigrationTable || std::find(tables.begin(), tables.end(), table) == tables.end()) {
+          throw std::runtime_error("line " + std::to_string(lineNo) + ": no table " + table + " here");
+        }
+        std::vector<std::string> cols = j.value("columns", std::vector<std::string>());
+        const auto have = db.Columns(table);
+        for (const auto& c : cols) {
+          if (std::find(have.begin(), have.end(), c) == have.end()) {
+            throw std::runtime_error("line " + std::to_string(lineNo) + ": no column " + table + "." + c + " here");
+          }
+        }
+        width = cols.size();
+        db.Run("DELETE FROM " + Ident(table));
+        insert = "INSERT INTO " + Ident(table) + "(" + Join(cols, nullptr) + ") VALUES(" + Join(cols, "?") + ")";
+        rows = 0;
+        continue;
+      }
+      if (!j.is_array() || j.size() != width || table.empty()) {
+        throw std::runtime_error("line " + std::to_string(lineNo) + ": not a row of " + (table.empty() ? "a table" : table));
+      }
+      std::vector<DbValue> values;
+      for (const auto& v : j) {
+        if (v.is_null()) {
+          values.emplace_back(nullptr);
+        } else if (v.is_string()) {
+          values.emplace_back(v.get<std::string>());
+        } else {
+          throw std::runtime_error("line " + std::to_string(lineNo) + ": values are text or null");
+        }
+      }
+      db.Run(insert, values);
+      ++rows;
+      ++total;
+    }
+    done();
+    db.ResetIdentities();
+  });
+  return total;
 }
 
 }  // namespace kelvo::server

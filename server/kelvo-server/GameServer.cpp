@@ -243,8 +243,13 @@ json GameServer::HandleApi(const std::string& endpoint, const std::string& body)
   auto parsed = ParseForm(body);
   if (!parsed) return refuse(kBadRequest, "malformed form body");
   FormFields fields = std::move(*parsed);
+  // Every field is text: refused here rather than failing later in a reply or the database.
   for (const auto& [name, value] : fields) {
-    if (!IsUtf8(name) || !IsUtf8(value)) return refuse(kBadRequest, "fields must be UTF-8 text");
+    if (!IsUtf8(name)) return refuse(kBadRequest, "a field name is not valid UTF-8");
+    if (!IsUtf8(value)) {
+      return refuse(kBadRequest, name == "lbname" ? std::string("the name is not valid UTF-8")
+                                                  : "the field " + name + " is not valid UTF-8");
+    }
   }
   if (fields.size() < 2 || fields.back().first != "ck") return refuse(kBadSignature, "missing signature");
   const std::string ck = fields.back().second;

@@ -148,6 +148,33 @@ class PgDb final : public Database {
     }
   }
 
+  std::vector<std::string> Tables() override {
+    std::vector<std::string> out;
+    Query("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
+          "AND table_type = 'BASE TABLE' ORDER BY table_name",
+          {}, [&](const Row& r) { out.push_back(r.Text(0)); });
+    return out;
+  }
+  std::vector<std::string> Columns(std::string_view table) override {
+    std::vector<std::string> out;
+    Query("SELECT column_name FROM information_schema.columns WHERE table_schema = current_schema() "
+          "AND table_name = ? ORDER BY ordinal_position",
+          {std::string(table)}, [&](const Row& r) { out.push_back(r.Text(0)); });
+    return out;
+  }
+  void ResetIdentities() override {
+    std::vector<std::pair<std::string, std::string>> ids;
+    Query("SELECT table_name, column_name FROM information_schema.columns WHERE table_schema = current_schema() "
+          "AND is_identity = 'YES'",
+          {}, [&](const Row& r) { ids.emplace_back(r.Text(0), r.Text(1)); });
+    for (const auto& [table, column] : ids) {
+      // Names from the catalogue, quoted as identifiers.
+      const std::string t = "\"" + table + "\"", c = "\"" + column + "\"";
+      Run("SELECT setval(pg_get_serial_sequence(?, ?), COALESCE((SELECT MAX(" + c + ") FROM " + t + "), 0) + 1, false)",
+          {table, column});
+    }
+  }
+
   void Lock(std::string_view name) override {
     if (!tx_) throw DbError("Lock outside a transaction");
     Exec("SELECT pg_advisory_xact_lock(hashtext(?))", {std::string(name)});

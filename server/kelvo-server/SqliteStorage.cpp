@@ -85,6 +85,21 @@ class SqliteDb final : public Database {
   // lock for the whole transaction: nothing can interleave.
   void Lock(std::string_view) override {}
 
+  std::vector<std::string> Tables() override {
+    std::vector<std::string> out;
+    Query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name", {},
+          [&](const Row& r) { out.push_back(r.Text(0)); });
+    return out;
+  }
+  std::vector<std::string> Columns(std::string_view table) override {
+    std::vector<std::string> out;
+    Query("SELECT name FROM pragma_table_info(?) ORDER BY cid", {std::string(table)},
+          [&](const Row& r) { out.push_back(r.Text(0)); });
+    return out;
+  }
+  // AUTOINCREMENT counters follow explicitly inserted ids by themselves.
+  void ResetIdentities() override {}
+
  private:
   static store::SqliteConnection Open(const std::string& path) {
     store::SqliteConnection::Options o;

@@ -72,6 +72,12 @@ class Database {
   // Inside a transaction: waits until no other transaction (of any server process) holds the
   // lock of that name; released at the end of the transaction.
   virtual void Lock(std::string_view name) = 0;
+
+  // The catalogue, for moving data between databases: tables (without the backend's own),
+  // a table's columns in order, and identity counters set past the largest stored id.
+  virtual std::vector<std::string> Tables() = 0;
+  virtual std::vector<std::string> Columns(std::string_view table) = 0;
+  virtual void ResetIdentities() = 0;
 };
 
 // The connections of one database. Acquire() hands one out for as long as the lease lives.

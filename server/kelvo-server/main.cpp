@@ -1,8 +1,8 @@
 // kelvo-server: the reference game server.
 //   kelvo-server [--port P] [--host H] [--data-dir DIR] [--db FILE] [--settings FILE]
 //                [--deploy key=value]... [--content-dir DIR] [--min-version V] [--quiet]
-//   kelvo-server admin [--data-dir DIR | --db FILE] gift UID CODE VALUE | block UID MESSAGE |
-//                unblock UID | user UID | seed-board N [--seed S]
+//   kelvo-server admin [--data-dir DIR | --db FILE|URL] gift UID CODE VALUE | block UID MESSAGE |
+//                unblock UID | user UID | export FILE | import FILE | seed-board N [--seed S]
 // Port 0 picks a free port. The first line of output is the address it listens on; then one
 // line per request.
 #include <CLI/CLI.hpp>
@@ -11,6 +11,7 @@
 #include <ctime>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <pthread.h>
 #include <algorithm>
@@ -91,6 +92,11 @@ int main(int argc, char** argv) {
   unblock->add_option("uid", uid)->required();
   auto* user = admin->add_subcommand("user", "show a user");
   user->add_option("uid", uid)->required();
+  std::string file;
+  auto* exportCmd = admin->add_subcommand("export", "write the whole database to FILE (JSON lines), e.g. to move to PostgreSQL");
+  exportCmd->add_option("file", file, "file to write ('-': standard output)")->required();
+  auto* importCmd = admin->add_subcommand("import", "read an exported FILE into a database without users (--db picks it)");
+  importCmd->add_option("file", file, "file to read ('-': standard input)")->required();
   int seedCount = 0;
   std::uint64_t seedValue = 1;
   auto* seedBoard = admin->add_subcommand("seed-board", "add N generated players to both boards (deterministic)");
@@ -109,6 +115,24 @@ int main(int argc, char** argv) {
       ApplyMigrations(*storage);
       auto lease = storage->Acquire();
       Database& db = *lease;
+      if (exportCmd->parsed() || importCmd->parsed()) {
+        std::ofstream fout;
+        std::ifstream fin;
+        std::int64_t rows = 0;
+        if (exportCmd->parsed()) {
+          if (file != "-") fout.open(file, std::ios::binary | std::ios::trunc);
+          if (file != "-" && !fout) throw std::runtime_error("cannot write " + file);
+          rows = AdminExport(db, file == "-" ? std::cout : fout, std::cerr);
+          if (file != "-" && !(fout.flush())) throw std::runtime_error("cannot write " + file);
+        } else {
+          if (file != "-") fin.open(file, std::ios::binary);
+          if (file != "-" && !fin) throw std::runtime_error("cannot read " + file);
+          rows = AdminImport(db, file == "-" ? std::cin : fin, std::cerr);
+        }
+        std::cerr << "kelvo-server: " << rows << " rows " << (exportCmd->parsed() ? "exported from " : "imported into ")
+                  << storage->Describe() << "\n";
+        return 0;
+      }
       if (seedBoard->parsed()) {
         std::cout << "seeding " << seedCount << " players..." << std::endl;
         const auto [first, last] =

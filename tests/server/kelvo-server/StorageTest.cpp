@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "server/kelvo-server/Admin.h"
@@ -262,5 +263,48 @@ TEST_P(TwoInstances, ShareNoncesUserIdsAndTournaments) {
 
 INSTANTIATE_TEST_SUITE_P(Storage, TwoInstances, ::testing::Values("postgres"),
                          [](const auto& info) { return info.param; });
+
+}  // namespace
+
+namespace {
+
+// A SQLite server's data moved to PostgreSQL with admin export and import.
+TEST(StorageMove, ExportFromSqliteImportIntoPostgres) {
+  PgCluster pg;
+  if (!pg.Available()) GTEST_SKIP() << pg.whyNot();
+  const auto dir = std::filesystem::temp_directory_path() / ("kelvo_move_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto from = OpenStorage((dir / "old.db").string());
+  ApplyMigrations(*from);
+  {
+    auto db = from->Acquire();
+    db->Run("INSERT INTO users(os, dvname, lang, created, lbname) VALUES(?, ?, ?, ?, ?)",
+            {std::string("Linux"), std::string("d"), std::int64_t{2}, std::int64_t{5}, std::string("Zoë ◆")});
+    db->Run("INSERT INTO users(os, dvname, lang, created) VALUES('x', 'y', 1, 6)");
+    db->Run("INSERT INTO rank4(uid, score, score4, updated) VALUES(2, 7, 70, 9)");
+    db->Run("DELETE FROM missions WHERE mid > 3");
+  }
+  std::stringstream dump, progress;
+  EXPECT_EQ(AdminExport(*from->Acquire(), dump, progress), 2 + 1 + 3);
+
+  auto to = OpenStorage(pg.NewDatabase());
+  ApplyMigrations(*to);
+  const std::string text = dump.str();
+  std::istringstream in(text);
+  EXPECT_EQ(AdminImport(*to->Acquire(), in, progress), 6);
+  auto db = to->Acquire();
+  EXPECT_EQ(db->QueryInt("SELECT COUNT(*) FROM missions", {}), 3);  // the file's, not the starting 60
+  EXPECT_EQ(db->QueryInt("SELECT score4 FROM rank4 WHERE uid = 2", {}), 70);
+  std::string name;
+  db->Query("SELECT lbname FROM users WHERE uid = 1", {}, [&](const Row& r) { name = r.Text(0); });
+  EXPECT_EQ(name, "Zoë ◆");
+  // New users continue after the imported ids.
+  EXPECT_EQ(db->QueryInt("INSERT INTO users(os, dvname, lang, created) VALUES('a', 'b', 1, 7) RETURNING uid", {}), 3);
+  // A second import is refused and changes nothing.
+  std::istringstream again(text);
+  EXPECT_THROW(AdminImport(*db, again, progress), std::runtime_error);
+  EXPECT_EQ(db->QueryInt("SELECT COUNT(*) FROM users", {}), 3);
+  std::filesystem::remove_all(dir);
+}
 
 }  // namespace

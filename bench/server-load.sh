@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Load figures for kelvo-server on this machine, all on 127.0.0.1: SQLite one instance,
+# PostgreSQL one instance, PostgreSQL two instances behind nginx (server/deploy/nginx.conf),
+# each at 100 and 1000 connections, flat out and paced like players, and again with 200 slow
+# clients held open. Prints one table row per run (kelvo-load's JSON). Needs a build
+# (scripts/build.sh) and PostgreSQL + nginx (scripts/deps.sh). Takes a few minutes.
+#   bench/server-load.sh [SECONDS_PER_RUN]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+secs=${1:-10}
+build=${KELVO_BUILD_DIR:-build}
+server=$build/server/kelvo-server/kelvo-server
+load=$build/tools/kelvo-load/kelvo-load
+bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
+work=$(mktemp -d /tmp/kelvo_bench_XXXXXX)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  [[ -f $work/pg/PG_VERSION ]] && as_pg "$bin/pg_ctl" -D "$work/pg" -m fast -w stop >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+as_pg() { if [[ $(id -u) -eq 0 ]]; then runuser -u postgres -- "$@"; else "$@"; fi; }
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+healthy() { for _ in $(seq 250); do curl -sf "http://127.0.0.1:$1/healthz" >/dev/null && return 0; sleep 0.02; done; return 1; }
+ulimit -n 65536 2>/dev/null || true
+
+# PostgreSQL with its default durability (fsync and synchronous commit on).
+[[ $(id -u) -eq 0 ]] && chown postgres "$work"
+as_pg "$bin/initdb" -D "$work/pg" -U postgres -A trust -E UTF8 --locale=C >/dev/null
+pgport=$(free_port)
+as_pg "$bin/pg_ctl" -D "$work/pg" -l "$work/pg.log" -w -o "-h 127.0.0.1 -p $pgport -k $work -c max_connections=200 -c shared_buffers=256MB" start >/dev/null
+db=0
+newdb() { db=$((db + 1)); as_pg "$bin/psql" -h 127.0.0.1 -p "$pgport" -U postgres -qc "CREATE DATABASE bench$db" postgres; echo "postgresql://postgres@127.0.0.1:$pgport/bench$db"; }
+
+start_server() {  # port db
+  local d; d=$(mktemp -d "$work/data_XXXX")
+  "$server" --port "$1" --data-dir "$d" --db "$2" --quiet --max-per-address 0 --db-connections 16 >"$d/log" 2>&1 &
+  pids+=($!)
+  healthy "$1"
+}
+stop_all() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; pids=(); }
+
+run_set() {  # name url dblocation
+  for conns in 100 1000; do
+    for pause in 0 500; do
+      for slow in 0 200; do
+        out=$("$load" --url "$2" --connections "$conns" --pause "$pause" --slow "$slow" --seconds "$secs" --db "$3" --json || true)
+        echo "$1 $out"
+      done
+    done
+  done
+}
+
+p=$(free_port); f=$work/sqlite.db
+start_server "$p" "$f"
+run_set "sqlite-1" "http://127.0.0.1:$p" "$f"
+stop_all
+
+p=$(free_port); url=$(newdb)
+start_server "$p" "$url"
+run_set "postgresql-1" "http://127.0.0.1:$p" "$url"
+stop_all
+
+p1=$(free_port); p2=$(free_port); front=$(free_port); url=$(newdb)
+start_server "$p1" "$url"
+start_server "$p2" "$url"
+sed -e "s/127.0.0.1:8801/127.0.0.1:$p1/; s/127.0.0.1:8802/127.0.0.1:$p2/; s/listen 8080/listen 127.0.0.1:$front/" \
+    -e "s#/var/lib/nginx#$work#" server/deploy/nginx.conf >"$work/nginx.conf"
+nginx -p "$work" -c "$work/nginx.conf" -g "daemon off; pid $work/nginx.pid; error_log $work/nginx.err;" &
+pids+=($!)
+healthy "$front"
+run_set "postgresql-2+nginx" "http://127.0.0.1:$front" "$url"
+stop_all
