@@ -4,10 +4,13 @@
 # each at 100 and 1000 connections, flat out and paced like players, and again with 200 slow
 # clients held open. Prints one table row per run (kelvo-load's JSON). Needs a build
 # (scripts/build.sh) and PostgreSQL + nginx (scripts/deps.sh). Takes a few minutes.
-#   bench/server-load.sh [SECONDS_PER_RUN]
+# The front's cap per player address is raised here: every test client shares 127.0.0.1.
+#   bench/server-load.sh [SECONDS_PER_RUN [SET...]]   (sets: sqlite postgresql nginx)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secs=${1:-10}
+shift || true
+sets=${*:-sqlite postgresql nginx}
 build=${KELVO_BUILD_DIR:-build}
 server=$build/server/kelvo-server/kelvo-server
 load=$build/tools/kelvo-load/kelvo-load
@@ -31,8 +34,7 @@ ulimit -n 65536 2>/dev/null || true
 as_pg "$bin/initdb" -D "$work/pg" -U postgres -A trust -E UTF8 --locale=C >/dev/null
 pgport=$(free_port)
 as_pg "$bin/pg_ctl" -D "$work/pg" -l "$work/pg.log" -w -o "-h 127.0.0.1 -p $pgport -k $work -c max_connections=200 -c shared_buffers=256MB" start >/dev/null
-db=0
-newdb() { db=$((db + 1)); as_pg "$bin/psql" -h 127.0.0.1 -p "$pgport" -U postgres -qc "CREATE DATABASE bench$db" postgres; echo "postgresql://postgres@127.0.0.1:$pgport/bench$db"; }
+newdb() { as_pg "$bin/psql" -h 127.0.0.1 -p "$pgport" -U postgres -qc "CREATE DATABASE $1" postgres; echo "postgresql://postgres@127.0.0.1:$pgport/$1"; }
 
 start_server() {  # port db
   local d; d=$(mktemp -d "$work/data_XXXX")
@@ -53,23 +55,30 @@ run_set() {  # name url dblocation
   done
 }
 
-p=$(free_port); f=$work/sqlite.db
-start_server "$p" "$f"
-run_set "sqlite-1" "http://127.0.0.1:$p" "$f"
-stop_all
+if [[ " $sets " == *" sqlite "* ]]; then
+  p=$(free_port); f=$work/sqlite.db
+  start_server "$p" "$f"
+  run_set "sqlite-1" "http://127.0.0.1:$p" "$f"
+  stop_all
+fi
 
-p=$(free_port); url=$(newdb)
-start_server "$p" "$url"
-run_set "postgresql-1" "http://127.0.0.1:$p" "$url"
-stop_all
+if [[ " $sets " == *" postgresql "* ]]; then
+  p=$(free_port); url=$(newdb one)
+  start_server "$p" "$url"
+  run_set "postgresql-1" "http://127.0.0.1:$p" "$url"
+  stop_all
+fi
 
-p1=$(free_port); p2=$(free_port); front=$(free_port); url=$(newdb)
-start_server "$p1" "$url"
-start_server "$p2" "$url"
-sed -e "s/127.0.0.1:8801/127.0.0.1:$p1/; s/127.0.0.1:8802/127.0.0.1:$p2/; s/listen 8080/listen 127.0.0.1:$front/" \
-    -e "s#/var/lib/nginx#$work#" server/deploy/nginx.conf >"$work/nginx.conf"
-nginx -p "$work" -c "$work/nginx.conf" -g "daemon off; pid $work/nginx.pid; error_log $work/nginx.err;" &
-pids+=($!)
-healthy "$front"
-run_set "postgresql-2+nginx" "http://127.0.0.1:$front" "$url"
-stop_all
+if [[ " $sets " == *" nginx "* ]]; then
+  p1=$(free_port); p2=$(free_port); front=$(free_port); url=$(newdb two)
+  start_server "$p1" "$url"
+  start_server "$p2" "$url"
+  sed -e "s/127.0.0.1:8801/127.0.0.1:$p1/; s/127.0.0.1:8802/127.0.0.1:$p2/; s/listen 8080/listen 127.0.0.1:$front/" \
+      -e "s#/var/lib/nginx#$work#; s/limit_conn per_address 256/limit_conn per_address 5000/" \
+      server/deploy/nginx.conf >"$work/nginx.conf"
+  nginx -p "$work" -c "$work/nginx.conf" -g "daemon off; pid $work/nginx.pid; error_log $work/nginx.err;" &
+  pids+=($!)
+  healthy "$front"
+  run_set "postgresql-2+nginx" "http://127.0.0.1:$front" "$url"
+  stop_all
+fi
