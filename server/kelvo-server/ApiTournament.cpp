@@ -394,6 +394,13 @@ json PtmHoleInfo(ApiContext& ctx, const ApiRequest& r) {
 }  // namespace
 
 void EnsureTournaments(ApiContext& ctx) {
+  // Most requests find nothing to do; when there is, one server process at a time does it
+  // (the others wait here, then see it done).
+  if (ctx.db.QueryInt("SELECT COUNT(*) FROM tournaments WHERE end_at <= ? AND finalized = 0", {ctx.now}) == 0 &&
+      Current(ctx)) {
+    return;
+  }
+  ctx.db.Lock("tournaments");
   // Aggregate every ended tournament once.
   std::vector<Tournament> ended;
   ctx.db.Query(std::string("SELECT ") + kTournamentColumns + " FROM tournaments WHERE end_at <= ? AND finalized = 0",
