@@ -150,6 +150,15 @@ def main():
         rows.append(["C%d" % c] + cells)
     print("\n## Course holes: proven strokes / three-star count\n")
     print(table(["course"] + ["hole %d" % h for h in range(1, 10)], rows))
+    rows = []
+    for c in range(1, 6):
+        cells = []
+        for h in range(1, 10):
+            w = (load(os.path.join(proofs_dir, "course_%d%02d.json" % (c, h))) or {}).get("window")
+            cells.append("%d %%" % round(w["star3"] * 100) if w else "-")
+        rows.append(["C%d" % c] + cells)
+    print("\n## Course holes: windows of the three-star lines\n")
+    print(table(["course"] + ["hole %d" % h for h in range(1, 10)], rows))
     return 0
 
 

@@ -57,9 +57,12 @@ def main():
     m.append('text %d,%d "level"' % (W // 2 - 20, H - 15))
     m += ['font-size 16', 'text %d,%d "Share of perturbed replays (aim ±0.5°, power ±2 %%, moment ±3 frames where things move) holed within three stars"' % (LEFT, 25), 'font-size 13']
     # Threshold.
-    m += ['stroke "#cc3333"', 'stroke-width 1.5', 'stroke-dasharray 6 4',
-          'line %d,%.1f %d,%.1f' % (LEFT, y_of(a.threshold), W - RIGHT, y_of(a.threshold)),
-          'stroke-dasharray none', 'stroke none', 'fill "#cc3333"',
+    m += ['stroke "#cc3333"', 'stroke-width 1.5']
+    x = LEFT
+    while x < W - RIGHT:
+        m.append('line %d,%.1f %d,%.1f' % (x, y_of(a.threshold), min(x + 6, W - RIGHT), y_of(a.threshold)))
+        x += 10
+    m += ['stroke none', 'fill "#cc3333"',
           'text %d,%.1f "threshold %d %%"' % (W - RIGHT - 120, y_of(a.threshold) - 6, round(a.threshold * 100))]
     # Dots.
     for n, w in sorted(windows.items()):
@@ -72,15 +75,16 @@ def main():
         vals = [windows[n]["star3"] for n in range(start, start + 25) if n in windows]
         if vals:
             pts.append((x_of(start + 12), y_of(sum(vals) / len(vals))))
-    m += ['stroke "#111111"', 'stroke-width 2.5', 'fill none',
-          'polyline ' + " ".join("%.1f,%.1f" % p for p in pts), 'stroke none']
+    m += ['stroke "#111111"', 'stroke-width 2.5', 'fill none']
+    m += ['line %.1f,%.1f %.1f,%.1f' % (a[0], a[1], b[0], b[1]) for a, b in zip(pts, pts[1:])]
+    m += ['stroke none']
     # Legend.
     m += ['fill "#3366cc"', 'circle %d,%d %d,%d' % (LEFT + 10, H - 32, LEFT + 14, H - 32), 'fill "#333333"',
-          'text %d,%d "still hole"' % (LEFT + 20, H - 27), 'fill "#e08a1e"',
-          'circle %d,%d %d,%d' % (LEFT + 110, H - 32, LEFT + 114, H - 32), 'fill "#333333"',
-          'text %d,%d "moving obstacles"' % (LEFT + 120, H - 27),
-          'stroke "#111111"', 'stroke-width 2.5', 'line %d,%d %d,%d' % (LEFT + 260, H - 32, LEFT + 285, H - 32),
-          'stroke none', 'text %d,%d "mean of 25 levels"' % (LEFT + 292, H - 27)]
+          'text %d,%d "no moving obstacles"' % (LEFT + 20, H - 27), 'fill "#e08a1e"',
+          'circle %d,%d %d,%d' % (LEFT + 170, H - 32, LEFT + 174, H - 32), 'fill "#333333"',
+          'text %d,%d "moving obstacles"' % (LEFT + 180, H - 27),
+          'stroke "#111111"', 'stroke-width 2.5', 'line %d,%d %d,%d' % (LEFT + 320, H - 32, LEFT + 345, H - 32),
+          'stroke none', 'text %d,%d "mean of 25 levels"' % (LEFT + 352, H - 27)]
     with tempfile.NamedTemporaryFile("w", suffix=".mvg", delete=False) as f:
         f.write("\n".join(m) + "\n")
         mvg = f.name

@@ -49,6 +49,7 @@
 #include <optional>
 #include <sstream>
 #include <algorithm>
+#include <bit>
 #include <thread>
 #include <sys/select.h>
 
@@ -458,12 +459,23 @@ std::vector<SimShot> Perturb(const std::vector<SimShot>& shots, bool movers, eng
   return out;
 }
 
-// The share of `samples` perturbed replays of the line that hole out (the same perturbations
-// for the same hole and line, so windows compare between runs).
-Window MeasureWindow(int id, const std::vector<SimShot>& shots, bool movers, int samples) {
+// The perturbations of a line follow from the hole and the line itself: the same line always
+// meets the same ones, and a line moved by `steady` meets fresh ones, not those its search
+// was scored on (which would flatter it). The search draws its own (`salt`).
+uint64_t WindowSeed(int id, const std::vector<SimShot>& shots, uint64_t salt) {
+  uint64_t h = 0x5eed0000ull + static_cast<uint64_t>(id);
+  for (const SimShot& s : shots)
+    for (uint32_t v : {std::bit_cast<uint32_t>(s.yaw), std::bit_cast<uint32_t>(s.power), static_cast<uint32_t>(s.wait)})
+      h = (h ^ v) * 1099511628211ull;
+  return h ^ salt;
+}
+constexpr uint64_t kSearchSalt = 0x9e3779b97f4a7c15ull;
+
+// The share of `samples` perturbed replays of the line that hole out.
+Window MeasureWindow(int id, const std::vector<SimShot>& shots, bool movers, int samples, uint64_t salt = 0) {
   Window w;
   w.movers = movers;
-  engine::RandomStream rng(0x5eed0000ull + static_cast<uint64_t>(id));
+  engine::RandomStream rng(WindowSeed(id, shots, salt));
   const float maxSec = 12.0f * static_cast<float>(shots.size()) + 10.0f;
   for (int i = 0; i < samples; ++i) {
     const Eval e = Simulate(id, Perturb(shots, movers, rng), maxSec);
@@ -511,7 +523,7 @@ struct Steadied {
 Steadied Steady(int id, const StoredProof& stored, bool movers, int samples, int shotsToMove) {
   Steadied best;
   best.shots = stored.shots;
-  best.window = MeasureWindow(id, best.shots, movers, samples);
+  best.window = MeasureWindow(id, best.shots, movers, samples, kSearchSalt);
   best.sims = samples;
   best.exact = Simulate(id, best.shots, 12.0f * best.shots.size() + 10.0f);
   struct Move { float yaw, power; int wait; };
@@ -534,8 +546,9 @@ Steadied Steady(int id, const StoredProof& stored, bool movers, int samples, int
       ++best.sims;
       StoredProof asProof = stored;
       asProof.strokes = e.strokes;
-      if (!e.cupIn || e.strokes > stored.strokes || !CheckReplay(id, asProof, e).empty()) continue;
-      const Window w = MeasureWindow(id, cand, movers, samples);
+      // The same strokes: a line that holes out sooner would leave strokes nobody takes.
+      if (!e.cupIn || e.strokes != stored.strokes || !CheckReplay(id, asProof, e).empty()) continue;
+      const Window w = MeasureWindow(id, cand, movers, samples, kSearchSalt);
       best.sims += samples;
       if (w.star3 > best.window.star3 || (w.star3 == best.window.star3 && w.limit > best.window.limit)) {
         best.shots = cand;
