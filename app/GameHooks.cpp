@@ -97,6 +97,11 @@ ScriptHooks GameScriptHooks() {
     return fmt::format("hole: state {}, strokes {}, stars {}, ball path hash {}", kelvo::GameStateName(gc->gameState),
                        gc->currentStrokes, gc->gameState == kelvo::GameState::BallInCup ? gc->earnStars : 0, rec.Hash());
   };
+  h.levelProofFile = []() -> std::string {
+    kelvo::DataManager* dm = kelvo::DataManager::Instance;
+    if (!dm || dm->isCourse || dm->currentHoleNumber < 1) return "";
+    return fmt::format("proofs/level_{:04d}.json", dm->currentHoleNumber);
+  };
   return h;
 }
 

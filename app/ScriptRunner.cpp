@@ -267,10 +267,23 @@ const std::vector<ScriptRunner::Verb>& ScriptRunner::Verbs() {
          std::fflush(stdout);
          return true;
        }},
-      {"play-proof", 1, false, false,
+      {"play-proof", 0, false, false,
        [](ScriptRunner& r, const Line& l, double elapsed) {
          if (r.stage_ == 0) {
-           std::filesystem::path file = l.args[0];
+           std::string name = l.args.empty() ? std::string() : l.args[0];
+           if (name.empty()) {
+             // The level in play: known once its hole takes the first stroke.
+             if (!r.hooks_.acceptingShot || !r.hooks_.acceptingShot()) {
+               if (r.WaitedTooLong(elapsed)) r.Fail(l, "no hole took a stroke" + r.StillAfterLimit());
+               return false;
+             }
+             name = r.hooks_.levelProofFile ? r.hooks_.levelProofFile() : std::string();
+             if (name.empty()) {
+               r.Fail(l, "no numbered level is being played");
+               return true;
+             }
+           }
+           std::filesystem::path file = name;
            if (file.is_relative()) file = engine::Folders::Get().content / file;
            std::ifstream in(file);
            nlohmann::json doc = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
@@ -318,7 +331,8 @@ const std::vector<ScriptRunner::Verb>& ScriptRunner::Verbs() {
          if (r.WaitedTooLong(elapsed))
            r.Fail(l, "the ball is not in the cup after " + std::to_string(played) + " shots (" + r.PhaseList() + ")");
          return r.failed();
-       }},
+       },
+       1},
       {"type", 1, false, true,
        [](ScriptRunner& r, const Line& l, double) {
          if (r.stage_ == 0) {

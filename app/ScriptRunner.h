@@ -12,9 +12,11 @@
 //                                    FRAMES, first wait until the hole accepts a stroke and
 //                                    then FRAMES frames more (replays a stroke exactly)
 //   print-hole                       prints the hole's state, strokes and ball path hash
-//   play-proof FILE.json             plays a proof's shots ([yaw, power, frames]), each when the
+//   play-proof [FILE.json]           plays a proof's shots ([yaw, power, frames]), each when the
 //                                    hole has taken strokes for its frames, until the ball is in
-//                                    the cup; a relative path is taken from the content folder
+//                                    the cup; a relative path is taken from the content folder;
+//                                    without FILE, the shipped proof of the level in play, read
+//                                    once the hole takes its first stroke
 //   type OBJECT_PATH TEXT            types TEXT (the rest of the line; "..." keeps spaces) into
 //                                    the input field there, which must have the keyboard focus
 //   key NAME COUNT                   presses a key (Enter, Backspace, Escape, ...) COUNT times,
@@ -49,6 +51,8 @@ struct ScriptHooks {
   std::function<bool()> acceptingShot;
   // One line on the hole being played (state, strokes, ball path hash).
   std::function<std::string()> holeReport;
+  // The shipped proof of the level being played, from the content folder ("" when none is).
+  std::function<std::string()> levelProofFile;
 };
 
 class ScriptRunner {

@@ -16,6 +16,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/Clock.h"
 #include "engine/platform/Folders.h"
 #include "engine/render/RenderEnvironment.h"
 #include "engine/render/Renderer.h"
@@ -317,6 +318,35 @@ RunMode BenchMode(engine::RendererBase* renderer, const Options& o, const long& 
   return m;
 }
 
+// KELVO_TEST_NOW=YYYY-MM-DDTHH:MM:SS starts the local clock at that instant (tests and demos of a
+// change of day); the clock then moves on with the frames played. False (after saying why) when
+// the value is not such an instant.
+bool UseTestClock(bool& on) {
+  on = false;
+  const char* now = std::getenv("KELVO_TEST_NOW");
+  if (!now || !*now) return true;
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+  char tail = 0;
+  const bool parsed = std::sscanf(now, "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &sec, &tail) == 6;
+  if (!parsed || y < 1 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > engine::DateTime::DaysInMonth(y, mo) ||
+      h < 0 || h > 23 || mi < 0 || mi > 59 || sec < 0 || sec > 59) {
+    std::fprintf(stderr, "kelvoshot: KELVO_TEST_NOW must look like 2026-12-25T09:30:00, not '%s'\n", now);
+    return false;
+  }
+  engine::Clock::SetTestNow(engine::DateTime::FromParts(y, mo, d, h, mi, sec));
+  on = true;
+  return true;
+}
+
+RunMode TestClockMode() {
+  RunMode m;
+  m.beforeFrame = [](float dt) {
+    engine::Clock::AdvanceTest(engine::TimeSpan::FromSeconds(dt));
+    return true;
+  };
+  return m;
+}
+
 // Runs frames until the window closes, --max-frames is reached or a mode stops the loop. Frames
 // are paced to Time::targetFrameRate on real time unless `fixedStep`.
 void RunFrames(engine::Engine& engine, const Options& o, bool fixedStep, const std::vector<RunMode>& modes,
@@ -354,6 +384,8 @@ int main(int argc, char** argv) {
   if (auto stop = ParseOptions(argc, argv, o)) return *stop;
   engine::log::SetVerbose(o.verbose);
   if (!UseFolders(o)) return 2;
+  bool testClock = false;
+  if (!UseTestClock(testClock)) return 2;
   if (o.headless && !o.screenshot.empty()) {
     std::fprintf(stderr, "kelvoshot: --screenshot needs drawing; leave out --headless\n");
     return 2;
@@ -379,6 +411,7 @@ int main(int argc, char** argv) {
   // The modes in the order their work runs before a frame.
   long frames = 0;
   std::vector<RunMode> modes;
+  if (testClock) modes.push_back(TestClockMode());
   if (!o.screenshot.empty()) modes.push_back(ScreenshotMode(engine, renderer, o));
   if (!o.demo) modes.push_back(LevelMode(o));
   if (script) modes.push_back(ScriptMode(*script, frames));

@@ -25,6 +25,7 @@
 
 namespace kelvo {
 
+class AchievementManager;
 class CommonMessageDialog;
 class MyWebRequest;
 class OnOffByFrameRate;
@@ -43,7 +44,7 @@ class AppManager : public engine::Component {
   // Sibling services (set by whoever builds them on this object; may stay null).
   WebConfig* webConfig = nullptr;
   MyWebRequest* webRequest = nullptr;
-  engine::Component* achiveMng = nullptr;
+  AchievementManager* achiveMng = nullptr;
   std::unique_ptr<LanguageManager> langMng;
   UmpManager* UmpMng = nullptr;
 

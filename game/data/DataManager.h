@@ -31,6 +31,7 @@
 #include "engine/time/Task.h"
 #include "game/base/Languages.h"
 #include "game/data/DataFolders.h"
+#include "game/data/MissionData.h"
 #include "game/data/PlayerData.h"
 #include "game/data/TournamentLog.h"
 
@@ -248,9 +249,11 @@ class DataManager : public engine::Component {
   int32_t dailyLoginDays = 0;
   int32_t weekNumberForMission = -1;
   bool isRequestMissionDataNoLimitWeek = false;
-  bool flagRequestedMissionData = false;
+  int32_t flagRequestedMissionData = 0;  // 0 not loaded, 1 loaded, -1 failed
   int32_t callCntForMission = 0;
   std::set<int32_t> hashTodayMissionIDs;
+  std::vector<MissionData> lstMissionData;
+  std::function<void()> callbackRequestMissionData;
   bool IsLogPosRecording = false;
   bool isNowEndInitializeData = false;
 
@@ -397,6 +400,43 @@ class DataManager : public engine::Component {
   bool IsSetLastLoginDate() const { return playerData.DtLastLoginDate != engine::DateTime(); }
   bool CheckAndSetLoginBonusDays();
   void SaveLoginBonusDateAndDays();
+
+  // ---- missions (DataManagerMissions.cpp) -----------------------------------------------------
+  // The mission button's text: "" up to 50 open levels, "..." (and isNeedRequest) before the
+  // first reply, the localised "Error" after a failed one, else "( cleared/offered )".
+  std::string GetMissionCountInfo(bool& isNeedRequest) const;
+  std::string GetMissionCountInfo() const {
+    bool unused = false;
+    return GetMissionCountInfo(unused);
+  }
+  void RequestMissionData(std::function<void()> callback, bool isLimitWeek, bool isReflesh);
+  void CallbackMissionList(const WebRequestData* reply);
+  bool CheckOpenMission(const MissionData& mission) const;
+  const std::vector<MissionData>& GetMissionDataList() const { return lstMissionData; }
+  const MissionData* GetMissionData() const { return GetMissionData(currentMissionID); }
+  const MissionData* GetMissionData(int32_t number) const;
+  bool IsMissionCleaered(int32_t number) const { return playerData.hashClearedMissionID.contains(number); }
+  void ClearMission();
+  int32_t GetNumOfCompletedMissions() const { return static_cast<int32_t>(playerData.hashClearedMissionID.size()); }
+  void SetNullCallbackRequestMissionData() { callbackRequestMissionData = nullptr; }
+  // One mission from a catalogue line "mid,week,lv,strks,ball,reward"; a line of another
+  // shape, or one naming no level or a negative target or reward, gives mission 0.
+  static MissionData ParseMissionLine(std::string_view line);
+  // Key base of a day's mission slots: (year × 1000 + day of the year) × 10; slot k adds k.
+  static int32_t MissionDaySlotBase(const engine::DateTime& day);
+  // Sends the catalogue request (week, opnum) with the reply going to the callback; empty:
+  // the request layer. Tests put a scripted server here.
+  std::function<void(int32_t week, int32_t opnum, std::function<void(const WebRequestData*)>)> missionListRequest;
+
+  // ---- achievements -----------------------------------------------------------------------------
+  int32_t GetAchievementFlag(int32_t number, int32_t step) const;
+  void SetRecievedAchievementFlag(int32_t number, int32_t step);
+  int32_t GetTmClearedHoles() const { return playerData.tmClearedHoles; }
+  int32_t GetTmTotalPt() const { return playerData.tmTotalPt; }
+  int32_t GetTmTotalMedals() const { return playerData.tmTotalMedals; }
+  // The tournament totals the server counts (cleared holes, points, medals); no save.
+  void SetTMCntPointsMedals(int32_t cleared, int32_t points, int32_t medals);
+  void AddTmClearedHoles() { ++playerData.tmClearedHoles; }
 
   // ---- game and shot logs (GameLog.cpp) ------------------------------------------------------
   void InsertGameLog();

@@ -21,31 +21,25 @@ bool HaveShotSupport() {
 }
 
 std::vector<MissionData>& OfferedMissions() {
-  static std::vector<MissionData> missions;
-  return missions;
+  static std::vector<MissionData> none;
+  DataManager* dm = DM();
+  return dm ? dm->lstMissionData : none;
 }
 
 std::optional<MissionData> GetMissionData() {
   DataManager* dm = DM();
   if (!dm) return std::nullopt;
-  for (const MissionData& m : OfferedMissions())
-    if (m.mid == dm->currentMissionID) return m;
+  if (const MissionData* m = dm->GetMissionData()) return *m;
   return std::nullopt;
 }
 
 std::string GetMissionCountInfo() {
-  const auto& list = OfferedMissions();
-  int cleared = 0;
-  for (const MissionData& m : list) cleared += m.isCleared ? 1 : 0;
-  return list.empty() ? std::string() : "( " + std::to_string(cleared) + "/" + std::to_string(list.size()) + " )";
+  DataManager* dm = DM();
+  return dm ? dm->GetMissionCountInfo() : std::string();
 }
 
 void ClearMission() {
-  DataManager* dm = DM();
-  if (!dm || dm->currentMissionID <= 0) return;
-  dm->playerData.hashClearedMissionID.insert(dm->currentMissionID);
-  for (MissionData& m : OfferedMissions())
-    if (m.mid == dm->currentMissionID) m.isCleared = true;
+  if (DataManager* dm = DM()) dm->ClearMission();
 }
 
 void AddTicketFree(int count) {

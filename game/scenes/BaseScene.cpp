@@ -7,6 +7,7 @@
 #include "game/core/AppManager.h"
 #include "game/ads/AdsComponents.h"
 #include "game/ads/UmpManager.h"
+#include "game/data/AchievementManager.h"
 #include "game/data/DataManager.h"
 #include "game/core/Identity.h"
 #include "game/net/MyWebRequest.h"
@@ -63,6 +64,7 @@ void BuildBaseScene(engine::Scene& /*scene*/) {
   mng->webConfig = app->AddComponent<WebConfig>();
   mng->webRequest = app->AddComponent<MyWebRequest>();
   app->AddComponent<Identity>();
+  mng->achiveMng = app->AddComponent<AchievementManager>();
   mng->UmpMng = app->AddComponent<UmpManager>();
   // The fade layer covers everything, the message box included.
   engine::Canvas* fadeCanvas = MakeCanvas(app, "FadeCanvas", 1000);

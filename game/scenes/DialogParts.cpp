@@ -1,6 +1,12 @@
 #include "game/scenes/DialogParts.h"
 
+#include <filesystem>
+#include <map>
+
 #include <fmt/format.h>
+
+#include "engine/platform/Folders.h"
+#include "engine/render/Texture.h"
 
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UIBuilder.h"
@@ -90,6 +96,19 @@ LevelSelectCellButton* MakeLevelCell(engine::RectTransform* content) {
   engine::GameObject* lock = LockMark(g, {0, -34}, 72, {0.45f, 0.49f, 0.58f, 1});
   cell->showObjectsAtLocked.push_back(lock);
   return cell;
+}
+
+
+// The ball pictures, read once from the content folder's ball thumbnails.
+std::shared_ptr<engine::Sprite> BallThumb(const std::string& name) {
+  static std::map<std::string, std::shared_ptr<engine::Sprite>> cache;
+  if (auto it = cache.find(name); it != cache.end()) return it->second;
+  const std::filesystem::path file = engine::Folders::Get().content / "Balls" / "thumbs" / (name + ".png");
+  std::shared_ptr<engine::Sprite> s;
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec)) s = engine::Sprite::Load(file.string());
+  cache[name] = s;
+  return s;
 }
 
 }  // namespace kelvo::dialog_parts

@@ -2,6 +2,7 @@
 // Parts the dialog scene builders share: the palette, labels, the dialog frame (canvas, dimmed
 // background, the panel with its title band and close button), a scrolling grid, the padlock
 // mark and the level button (also the hole button of the course dialog).
+#include <memory>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -14,6 +15,7 @@
 #include "game/ui/UiGroup.h"
 
 namespace engine {
+struct Sprite;
 class RectTransform;
 class ScrollRect;
 }  // namespace engine
@@ -45,6 +47,9 @@ void Align(UiText* t, engine::TextAnchor a);
 engine::GameObject* LockMark(engine::GameObject* parent, glm::vec2 pos, float size, glm::vec4 color);
 // A vertical scroll view over `area` with its grid content anchored at the top.
 engine::RectTransform* ScrollGrid(engine::GameObject* area, engine::ScrollRect** viewOut);
+// The ball pictures ("ball_th_07"), read once from the content folder's ball thumbnails; null
+// when there is none.
+std::shared_ptr<engine::Sprite> BallThumb(const std::string& name);
 // One level button (number, stars, best strokes, lock) under the grid content.
 LevelSelectCellButton* MakeLevelCell(engine::RectTransform* content);
 

@@ -128,18 +128,6 @@ BallSelectCellButton* MakeBallCell(engine::RectTransform* content) {
   return cell;
 }
 
-// The ball pictures, read once from the content folder's ball thumbnails.
-std::shared_ptr<engine::Sprite> BallThumb(const std::string& name) {
-  static std::map<std::string, std::shared_ptr<engine::Sprite>> cache;
-  if (auto it = cache.find(name); it != cache.end()) return it->second;
-  const std::filesystem::path file = engine::Folders::Get().content / "Balls" / "thumbs" / (name + ".png");
-  std::shared_ptr<engine::Sprite> s;
-  std::error_code ec;
-  if (std::filesystem::exists(file, ec)) s = engine::Sprite::Load(file.string());
-  cache[name] = s;
-  return s;
-}
-
 }  // namespace
 
 void BuildBallSelectScene(engine::Scene& /*scene*/) {

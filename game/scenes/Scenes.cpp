@@ -7,6 +7,7 @@
 #include "game/core/InitSceneController.h"
 #include "game/core/StartupInitializer.h"
 #include "game/scenes/DialogScenes.h"
+#include "game/scenes/ProgressScenes.h"
 #include "game/scenes/BaseScene.h"
 #include "game/scenes/CourseScenes.h"
 #include "game/scenes/GameScene.h"
@@ -29,6 +30,7 @@ void RegisterAllScenes() {
   engine::SceneManager::Register(kTitleSceneName, BuildTitleScene);
   engine::SceneManager::Register(kShopSceneName, BuildShopScene);
   RegisterDialogScenes();
+  RegisterProgressScenes();
   RegisterGameScene();
   RegisterWorldScenes();
   RegisterCourseScenes();

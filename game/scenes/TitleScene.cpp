@@ -291,6 +291,14 @@ void BuildTitleScene(engine::Scene& /*scene*/) {
   PlaceCentred(lock, {0.5f, 1.0f}, {0, -40}, {206, 60});
   Label(lock, "Text", "Title_MissionLock", 30, "NotoSansBold", kGold);
   ctl->objMissionLock = lock;
+  // Today's missions, cleared of offered, take the icon's place once missions are open.
+  engine::GameObject* count = MakeChild(ctl->buttonMissions->gameObject(), "MissionCount");
+  Stretch(count, 0, 70, 0, 6);
+  ctl->objMissionCount = count;
+  ctl->textMission = Label(count, "Text", "", 50, "NotoSansBold", kWhite);
+  Outline(ctl->textMission, 2.0f);
+  if (engine::Transform* icon = ctl->buttonMissions->transform()->Find("Icon")) ctl->objMissionIcon = icon->gameObject();
+  count->SetActive(false);
   ctl->buttonCourses = MenuTile(grid, "CoursesButton", "Title_Courses", {"", "triangle", -90.0f}, {0.25f, 0.66f, 0.3f, 1}, 1, 0,
                                 [ctl] { ctl->OnClickCourses(); });
   ctl->buttonTournament = MenuTile(grid, "TournamentButton", "Title_Tournament", {"\u2605"}, red, 2, 0,

@@ -187,6 +187,7 @@ bool HoleSimulator::Setup(std::string* error) {
     m.strks = *options_.missionTarget;
     m.reward = options_.missionReward;
     hole_data::OfferedMissions() = {m};
+    dm->flagRequestedMissionData = 1;
     dm->currentMissionID = m.mid;
   }
 

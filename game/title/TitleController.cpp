@@ -12,6 +12,7 @@
 #include "game/audio/SoundManager.h"
 #include "game/core/AppManager.h"
 #include "game/base/AppManagerPorts.h"
+#include "game/data/AchievementManager.h"
 #include "game/data/DataManager.h"
 #include "game/i18n/LanguageManager.h"
 #include "game/core/Identity.h"
@@ -65,6 +66,7 @@ const char* TitleController::SceneNameOf(Dialog d) {
     case Dialog::Hint: return "Hint";
     case Dialog::Settings: return "Settings";
     case Dialog::CannotPlay: return "CannotPlay";
+    case Dialog::LoginBonusDialog: return "LoginBonusDialog";
   }
   return "";
 }
@@ -81,6 +83,7 @@ GamePhase TitleController::PhaseOf(Dialog d) {
     case Dialog::Hint: return AppManager::currentGamePhase;  // unchanged
     case Dialog::Settings: return GamePhase::Settings;
     case Dialog::CannotPlay: return GamePhase::CannotPlay;
+    case Dialog::LoginBonusDialog: return GamePhase::LoginBonusDialog;
   }
   return GamePhase::Title;
 }
@@ -100,7 +103,7 @@ void TitleController::Start() {
   DataManager* dm = DM();
   SetText(textVersion, std::string("ver. ") + MyWebRequest::ApplicationVersion);
   DrawTickets();
-  // The mission count text comes from the missions service; the label keeps its caption here.
+  SetMissionText();
   SetMissionLock();
   RequestRank();
   Invoke(0.1f, [this] { RequestTournamentInfo(); });
@@ -154,6 +157,7 @@ void TitleController::Update() {
 }
 
 void TitleController::OnDestroy() {
+  if (DataManager* dm = DM()) dm->SetNullCallbackRequestMissionData();
   idButtonPopAnime.Cancel();
   for (auto& h : tweens_) h.Cancel();
   if (sceneLoadedConn_ && engine::Engine::HasCurrent()) engine::SceneManager::sceneLoaded().Disconnect(sceneLoadedConn_);
@@ -169,6 +173,40 @@ void TitleController::Track(engine::TweenHandle h) {
 
 void TitleController::DrawTickets() {
   if (ticketArea) ticketArea->UpdateNumOfTickets();
+}
+
+void TitleController::SetMissionText() {
+  DataManager* dm = DM();
+  if (!dm) return;
+  bool isNeedRequest = false;
+  const std::string text = dm->GetMissionCountInfo(isNeedRequest);
+  SetText(textMission, text);
+  SetActive(objMissionCount, !text.empty());
+  SetActive(objMissionIcon, text.empty());
+  if (!isNeedRequest) return;
+  engine::Ref<TitleController> self(this);
+  dm->RequestMissionData([self] {
+    TitleController* t = self.Get();
+    DataManager* d = DM();
+    if (!t || !d) return;
+    const std::string now = d->GetMissionCountInfo();
+    SetText(t->textMission, now);
+    SetActive(t->objMissionCount, !now.empty());
+    SetActive(t->objMissionIcon, now.empty());
+  }, true, false);
+}
+
+void TitleController::CheckLoginBonus() {
+  DataManager* dm = DM();
+  if (!dm || !dm->CheckAndSetLoginBonusDays() || dm->dailyLoginDays <= 0) return;
+  if (!engine::SceneManager::IsRegistered(SceneNameOf(Dialog::LoginBonusDialog))) return;
+  StartCoroutine(LoginBonusTask());
+}
+
+// The dialog opens once the title takes presses: not over another dialog or during a fade.
+engine::Task TitleController::LoginBonusTask() {
+  while (!(Accepts() && !dialogOpen_)) co_await engine::NextFrame();
+  if (DataManager* d = DM(); d && d->dailyLoginDays > 0) OpenDialog(Dialog::LoginBonusDialog);
 }
 
 void TitleController::SetMissionLock() {
@@ -244,9 +282,9 @@ void TitleController::RequestTournamentInfo() {
 }
 
 void TitleController::EvaluateAchievementBadge() {
-  // Achievements complete and not yet claimed; none are counted until the achievement service
-  // reports them.
-  const int32_t count = 0;
+  // Achievements whose reached step has not been claimed yet.
+  AchievementManager* mng = App() ? App()->achiveMng : nullptr;
+  const int32_t count = mng ? mng->CheckAllAchievement() : 0;
   if (count <= 0) {
     SetActive(objAchievementBadge, false);
     shownBadgeCount_ = 0;
@@ -275,6 +313,8 @@ engine::Task TitleController::AchievementButtonTask() {
     canvGpAchievementButton->interactable = true;
   }
   if (buttonAchievements) buttonAchievements->interactable = true;
+  // The login day is counted now, so today's login bonus can be settled.
+  CheckLoginBonus();
 }
 
 void TitleController::ShowServerMessage(bool slideIn) {
@@ -487,6 +527,7 @@ void TitleController::OnDialogStartHidden(Dialog d) {
   gateRefused_ = false;
   const bool startsPlay = d == Dialog::LevelSelect || d == Dialog::MissionList || d == Dialog::Tournament ||
                           d == Dialog::PastTMSelect || d == Dialog::CoursesDialog;
+  if (d == Dialog::MissionList && !flagGoGameAtStartHidden_) SetMissionText();
   if (!startsPlay || !flagGoGameAtStartHidden_) return;
   if (!IsPlayAllowed()) {
     gateRefused_ = true;
@@ -534,6 +575,10 @@ void TitleController::OnDialogHidden(Dialog d) {
       UpdatePrivacyButton();
     }
     if (d == Dialog::AchievementDialog) EvaluateAchievementBadge();
+    if (d == Dialog::LoginBonusDialog) {
+      DrawTickets();
+      EvaluateAchievementBadge();
+    }
   }
   flagGoGameAtStartHidden_ = false;
   gateRefused_ = false;

@@ -58,6 +58,8 @@ class TitleController : public engine::Component {
   UiText* textVersion = nullptr;
   TicketButtonArea* ticketArea = nullptr;
   UiText* textMission = nullptr;
+  engine::GameObject* objMissionCount = nullptr;  // holds textMission; hidden while it is empty
+  engine::GameObject* objMissionIcon = nullptr;   // the tile's icon, in the count's place while it is empty
   UiGroup* canvGpMissionButton = nullptr;
   engine::GameObject* objMissionLock = nullptr;
   UiText* textRank = nullptr;
@@ -109,6 +111,7 @@ class TitleController : public engine::Component {
     Hint,
     Settings,
     CannotPlay,
+    LoginBonusDialog,
   };
   static const char* SceneNameOf(Dialog d);
   static GamePhase PhaseOf(Dialog d);
@@ -151,6 +154,10 @@ class TitleController : public engine::Component {
   // ---- start-up parts (also called by tests) --------------------------------------------------------
   void DrawTickets();
   void SetMissionLock();
+  // The mission count from the data manager; requests the day's missions when it has none yet.
+  void SetMissionText();
+  // Opens the login-bonus dialog when today's bonus has not been given (from 5 total stars).
+  void CheckLoginBonus();
   void RequestRank();
   void RequestTournamentInfo();
   // Applies a tournament-info line "number,seconds,cleared,points,medals"; false (texts left at
@@ -203,6 +210,7 @@ class TitleController : public engine::Component {
   engine::Task BackgroundWaitTask();
   void StartPlayButtonPulse();
   engine::Task AchievementButtonTask();
+  engine::Task LoginBonusTask();
   engine::Task ServerMessageTask(bool shownBefore);
   void AfterStartDelay();
   // Keeps the handle of a running tween (cancelled on destruction); finished ones are dropped.

@@ -3,8 +3,12 @@
 //   kelvo-data path [--data-dir DIR] [--content-dir DIR]   where the files are
 //   kelvo-data dump [--data-dir DIR]                        the decoded player record and every
 //                                                           setting, as JSON
+//   kelvo-data fixture --data-dir DIR --three-stars N       a new player folder for tests and demos
+//              [--login-days N] [--tickets N]               with levels 1..N cleared at three stars
 //
-// The tool only reads: it never creates, copies or changes a file of the data folder.
+// path and dump only read: they never create, copy or change a file of the data folder.
+// fixture writes a new folder and refuses one that already holds a player record.
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -21,6 +25,7 @@
 #include "game/data/DataManager.h"
 #include "game/data/DatabaseStatements.h"
 #include "game/data/PlayerDataSerializer.h"
+#include "game/data/ProgressTables.h"
 #include "game/data/SqliteDatabase.h"
 
 namespace {
@@ -152,6 +157,51 @@ int CmdDump(const DataFolders& f) {
   return rc;
 }
 
+// A new player (as the game makes one) with levels 1..N cleared at three stars in the strokes
+// of their three-star count, the next level open, and the balls those stars earn.
+int CmdFixture(const DataFolders& f, int threeStars, int loginDays, int tickets) {
+  if (Exists(DataFolders::Join(f.persistent, kelvo::sql::kPlayerDb)) || Exists(DataManager::PreferenceFilePath(f.persistent))) {
+    std::cerr << "kelvo-data: " << f.persistent << " already holds player data; give a new folder\n";
+    return 2;
+  }
+  if (threeStars < 0 || threeStars > DataManager::finalLevel) {
+    std::cerr << "kelvo-data: --three-stars must be 0 to " << DataManager::finalLevel << "\n";
+    return 2;
+  }
+  std::error_code ec;
+  fs::create_directories(f.persistent, ec);
+  for (const char* db : {kelvo::sql::kPlayerDb, kelvo::sql::kLogDb}) {
+    fs::copy_file(DataFolders::Join(f.shipped, db), DataFolders::Join(f.persistent, db), ec);
+    if (ec) {
+      std::cerr << "kelvo-data: cannot copy the shipped " << db << " from " << f.shipped << ": " << ec.message() << "\n";
+      return 2;
+    }
+  }
+  DataManager dm;
+  dm.Configure({f, nullptr, ""});
+  dm.LoadData();
+  for (int i = 0; i < threeStars; ++i) {
+    std::array<int32_t, 4> limits{};
+    dm.currentHoleNumber = i + 1;
+    dm.GetStarsStrokes(limits);
+    dm.ClearLevel(i, 3, std::max(1, limits[0]));
+    dm.UnlockLevel(i + 1);
+  }
+  dm.currentHoleNumber = 0;
+  // The balls those stars earn, as the clear screen would have handed them out.
+  for (const auto& [border, ball] : kelvo::BallNumberStarsTable())
+    if (border <= dm.TotalStars()) dm.AddNewBall(ball);
+  if (loginDays > 0) dm.playerData.loginDays = loginDays;
+  if (tickets >= 0) dm.playerData.ticketsfree = tickets;
+  if (!dm.SavePlayerData()) {
+    std::cerr << "kelvo-data: the record could not be written\n";
+    return 2;
+  }
+  std::cout << "kelvo-data: " << f.persistent << ": levels 1-" << threeStars << " at three stars, level "
+            << threeStars + 1 << " open\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,6 +215,11 @@ int main(int argc, char** argv) {
   app.add_flag("--verbose", verbose, "Print debug output");
   CLI::App* path = app.add_subcommand("path", "Print where the data files are");
   CLI::App* dump = app.add_subcommand("dump", "Print the decoded player record and every setting as JSON");
+  CLI::App* fixture = app.add_subcommand("fixture", "Make a new player folder with levels cleared at three stars");
+  int threeStars = 0, loginDays = 0, tickets = -1;
+  fixture->add_option("--three-stars", threeStars, "Levels 1..N cleared at three stars")->required();
+  fixture->add_option("--login-days", loginDays, "Login days counted so far");
+  fixture->add_option("--tickets", tickets, "Free tickets held");
   CLI11_PARSE(app, argc, argv);
   engine::log::SetVerbose(verbose);
 
@@ -175,5 +230,12 @@ int main(int argc, char** argv) {
   const DataFolders& f = DataFolders::Get();
   if (path->parsed()) return CmdPath(f);
   if (dump->parsed()) return CmdDump(f);
+  if (fixture->parsed()) {
+    if (dataDir.empty()) {
+      std::cerr << "kelvo-data: fixture needs --data-dir\n";
+      return 2;
+    }
+    return CmdFixture(f, threeStars, loginDays, tickets);
+  }
   return 1;
 }

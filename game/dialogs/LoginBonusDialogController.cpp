@@ -1,0 +1,68 @@
+#include "game/dialogs/LoginBonusDialogController.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "game/audio/SoundManager.h"
+#include "game/core/AppManager.h"
+#include "game/data/DataManager.h"
+#include "game/ui/UiGroup.h"
+
+namespace kelvo {
+
+namespace {
+void SetActive(engine::GameObject* g, bool on) {
+  if (g && g->activeSelf() != on) g->SetActive(on);
+}
+std::string Loc(const std::string& key) {
+  return AppManager::Instance ? AppManager::Instance->GetLocalizedStr(key) : key;
+}
+}  // namespace
+
+int32_t LoginBonusDialogController::LadderDay(int32_t bonusDay) {
+  if (bonusDay < 1) return 1;
+  return (bonusDay - 1) % kDays + 1;
+}
+
+void LoginBonusDialogController::DoStartDialog() {
+  received = false;
+  DataManager* dm = DataManager::Instance;
+  bonusDay_ = dm ? dm->dailyLoginDays : 0;
+  today_ = LadderDay(bonusDay_);
+  if (buttonReceive) {
+    buttonReceive->onClick = [this] { OnClickReceive(); };
+    buttonReceive->interactable = true;
+  }
+  if (buttonClose) buttonClose->onClick = [this] { OnClickReceive(); };
+}
+
+void LoginBonusDialogController::Draw() {
+  for (int32_t d = 1; d <= kDays; ++d) {
+    DayCell& c = days[size_t(d - 1)];
+    if (c.textDay) c.textDay->SetText(FormatLocalized(Loc("LoginBonus_Day"), {std::to_string(d)}));
+    if (c.textReward) c.textReward->SetText(fmt::format("x {}", kRewardTickets[size_t(d - 1)]));
+    SetActive(c.objToday, d == today_);
+    SetActive(c.objReceived, d < today_ || (received && d == today_));
+  }
+  if (textMessage)
+    textMessage->SetText(FormatLocalized(Loc("LoginBonus_Today"), {std::to_string(RewardOfBonusDay(bonusDay_))}));
+}
+
+void LoginBonusDialogController::OnClickReceive() {
+  DataManager* dm = DataManager::Instance;
+  if (!IsInputOn() || received || !dm) return;
+  received = true;
+  if (buttonReceive) buttonReceive->interactable = false;
+  if (SoundManager::Instance) SoundManager::Instance->PlaySE(SEID::ButtonOn);
+  if (dm->dailyLoginDays > 0) {
+    const int32_t tickets = RewardOfBonusDay(dm->dailyLoginDays);
+    dm->AddTicketFree(tickets);
+    // Stores the day as given and saves the record with the tickets.
+    dm->SaveLoginBonusDateAndDays();
+    KLOG_INFO("loginbonus", "login bonus day {} given: {} tickets", bonusDay_, tickets);
+  }
+  Draw();
+  HideDialog();
+}
+
+}  // namespace kelvo

@@ -1,0 +1,50 @@
+#pragma once
+// LoginBonusDialogController: the daily login bonus (scene "LoginBonusDialog"), opened by the
+// title once on each new login day from 5 total stars on. It shows a ladder of seven days of
+// ticket rewards with today's day marked; the receive button grants today's tickets, stores the
+// day as given and closes. After day 7 the ladder starts again at day 1.
+#include <array>
+#include <cstdint>
+
+#include "game/ui/DialogBaseController.h"
+
+namespace kelvo {
+
+class UiButton;
+class UiText;
+
+class LoginBonusDialogController : public DialogBaseController {
+ public:
+  static constexpr int32_t kDays = 7;
+  // Free tickets of days 1 to 7.
+  static constexpr std::array<int32_t, kDays> kRewardTickets = {1, 1, 2, 2, 3, 3, 5};
+  // The ladder's day (1 to 7) of the n-th login-bonus day (n from 1).
+  static int32_t LadderDay(int32_t bonusDay);
+  static int32_t RewardOfBonusDay(int32_t bonusDay) { return kRewardTickets[size_t(LadderDay(bonusDay) - 1)]; }
+
+  struct DayCell {
+    engine::GameObject* root = nullptr;
+    engine::GameObject* objToday = nullptr;     // frame around today's day
+    engine::GameObject* objReceived = nullptr;  // check over days already given in this round
+    UiText* textDay = nullptr;
+    UiText* textReward = nullptr;
+  };
+  std::array<DayCell, kDays> days{};
+  UiText* textMessage = nullptr;
+  UiButton* buttonReceive = nullptr;
+  UiButton* buttonClose = nullptr;  // closing also receives today's tickets
+  bool received = false;
+
+  void DoStartDialog() override;
+  void Draw() override;
+  void OnClickReceive();
+
+  // The day the dialog gives (1 to 7 of the ladder) and its tickets.
+  int32_t todayLadderDay() const { return today_; }
+
+ private:
+  int32_t today_ = 1;
+  int32_t bonusDay_ = 0;
+};
+
+}  // namespace kelvo
