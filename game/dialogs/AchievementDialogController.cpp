@@ -130,6 +130,11 @@ void AchievementDialogController::OnClickClaim(int32_t number) {
     return;
   if (AppManager* app = AppManager::Instance)
     app->LogEventUnlockAchievement(fmt::format("{}_{}", number, it->second.targetValues[size_t(c->step - 1)]));
+  // Only a reached step is paid, whatever called this.
+  int32_t step = 0, startVal = 0, endVal = 0, shownReward = 0;
+  std::string name, unit;
+  if (mng->CallGetRateFunction(number, step, startVal, endVal, shownReward, name, unit) < 1.0f || step != c->step)
+    return;
   const int32_t reward = mng->GetNumOfRewards(number, c->step);
   if (reward <= 0) return;
   c->locked = true;

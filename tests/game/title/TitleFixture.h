@@ -83,6 +83,9 @@ class TitleFixture : public ::testing::Test {
     e.Step(1 / 60.f);  // every singleton starts
     dm = DataManager::Instance;
     ads = AdsManager::Instance;
+    // Today's login bonus counts as given, so that it does not open over a title a test drives
+    // (the login-bonus tests take it back).
+    if (dm) dm->playerData.DtLastLoginBonus = dm->playerData.DtLastLoginDate;
     ASSERT_NE(dm, nullptr);
     ASSERT_NE(ads, nullptr);
     for (int32_t n : {6, 7, 9})
