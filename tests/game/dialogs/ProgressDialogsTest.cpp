@@ -9,7 +9,7 @@
 #include "game/dialogs/AchievementDialogController.h"
 #include "game/dialogs/LoginBonusDialogController.h"
 #include "game/dialogs/MissionListDialogController.h"
-#include "game/dialogs/ProgressScenes.h"
+#include "game/scenes/ProgressScenes.h"
 #include "game/net/WebRequestData.h"
 
 namespace kelvo::test {
