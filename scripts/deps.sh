@@ -11,7 +11,7 @@ PACKAGES=(
   libcpp-httplib-dev libpqxx-dev postgresql nginx libboost-dev libpng-dev libjpeg62-turbo-dev libstb-dev libvorbis-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libmcrypt-dev
   fonts-noto-core fonts-noto-cjk
-  xvfb xauth
+  xvfb xauth python3
 )
 
 missing=()

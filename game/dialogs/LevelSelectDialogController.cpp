@@ -203,6 +203,7 @@ void LevelSelectDialogController::OnClickLevelCellButton(int32_t holeNumber) {
   if (DataManager* dm = DataManager::Instance) {
     dm->flagGoGame = true;
     dm->currentHoleNumber = holeNumber;
+    dm->currentMissionID = 0;  // a level picked here is never played as a mission
   }
   AppPorts::Get().SetFlagGoGame(true);
   AppPorts::Get().SetCurrentLevel(holeNumber);

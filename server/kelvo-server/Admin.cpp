@@ -224,6 +224,44 @@ std::int64_t AdminImport(Database& db, std::istream& in, std::ostream& progress)
     db.ResetIdentities();
   });
   return total;
+std::string MissionRowProblem(const MissionRow& m) {
+  if (m.mid < 1 || m.mid > 2147483647) return "the mission number must be 1 or more";
+  if (m.week < -1 || m.week > 6) return "the day must be -1 (any day) or 0 (Sunday) to 6 (Saturday)";
+  if (m.lv < 1 || m.lv > 1000) return "the level must be 1 to 1000";
+  if (m.strks < 1 || m.strks > 99) return "the strokes must be 1 to 99";
+  if (m.ball < 0 || m.ball > 40) return "the ball must be 0 (any) or 1 to 40";
+  if (m.reward < 0 || m.reward > 1000) return "the reward must be 0 to 1000 tickets";
+  return "";
+}
+
+bool AdminAddMission(Database& db, const MissionRow& m, std::string* why) {
+  if (std::string p = MissionRowProblem(m); !p.empty()) {
+    if (why) *why = p;
+    return false;
+  }
+  const int added = db.Run(
+      "INSERT INTO missions(mid, week, lv, strks, ball, reward) VALUES(?,?,?,?,?,?) ON CONFLICT(mid) DO NOTHING",
+      {m.mid, m.week, m.lv, m.strks, m.ball, m.reward});
+  if (added != 1 && why) *why = "mission " + std::to_string(m.mid) + " exists already";
+  return added == 1;
+}
+
+bool AdminRemoveMission(Database& db, std::int64_t mid) {
+  return db.Run("DELETE FROM missions WHERE mid = ?", {mid}) == 1;
+}
+
+std::vector<MissionRow> AdminListMissions(Database& db) {
+  std::vector<MissionRow> out;
+  db.Query("SELECT mid, week, lv, strks, ball, reward FROM missions ORDER BY mid", {}, [&](const Row& r) {
+    out.push_back({r.Int(0), r.Int(1), r.Int(2), r.Int(3), r.Int(4), r.Int(5)});
+  });
+  return out;
+}
+
+std::string DescribeMission(const MissionRow& m) {
+  return "mid=" + std::to_string(m.mid) + " week=" + std::to_string(m.week) + " level=" + std::to_string(m.lv) +
+         " strokes=" + std::to_string(m.strks) + " ball=" + std::to_string(m.ball) +
+         " reward=" + std::to_string(m.reward);
 }
 
 }  // namespace kelvo::server

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace kelvo::server {
 
@@ -28,5 +29,20 @@ std::int64_t AdminExport(Database& db, std::ostream& out, std::ostream& progress
 // transaction: each table's rows replace what is there (the starting missions). Throws
 // std::runtime_error with the reason, leaving the database as it was.
 std::int64_t AdminImport(Database& db, std::istream& in, std::ostream& progress);
+// The mission catalogue. A mission asks for level `lv` in at most `strks` strokes (with ball
+// `ball`, 0 for any) on day `week` (0 Sunday .. 6 Saturday, -1 any day) for `reward` tickets.
+struct MissionRow {
+  std::int64_t mid = 0, week = -1, lv = 0, strks = 0, ball = 0, reward = 0;
+};
+// Why the row cannot be offered (empty when it can): number, day, level, strokes, ball, reward.
+std::string MissionRowProblem(const MissionRow& m);
+// Adds a mission; false with `why` for a bad row or a number already in use.
+bool AdminAddMission(Database& db, const MissionRow& m, std::string* why);
+// Removes a mission; false when there is none with that number.
+bool AdminRemoveMission(Database& db, std::int64_t mid);
+// The catalogue by number.
+std::vector<MissionRow> AdminListMissions(Database& db);
+// "mid=3 week=-1 level=12 strokes=2 ball=0 reward=1"
+std::string DescribeMission(const MissionRow& m);
 
 }  // namespace kelvo::server

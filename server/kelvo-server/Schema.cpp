@@ -3,6 +3,7 @@
 #include <ctime>
 #include <regex>
 
+#include "server/kelvo-server/Missions.h"
 #include "server/kelvo-server/Storage.h"
 
 namespace kelvo::server {
@@ -112,14 +113,42 @@ CREATE INDEX IF NOT EXISTS rank_cs_board ON rank_cs(score DESC, updated, uid);
 )SQL");
 }
 
+// The catalogue of proven levels (DefaultMissions.inc) in place of the starting one, on a
+// database whose catalogue is still exactly the starting one; an edited catalogue is kept.
+void ProvenMissions(Database& db) {
+  std::int64_t same = 0;
+  db.Query("SELECT mid, week, lv, strks, ball, reward FROM missions", {}, [&](const Row& r) {
+    const std::int64_t mid = r.Int(0);
+    const bool seeded = mid >= 1 && mid <= 60 && r.Int(1) == mid % 8 - 1 && r.Int(2) == (mid * 37) % 600 + 1 &&
+                        r.Int(3) == mid % 3 + 1 && r.Int(4) == (mid % 5 == 0 ? (mid / 5) % 40 + 1 : 0) &&
+                        r.Int(5) == mid % 3 + 1;
+    same += seeded ? 1 : 0;
+  });
+  const std::int64_t count = db.QueryInt("SELECT COUNT(*) FROM missions", {});
+  if (count != 0 && !(count == 60 && same == 60)) return;
+  db.Run("DELETE FROM missions");
+  for (const DefaultMission& m : DefaultMissions())
+    db.Run("INSERT INTO missions(mid, week, lv, strks, ball, reward) VALUES(?,?,?,?,?,?)",
+           {std::int64_t{m.mid}, std::int64_t{m.week}, std::int64_t{m.lv}, std::int64_t{m.strks},
+            std::int64_t{m.ball}, std::int64_t{m.reward}});
+}
+
 const Migration kMigrations[] = {
     {1, "initial tables", &InitialTables},
     {2, "starting missions", &StartingMissions},
     {3, "indexes by user and nonce age", &Indexes},
     {4, "board order indexes", &BoardIndexes},
+    {5, "missions on proven levels", &ProvenMissions},
 };
 
 }  // namespace
+
+std::span<const DefaultMission> DefaultMissions() {
+  static constexpr DefaultMission kRows[] = {
+#include "server/kelvo-server/DefaultMissions.inc"
+  };
+  return kRows;
+}
 
 int LatestSchemaVersion() { return std::end(kMigrations)[-1].version; }
 

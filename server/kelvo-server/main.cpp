@@ -2,12 +2,16 @@
 //   kelvo-server [--port P] [--host H] [--data-dir DIR] [--db FILE] [--settings FILE]
 //                [--deploy key=value]... [--content-dir DIR] [--min-version V] [--quiet]
 //   kelvo-server admin [--data-dir DIR | --db FILE|URL] gift UID CODE VALUE | block UID MESSAGE |
-//                unblock UID | user UID | export FILE | import FILE | seed-board N [--seed S]
+//                unblock UID | user UID | export FILE | import FILE | seed-board N [--seed S] |
+//                mission list | mission add MID WEEK LEVEL STROKES BALL REWARD | mission remove MID
 // Port 0 picks a free port. The first line of output is the address it listens on; then one
 // line per request.
 #include <CLI/CLI.hpp>
 
+#include <nlohmann/json.hpp>
+
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +36,46 @@ std::string DefaultDataDir() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return (fs::path(x) / "kelvo-server").string();
   if (const char* h = std::getenv("HOME"); h && *h) return (fs::path(h) / ".local/share/kelvo-server").string();
   return "kelvo-server-data";
+}
+
+// The proof that ships for a level, or 0 strokes when there is none.
+int ProofStrokes(const std::string& contentDir, std::int64_t level) {
+  char name[32];
+  std::snprintf(name, sizeof name, "level_%04d.json", static_cast<int>(level));
+  std::ifstream in(fs::path(contentDir) / "proofs" / name);
+  if (!in) return 0;
+  const auto proof = nlohmann::json::parse(in, nullptr, false);
+  return proof.is_object() && proof.value("strokes", 0) > 0 ? proof.value("strokes", 0) : 0;
+}
+
+int AdminMissionCommand(Database& db, bool list, bool add, const MissionRow& row, std::string contentDir,
+                        const std::string& settingsFile) {
+  if (list) {
+    for (const MissionRow& m : AdminListMissions(db)) std::cout << DescribeMission(m) << "\n";
+    return 0;
+  }
+  if (add) {
+    std::string why;
+    if (!AdminAddMission(db, row, &why)) {
+      std::cerr << "kelvo-server: " << why << "\n";
+      return 1;
+    }
+    std::cout << DescribeMission(row) << "\n";
+    if (contentDir.empty()) {
+      const fs::path s = settingsFile.empty() ? kelvo::DeploySettings::DefaultPath() : settingsFile;
+      contentDir = s.parent_path().parent_path().string();
+    }
+    if (const int strokes = ProofStrokes(contentDir, row.lv); strokes > row.strks)
+      std::cerr << "kelvo-server: warning: the shipped proof of level " << row.lv << " takes " << strokes
+                << " strokes; a target of " << row.strks << " may not be reachable\n";
+    return 0;
+  }
+  if (!AdminRemoveMission(db, row.mid)) {
+    std::cerr << "kelvo-server: no mission " << row.mid << "\n";
+    return 1;
+  }
+  std::cout << "removed mission " << row.mid << "\n";
+  return 0;
 }
 
 }  // namespace
@@ -102,6 +146,21 @@ int main(int argc, char** argv) {
   auto* seedBoard = admin->add_subcommand("seed-board", "add N generated players to both boards (deterministic)");
   seedBoard->add_option("count", seedCount, "how many players")->required()->check(CLI::Range(1, 1000000));
   seedBoard->add_option("--seed", seedValue, "the generator's seed (default 1)");
+  auto* mission = admin->add_subcommand("mission", "the mission catalogue the game offers from");
+  MissionRow row;
+  auto* missionList = mission->add_subcommand("list", "print every mission");
+  auto* missionAdd = mission->add_subcommand(
+      "add", "add a mission: clear LEVEL in at most STROKES strokes (with BALL, 0 for any) on day WEEK "
+             "(0 Sunday .. 6 Saturday, -1 any day) for REWARD tickets");
+  missionAdd->add_option("mid", row.mid, "mission number (1 or more, not in use)")->required();
+  missionAdd->add_option("week", row.week, "day of the week, -1 for any day")->required();
+  missionAdd->add_option("level", row.lv, "level 1 to 1000")->required();
+  missionAdd->add_option("strokes", row.strks, "most strokes allowed")->required();
+  missionAdd->add_option("ball", row.ball, "ball to use, 0 for any")->required();
+  missionAdd->add_option("reward", row.reward, "free tickets on clearing")->required();
+  auto* missionRemove = mission->add_subcommand("remove", "remove a mission");
+  missionRemove->add_option("mid", row.mid)->required();
+  mission->require_subcommand(1);
   admin->require_subcommand(1);
   CLI11_PARSE(app, argc, argv);
   opt.http.requestTimeout = std::chrono::milliseconds(requestMs);
@@ -141,6 +200,8 @@ int main(int argc, char** argv) {
                   << ") on the level and course boards" << std::endl;
         return 0;
       }
+      if (mission->parsed()) return AdminMissionCommand(db, missionList->parsed(), missionAdd->parsed(), row, opt.contentDir,
+                                                         settingsFile);
       bool ok = true;
       if (gift->parsed()) ok = AdminSetGift(db, uid, code, value);
       if (block->parsed()) ok = AdminSetBlock(db, uid, message);

@@ -158,7 +158,7 @@ int CmdDump(const DataFolders& f) {
 }
 
 // A new player (as the game makes one) with levels 1..N cleared at three stars in the strokes
-// of their three-star count, the next level open, and the balls those stars earn.
+// of their three-star count, the next level open, and the balls those levels and stars earn.
 int CmdFixture(const DataFolders& f, int threeStars, int loginDays, int tickets) {
   if (Exists(DataFolders::Join(f.persistent, kelvo::sql::kPlayerDb)) || Exists(DataManager::PreferenceFilePath(f.persistent))) {
     std::cerr << "kelvo-data: " << f.persistent << " already holds player data; give a new folder\n";
@@ -188,9 +188,13 @@ int CmdFixture(const DataFolders& f, int threeStars, int loginDays, int tickets)
     dm.UnlockLevel(i + 1);
   }
   dm.currentHoleNumber = 0;
-  // The balls those stars earn, as the clear screen would have handed them out.
+  // The balls those stars and levels earn (star totals, hole-in-one and treasure levels), as the
+  // clear screen would have handed them out.
   for (const auto& [border, ball] : kelvo::BallNumberStarsTable())
     if (border <= dm.TotalStars()) dm.AddNewBall(ball);
+  for (const auto* table : {&kelvo::BallNumberHoleInOneTable(), &kelvo::BallNumberTreTable()})
+    for (const auto& [lv, ball] : *table)
+      if (lv <= threeStars) dm.AddNewBall(ball);
   if (loginDays > 0) dm.playerData.loginDays = loginDays;
   if (tickets >= 0) dm.playerData.ticketsfree = tickets;
   if (!dm.SavePlayerData()) {

@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "server/kelvo-server/Admin.h"
+#include "server/kelvo-server/Missions.h"
 #include "server/kelvo-server/Storage.h"
 #include "tests/server/kelvo-server/ServerFixture.h"
 
@@ -178,9 +179,9 @@ TEST_F(Server, PlayLogsAndMissions) {
   EXPECT_EQ(Call("writetmlog.php", {{"keyno", "1"}, {"diu", u}, {"logjson", R"({"userID":"1"})"}})["errcd"], 0);
 
   auto all = Call("getmissionlist_4_10.php", {{"week", "-1"}, {"opnum", "0"}, {"mver", "41100"}});
-  ASSERT_EQ(all["resultcsv"].size(), 60u);
+  ASSERT_EQ(all["resultcsv"].size(), kelvo::server::DefaultMissions().size());
   auto monday = Call("getmissionlist_4_10.php", {{"week", "1"}, {"opnum", "0"}, {"mver", "41100"}});
-  EXPECT_LT(monday["resultcsv"].size(), 60u);
+  EXPECT_LT(monday["resultcsv"].size(), all["resultcsv"].size());
   for (const auto& line : monday["resultcsv"]) {
     const std::string s = line;
     EXPECT_EQ(std::count(s.begin(), s.end(), ','), 5) << s;
