@@ -85,7 +85,7 @@ void BuildMissionListScene(engine::Scene& /*scene*/) {
     Align(c.textBall, engine::TextAnchor::MiddleLeft);
     c.textBall->resizeTextForBestFit = true;
     // The reward on the right, above the play button.
-    TicketMark(root, {1.0f, 1.0f}, {-170, -34}, 80);
+    TicketMark(root, {1.0f, 1.0f}, {-200, -34}, 80);
     c.textReward = Label(root, "Reward", "", 48, kInk, {1.0f, 1.0f}, {-30, -40}, {130, 70});
     Align(c.textReward, engine::TextAnchor::MiddleLeft);
     c.buttonPlay = ColouredButton(root, "PlayButton", "MissionList_Play", 44, kOrange, {1.0f, 0.0f}, {-30, 30},
@@ -132,7 +132,7 @@ AchievementDialogController::Cell MakeAchievementCell(engine::RectTransform* con
   c.imgBar = bar;
   c.textProgress = Label(g, "Progress", "", 30, kMuted, {0.0f, 0.0f}, {30, 14}, {640, 50}, "NotoSansRegular");
   Align(c.textProgress, engine::TextAnchor::MiddleLeft);
-  TicketMark(g, {1.0f, 1.0f}, {-150, -24}, 64);
+  TicketMark(g, {1.0f, 1.0f}, {-190, -24}, 64);
   c.textReward = Label(g, "Reward", "", 40, kInk, {1.0f, 1.0f}, {-24, -22}, {120, 60});
   Align(c.textReward, engine::TextAnchor::MiddleLeft);
   c.buttonClaim = ColouredButton(g, "ClaimButton", "Achievement_Claim", 38, kClaim, {1.0f, 0.0f}, {-24, 18},
@@ -182,8 +182,8 @@ void BuildLoginBonusScene(engine::Scene& /*scene*/) {
     const bool last = d == LoginBonusDialogController::kDays;
     // Days 1-4 on the first row, 5-7 on the second; day 7 is wider.
     const int row = d <= 4 ? 0 : 1;
-    const float w = last ? 420.0f : 200.0f;
-    const float x = row == 0 ? -345.0f + (d - 1) * 230.0f : (d == 5 ? -345.0f : d == 6 ? -115.0f : 210.0f);
+    const float w = last ? 430.0f : 200.0f;
+    const float x = row == 0 ? -345.0f + (d - 1) * 230.0f : (d == 5 ? -345.0f : d == 6 ? -115.0f : 230.0f);
     LoginBonusDialogController::DayCell c;
     engine::GameObject* cell = MakePanel(panel, fmt::format("Day{}", d), last ? glm::vec4{1.0f, 0.95f, 0.8f, 1} : kWhite,
                                          "rounded");
