@@ -31,7 +31,7 @@ def plays_in_game(build, content, level):
     try:
         script = os.path.join(d, "play.txt")
         with open(script, "w") as f:
-            f.write("wait-phase BallStopped\nwait 1\nplay-proof\nwait-phase GameResult\n")
+            f.write("play-proof\nwait-phase GameResult\n")
         r = subprocess.run([os.path.join(build, "app", "kelvoshot"), "--headless", "--level", str(level),
                             "--content-dir", content, "--data-dir", os.path.join(d, "data"), "--script", script],
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
