@@ -4,7 +4,8 @@
 Every mission names a level whose three-star proof ships in content/proofs and holes out when the
 game itself plays it (kelvoshot --level N with the script command play-proof), and asks for at
 most the proof's strokes, so each one is known to be reachable. Levels with obstacles that act by
-chance (chickens) are left out: their proofs replay only with the solver's random seed. Which
+chance (chickens) are left out: their proofs replay only with the solver's random seed; so are
+the treasure levels, whose proofs touch a box that is no longer there once it was opened. Which
 proofs hole out in the game is kept in proofs-in-game.txt; --verify BUILD_DIR plays them again.
 
 Per day of the week (0 Sunday .. 6 Saturday) four missions on levels 1-60, four on 61-300 and
@@ -76,7 +77,9 @@ def main():
     proven = {}
     for lv in range(1, 1001):
         f = os.path.join(proofs, "level_%04d.json" % lv)
-        if not os.path.exists(f) or "Chicken" in plans.get(lv, {}).get("obstacles", []):
+        plan = plans.get(lv, {})
+        # Chickens act by chance; a treasure proof touches a box that is gone once it was opened.
+        if not os.path.exists(f) or "Chicken" in plan.get("obstacles", []) or plan.get("treasure"):
             continue
         p = json.load(open(f))
         if 1 <= p["strokes"] <= p["star3"]:

@@ -50,6 +50,7 @@ TEST(MissionCatalogue, DefaultNamesProvenLevelsWithReachableTargets) {
     EXPECT_GE(m.strks, proof["strokes"].get<int>()) << DescribeMission(row) << ": below the proof";
     EXPECT_LE(proof["strokes"].get<int>(), proof["star3"].get<int>()) << m.lv;
     for (const auto& kind : plans[m.lv]["obstacles"]) EXPECT_NE(kind, "Chicken") << m.lv;
+    EXPECT_FALSE(plans[m.lv].value("treasure", false)) << m.lv << ": its proof needs the unopened box";
     EXPECT_TRUE(inGame.contains(m.lv)) << "the proof of level " << m.lv << " does not hole out in the game";
     if (m.lv <= 60 && m.ball <= 4) ++lowPerDay[m.week];
   }

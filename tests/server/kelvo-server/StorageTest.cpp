@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "server/kelvo-server/Admin.h"
+#include "server/kelvo-server/Missions.h"
 #include "server/kelvo-server/GameServer.h"
 #include "server/kelvo-server/Storage.h"
 #include "tests/server/kelvo-server/PgCluster.h"
@@ -176,7 +177,8 @@ TEST_P(Backend, RequestsBehaveTheSame) {
       {"cs_getrank.php", {{"diu", a}}, {{"userrank", 1}}},
       {"checkblack.php", {{"diu", "999999"}}, {{"errcd", kUnknownUser}}},
       {"updategiftfin.php", {{"diu", a}}, {{"errcd", kNotFound}}},
-      {"getmissionlist_4_10.php", {{"week", "-1"}, {"opnum", "0"}, {"mver", "41100"}}, {{"val", 60}}},
+      {"getmissionlist_4_10.php", {{"week", "-1"}, {"opnum", "0"}, {"mver", "41100"}},
+       {{"val", DefaultMissions().size()}}},
       {"updatetmgiftfin.php", {{"diu", a}, {"keynocsv", "1"}}, {{"errcd", kNotFound}}},
   };
   for (const auto& st : steps) {
