@@ -207,6 +207,7 @@ void DataManager::NewPlayerData() {
   playerData.DtRwdWaitUnlimited1SRTime = now.AddMinutes(5);
   playerData.DtLastLoginDate = engine::Clock::Today();
   playerData.loginDays = 1;
+  loginDaysChecked = true;  // today is the first login day
   playerData.SetStBundleExpireDtAndNextDt();
   SavePlayerData();
 }
@@ -291,12 +292,14 @@ bool DataManager::SetMinRankCSSaveLocal(int32_t rank) {
 void DataManager::CheckAndSetInitialAchivementData() {
   if (!playerData.DtLastLoginDate.IsUnset()) {
     AddLoginDays();
+    loginDaysChecked = true;
     return;
   }
   // Records from before login days were counted ask the server for their count.
   MyWebRequest* web = MyWebRequest::Get();
   if (!web) {
     KLOG_WARN("data", "login days of user {} not requested: no request layer", UserID);
+    loginDaysChecked = true;
     return;
   }
   engine::Ref<DataManager> self(this);
@@ -306,6 +309,7 @@ void DataManager::CheckAndSetInitialAchivementData() {
 }
 
 void DataManager::CallbackLoginDaysAndUsedTickets(const WebRequestData* reply) {
+  loginDaysChecked = true;
   if (!reply) return;
   if (reply->errcd != 0) {
     KLOG_ERROR("data", "login days request failed, errcd {}", reply->errcd);

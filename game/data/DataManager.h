@@ -123,6 +123,8 @@ class DataManager : public engine::Component {
   void CheckAndSetInitialAchivementData();
   void CallbackLoginDaysAndUsedTickets(const WebRequestData* reply);
   bool AddLoginDays();
+  // Today's login was looked at (counted, or the server's count asked for and answered).
+  bool loginDaysChecked = false;
   int32_t GetLoginDays() const { return playerData.loginDays; }
 
   // ---- settings and counters (stored one key each) ----------------------------------------

@@ -197,14 +197,16 @@ void TitleController::SetMissionText() {
 }
 
 void TitleController::CheckLoginBonus() {
-  DataManager* dm = DM();
-  if (!dm || !dm->CheckAndSetLoginBonusDays() || dm->dailyLoginDays <= 0) return;
-  if (!engine::SceneManager::IsRegistered(SceneNameOf(Dialog::LoginBonusDialog))) return;
+  if (!DM() || !engine::SceneManager::IsRegistered(SceneNameOf(Dialog::LoginBonusDialog))) return;
   StartCoroutine(LoginBonusTask());
 }
 
-// The dialog opens once the title takes presses: not over another dialog or during a fade.
+// Once today's login is counted, and when the title takes presses (not over another dialog or
+// during a fade), the dialog opens if today's bonus is still to be given.
 engine::Task TitleController::LoginBonusTask() {
+  while (DM() && !DM()->loginDaysChecked) co_await engine::NextFrame();
+  DataManager* dm = DM();
+  if (!dm || !dm->CheckAndSetLoginBonusDays() || dm->dailyLoginDays <= 0) co_return;
   while (!(Accepts() && !dialogOpen_)) co_await engine::NextFrame();
   if (DataManager* d = DM(); d && d->dailyLoginDays > 0) OpenDialog(Dialog::LoginBonusDialog);
 }
