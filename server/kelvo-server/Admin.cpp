@@ -224,6 +224,8 @@ std::int64_t AdminImport(Database& db, std::istream& in, std::ostream& progress)
     db.ResetIdentities();
   });
   return total;
+}
+
 std::string MissionRowProblem(const MissionRow& m) {
   if (m.mid < 1 || m.mid > 2147483647) return "the mission number must be 1 or more";
   if (m.week < -1 || m.week > 6) return "the day must be -1 (any day) or 0 (Sunday) to 6 (Saturday)";
