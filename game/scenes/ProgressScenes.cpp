@@ -115,10 +115,10 @@ AchievementDialogController::Cell MakeAchievementCell(engine::RectTransform* con
   base->type = engine::ImageType::Sliced;
   engine::GameObject* g = base->gameObject();
   c.root = g;
-  c.textName = Label(g, "Name", "", 40, kInk, {0.0f, 1.0f}, {30, -16}, {460, 60});
+  c.textName = Label(g, "Name", "", 40, kInk, {0.0f, 1.0f}, {30, -16}, {400, 60});
   Align(c.textName, engine::TextAnchor::MiddleLeft);
   c.textName->resizeTextForBestFit = true;
-  c.textStep = Label(g, "Step", "", 28, kMuted, {0.0f, 1.0f}, {490, -20}, {180, 50}, "NotoSansRegular");
+  c.textStep = Label(g, "Step", "", 28, kMuted, {0.0f, 1.0f}, {430, -20}, {180, 50}, "NotoSansRegular");
   Align(c.textStep, engine::TextAnchor::MiddleRight);
   c.textStep->resizeTextForBestFit = true;
   engine::GameObject* track = MakePanel(g, "BarTrack", kCardBack, "rounded");
