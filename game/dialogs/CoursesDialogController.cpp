@@ -130,7 +130,7 @@ void CoursesDialogController::SwitchView() {
       rectScrollView->StopMovement();
     }
     LayOutCourses();
-    if (rectScrollView) rectScrollView->SetVerticalNormalizedPosition(1.0f);
+    ScrollToTop();
     BuildHoleButtons();
     SetActive(objCloseImage, inGame);
     SetActive(objBackImage, !inGame);
@@ -145,10 +145,17 @@ void CoursesDialogController::SwitchView() {
   LayOutCourses();
   engine::Ref<CoursesDialogController> self(this);
   idScrollTop_ = Invoke(0.2f, [self] {
-    if (CoursesDialogController* d = self.Get(); d && d->rectScrollView) d->rectScrollView->SetVerticalNormalizedPosition(1.0f);
+    if (CoursesDialogController* d = self.Get()) d->ScrollToTop();
   }, true);
   SetActive(objCloseImage, true);
   SetActive(objBackImage, false);
+}
+
+// The content's top at the view's top (also when the list is shorter than the view).
+void CoursesDialogController::ScrollToTop() {
+  if (!contentCourses) return;
+  if (rectScrollView) rectScrollView->StopMovement();
+  contentCourses->SetAnchoredPosition({contentCourses->anchoredPosition.x, 0.0f});
 }
 
 void CoursesDialogController::BuildHoleButtons() {

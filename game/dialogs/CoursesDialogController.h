@@ -76,6 +76,7 @@ class CoursesDialogController : public DialogBaseController {
   void SwitchView();
   void BuildHoleButtons();
   void LayOutCourses();
+  void ScrollToTop();
   std::vector<CourseButtonItemCell*> cells_;
   std::vector<LevelSelectCellButton*> holeCells_;
   bool rankingOpen_ = false;

@@ -328,6 +328,7 @@ void RankingtDialogController::OnClickName() {
   if (!IsInputOn() || !inputName) return;
   if (buttonName) buttonName->interactable = false;
   tmpPrevEditName = ShownName();
+  inputName->gameObject()->SetActive(true);
   inputName->SetTextWithoutNotify(tmpPrevEditName);
   inputName->ActivateInputField();
   SetActive(textName ? textName->gameObject() : nullptr, false);
@@ -352,7 +353,10 @@ void RankingtDialogController::OnEndEditName(const std::string& s) {
       else web->EntryLBName(dm->UserID, lbname, callback);
     }
   }
-  if (inputName) inputName->SetTextWithoutNotify(" ");
+  if (inputName) {
+    inputName->SetTextWithoutNotify(" ");
+    inputName->gameObject()->SetActive(false);
+  }
   if (buttonName) buttonName->interactable = true;
   SetActive(textName ? textName->gameObject() : nullptr, true);
   SetActive(objNameNote, false);

@@ -41,35 +41,41 @@ CourseButtonItemCell* MakeCourseCard(engine::RectTransform* content) {
   engine::GameObject* g = PressableCard(content, "CourseCard", {900, 184}, &button);
   auto* cell = g->AddComponent<CourseButtonItemCell>();
   cell->button = button;
+  // Placed by the anchor's corner.
   engine::GameObject* disc = MakePanel(g, "NumberDisc", kHeader, "circle");
-  PlaceAt(disc, {0.0f, 0.5f}, {84, 0}, {120, 120});
+  PlaceAt(disc, {0.0f, 0.5f}, {28, 0}, {124, 124});
   cell->textNumber = Label(disc, "Number", "", 64, kWhite, {0.5f, 0.5f}, {0, 2}, {110, 100});
-  cell->textName = Label(g, "Name", "", 44, kInk, {0.0f, 1.0f}, {370, -44}, {400, 64});
+  cell->textName = Label(g, "Name", "", 44, kInk, {0.0f, 1.0f}, {176, -24}, {400, 66});
   Align(cell->textName, engine::TextAnchor::MiddleLeft);
   cell->textName->resizeTextForBestFit = true;
+  cell->textName->resizeTextMaxSize = 44;
   // Difficulty: a caption and up to five marks, of which the course's first ones show.
-  UiText* diffCap = Label(g, "DifficultyCaption", "Courses_Difficulty", 24, kMuted, {0.0f, 0.0f}, {250, 48},
-                          {160, 40}, "NotoSansRegular");
+  UiText* diffCap = Label(g, "DifficultyCaption", "Courses_Difficulty", 24, kMuted, {0.0f, 0.0f}, {176, 32},
+                          {170, 44}, "NotoSansRegular");
   Align(diffCap, engine::TextAnchor::MiddleLeft);
+  diffCap->resizeTextForBestFit = true;
+  diffCap->resizeTextMaxSize = 24;
   engine::GameObject* marks = MakeChild(g, "Difficulty");
-  PlaceAt(marks, {0.0f, 0.0f}, {470, 48}, {200, 44});
+  PlaceAt(marks, {0.0f, 0.0f}, {352, 32}, {220, 44});
   for (int i = 0; i < kMaxDifficultyMarks; ++i) {
-    UiText* m = Label(marks, fmt::format("Mark{}", i + 1).c_str(), "", 34, kOrange, {0.0f, 0.5f},
-                      {20.0f + 40.0f * i, 0}, {40, 44});
+    UiText* m = Label(marks, fmt::format("Mark{}", i + 1).c_str(), "", 34, kOrange, {0.0f, 0.5f}, {40.0f * i, 0},
+                      {40, 44});
     m->SetText("\u25C6");
   }
   cell->objDifficulty = marks;
   // The numbers at the right: holes, stars, strokes.
   auto stat = [&](const char* name, const char* key, float y, UiText** out) {
-    UiText* cap = Label(g, (std::string(name) + "Caption").c_str(), key, 24, kMuted, {1.0f, 0.5f}, {-250, y},
-                        {140, 40}, "NotoSansRegular");
+    UiText* cap = Label(g, (std::string(name) + "Caption").c_str(), key, 24, kMuted, {1.0f, 0.5f}, {-196, y},
+                        {120, 40}, "NotoSansRegular");
     Align(cap, engine::TextAnchor::MiddleRight);
-    *out = Label(g, name, "", 32, kInk, {1.0f, 0.5f}, {-96, y}, {170, 44});
+    cap->resizeTextForBestFit = true;
+    cap->resizeTextMaxSize = 24;
+    *out = Label(g, name, "", 32, kInk, {1.0f, 0.5f}, {-26, y}, {166, 44});
     Align(*out, engine::TextAnchor::MiddleRight);
   };
-  stat("Holes", "Courses_Holes", 50, &cell->textHoles);
+  stat("Holes", "Courses_Holes", 52, &cell->textHoles);
   stat("Stars", "Courses_Stars", 0, &cell->textStars);
-  stat("Strokes", "LevelSelect_Strokes", -50, &cell->textStrokes);
+  stat("Strokes", "LevelSelect_Strokes", -52, &cell->textStrokes);
   return cell;
 }
 
@@ -79,11 +85,12 @@ RankRow* MakeRankRow(engine::RectTransform* content) {
   engine::GameObject* g = base->gameObject();
   auto* row = g->AddComponent<RankRow>();
   row->imgBase = base;
-  row->textRank = Label(g, "Rank", "", 40, kInk, {0.0f, 0.5f}, {90, 0}, {150, 80});
-  row->textName = Label(g, "Name", "", 36, kInk, {0.0f, 0.5f}, {420, 0}, {480, 80}, "NotoSansRegular");
+  row->textRank = Label(g, "Rank", "", 40, kInk, {0.0f, 0.5f}, {16, 0}, {150, 80});
+  row->textName = Label(g, "Name", "", 36, kInk, {0.0f, 0.5f}, {186, 0}, {430, 80}, "NotoSansRegular");
   Align(row->textName, engine::TextAnchor::MiddleLeft);
   row->textName->resizeTextForBestFit = true;
-  row->textScore = Label(g, "Score", "", 38, kInk, {1.0f, 0.5f}, {-130, 0}, {230, 80});
+  row->textName->resizeTextMaxSize = 36;
+  row->textScore = Label(g, "Score", "", 38, kInk, {1.0f, 0.5f}, {-28, 0}, {250, 80});
   Align(row->textScore, engine::TextAnchor::MiddleRight);
   return row;
 }
@@ -110,14 +117,20 @@ void BuildCoursesDialogScene(engine::Scene& /*scene*/) {
   dlg->objBackImage = back->gameObject();
   dlg->objBackImage->SetActive(false);
 
-  // Header: course-mode rank, total score, the leaderboard button.
+  // Header: course-mode rank, total score, the leaderboard button (placed by the anchor's corner).
   engine::GameObject* header = MakePanel(panel, "Header", kWhite, "rounded");
   PlaceAt(header, {0.5f, 1.0f}, {0, -164}, {size.x - 60, 200});
-  Label(header, "RankCaption", "Title_RankCaption", 28, kMuted, {0.0f, 1.0f}, {150, -34}, {260, 44}, "NotoSansRegular");
-  dlg->textRank = Label(header, "Rank", "", 48, kHeader, {0.0f, 0.0f}, {150, 60}, {270, 80});
-  Label(header, "ScoreCaption", "Score", 28, kMuted, {0.5f, 1.0f}, {-60, -34}, {300, 44}, "NotoSansRegular");
-  dlg->textTotalScore = Label(header, "TotalScore", "", 52, kHeader, {0.5f, 0.0f}, {-60, 60}, {300, 80});
-  dlg->buttonLB = WideButton(header, "LeaderboardButton", "Courses_Leaderboard", {1.0f, 0.5f}, {-170, 0}, {300, 120},
+  UiText* rankCap = Label(header, "RankCaption", "Title_RankCaption", 28, kMuted, {0.0f, 1.0f}, {40, -26}, {260, 44},
+                          "NotoSansRegular");
+  Align(rankCap, engine::TextAnchor::MiddleLeft);
+  dlg->textRank = Label(header, "Rank", "", 52, kHeader, {0.0f, 0.0f}, {40, 30}, {260, 90});
+  Align(dlg->textRank, engine::TextAnchor::MiddleLeft);
+  UiText* scoreCap = Label(header, "ScoreCaption", "Score", 28, kMuted, {0.0f, 1.0f}, {320, -26}, {280, 44},
+                           "NotoSansRegular");
+  Align(scoreCap, engine::TextAnchor::MiddleLeft);
+  dlg->textTotalScore = Label(header, "TotalScore", "", 52, kHeader, {0.0f, 0.0f}, {320, 30}, {280, 90});
+  Align(dlg->textTotalScore, engine::TextAnchor::MiddleLeft);
+  dlg->buttonLB = WideButton(header, "LeaderboardButton", "Courses_Leaderboard", {1.0f, 0.5f}, {-30, 0}, {300, 120},
                              kOrange);
   if (UiText* t = dlg->buttonLB->gameObject()->GetComponentInChildren<UiText>()) {
     t->resizeTextForBestFit = true;
@@ -152,32 +165,44 @@ void BuildRankListScene(engine::Scene& /*scene*/) {
   Label(heading, "Text", "Rank_CourseHeading", 32, kWhite, {0.5f, 0.5f}, {0, 0}, {360, 52});
   dlg->objCourseHeading = heading;
 
-  // The player's card: name (tap to edit) and total score.
+  // The player's card: name (tap to edit) and total score. Placed by the anchor's corner.
   engine::GameObject* card = MakePanel(panel, "PlayerCard", kWhite, "rounded");
   PlaceAt(card, {0.5f, 1.0f}, {0, -222}, {size.x - 60, 240});
-  UiText* nameCap = Label(card, "NameCaption", "Rank_Name", 26, kMuted, {0.0f, 1.0f}, {100, -30}, {160, 40},
+  UiText* nameCap = Label(card, "NameCaption", "Rank_Name", 26, kMuted, {0.0f, 1.0f}, {40, -22}, {300, 40},
                           "NotoSansRegular");
   Align(nameCap, engine::TextAnchor::MiddleLeft);
-  engine::InputField* input = engine::ui::CreateInputField(card->transform(), "NameInput", "");
-  PlaceAt(input->gameObject(), {0.0f, 1.0f}, {320, -100}, {600, 84});
-  if (auto* img = input->GetComponent<engine::Image>()) img->color = {0.9f, 0.93f, 0.98f, 1};
-  dlg->inputName = input;
   UiButton* nameButton = MakeButton(card, "NameButton", "", 40, {0.9f, 0.93f, 0.98f, 1});
-  PlaceAt(nameButton->gameObject(), {0.0f, 1.0f}, {320, -100}, {600, 84});
+  PlaceAt(nameButton->gameObject(), {0.0f, 1.0f}, {30, -68}, {560, 92});
   if (auto* t = nameButton->gameObject()->transform()->Find("Text")) t->gameObject()->SetActive(false);
   dlg->buttonName = nameButton;
-  dlg->textName = Label(nameButton->gameObject(), "Name", "", 40, kInk, {0.0f, 0.5f}, {260, 0}, {500, 76});
+  dlg->textName = Label(nameButton->gameObject(), "Name", "", 40, kInk, {0.0f, 0.5f}, {24, 0}, {460, 76});
   Align(dlg->textName, engine::TextAnchor::MiddleLeft);
   dlg->textName->resizeTextForBestFit = true;
-  UiText* pen = Label(nameButton->gameObject(), "Pen", "", 36, kMuted, {1.0f, 0.5f}, {-40, 0}, {60, 70});
-  pen->SetText("\u270E");
-  UiText* note = Label(card, "NameNote", "Rank_NameNote", 24, kMuted, {0.0f, 0.0f}, {320, 40}, {600, 56},
+  // Over the name button, shown only while the name is edited.
+  engine::InputField* input = engine::ui::CreateInputField(card->transform(), "NameInput", "");
+  PlaceAt(input->gameObject(), {0.0f, 1.0f}, {30, -68}, {560, 92});
+  if (auto* img = input->GetComponent<engine::Image>()) img->color = {0.9f, 0.93f, 0.98f, 1};
+  // The typed text is drawn by a game label, which has the fonts of every language.
+  if (engine::Transform* plain = input->transform()->Find("Text")) plain->gameObject()->SetActive(false);
+  UiText* typed = Label(input->gameObject(), "Typed", "", 40, kInk, {0.0f, 0.5f}, {24, 0}, {500, 76});
+  Align(typed, engine::TextAnchor::MiddleLeft);
+  if (auto* t = typed->GetComponent<engine::Text>()) {
+    t->horizontalOverflow = engine::HorizontalWrapMode::Overflow;
+    input->textComponent = t;
+  }
+  dlg->inputName = input;
+  input->gameObject()->SetActive(false);
+  UiText* note = Label(card, "NameNote", "Rank_NameNote", 24, kMuted, {0.0f, 0.0f}, {40, 18}, {860, 50},
                        "NotoSansRegular");
+  Align(note, engine::TextAnchor::MiddleLeft);
   note->resizeTextForBestFit = true;
   note->resizeTextMaxSize = 24;
   dlg->objNameNote = note->gameObject();
-  Label(card, "ScoreCaption", "Rank_YourScore", 26, kMuted, {1.0f, 1.0f}, {-160, -30}, {280, 40}, "NotoSansRegular");
-  dlg->textTotalScore = Label(card, "TotalScore", "", 52, kHeader, {1.0f, 0.5f}, {-160, -14}, {280, 80});
+  UiText* scoreCap = Label(card, "ScoreCaption", "Rank_YourScore", 26, kMuted, {1.0f, 1.0f}, {-40, -22}, {300, 40},
+                           "NotoSansRegular");
+  Align(scoreCap, engine::TextAnchor::MiddleRight);
+  dlg->textTotalScore = Label(card, "TotalScore", "", 52, kHeader, {1.0f, 1.0f}, {-40, -70}, {300, 88});
+  Align(dlg->textTotalScore, engine::TextAnchor::MiddleRight);
 
   UiText* noteLevel = Label(panel, "NoteLevel", "Rank_NoteLevel", 24, kMuted, {0.5f, 1.0f}, {0, -486}, {900, 40},
                             "NotoSansRegular");
@@ -196,7 +221,7 @@ void BuildRankListScene(engine::Scene& /*scene*/) {
   dlg->imgMyRank = dlg->buttonMyRank->GetComponent<engine::Image>();
 
   engine::GameObject* area = MakeChild(panel, "ListArea");
-  Stretch(area, 30, 30, 30, 640);
+  Stretch(area, 30, 30, 30, 684);
   dlg->contentRows = ScrollGrid(area, &dlg->rectScrollView);
   dlg->makeRow = MakeRankRow;
   dlg->rowHeight = 100.0f;

@@ -170,6 +170,9 @@ int main(int argc, char** argv) {
   try {
     if (admin->parsed()) {
       if (opt.dbPath.empty()) opt.dbPath = (fs::path(opt.dataDir) / "kelvo.db").string();
+      // A fresh server has no folder yet (seeding a board comes before the first start).
+      if (!IsPostgresUrl(opt.dbPath) && !fs::path(opt.dbPath).parent_path().empty())
+        fs::create_directories(fs::path(opt.dbPath).parent_path());
       auto storage = OpenStorage(opt.dbPath, 1);
       ApplyMigrations(*storage);
       auto lease = storage->Acquire();
