@@ -109,6 +109,20 @@ std::shared_ptr<Sprite> Sprite::BuiltIn(const std::string& name) {
         img.at(x, y)[3] = uint8_t(std::lround(Cover(d) * 255));
       }
     border = {28, 28, 28, 28};
+  } else if (name == "checkOff" || name == "checkOn") {
+    // A check box: a rounded frame, with a tick inside when on.
+    const bool on = name == "checkOn";
+    img = Bitmap(n, n, 0xffffff00u);
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        const float px = x + 0.5f - n / 2.0f, py = n / 2.0f - (y + 0.5f);
+        float d = std::abs(RoundedBoxDist(px, py, 58, 58, 16) + 5) - 5;
+        if (on) {
+          const float tick = std::min(SegDist(px, py, -30, 2, -8, -24), SegDist(px, py, -8, -24, 34, 28)) - 9;
+          d = std::min(d, tick);
+        }
+        img.at(x, y)[3] = uint8_t(std::lround(Cover(d) * 255));
+      }
   } else if (name == "triangle") {
     img = Shape(n, [](float x, float y, float h) {
       const float xs[3] = {-h + 2, h - 2, 0}, ys[3] = {-h + 2, -h + 2, h - 2};

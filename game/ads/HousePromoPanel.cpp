@@ -13,10 +13,12 @@
 namespace kelvo {
 
 namespace {
+// The house advertisements keep a palette of their own: they stand for another publisher's ads,
+// not for a screen of the game.
 constexpr glm::vec4 kDim{0.02f, 0.04f, 0.06f, 0.88f};
 constexpr glm::vec4 kCard{0.07f, 0.36f, 0.27f, 1};
 constexpr glm::vec4 kGrass{0.35f, 0.72f, 0.32f, 1};
-constexpr glm::vec4 kGold{1.0f, 0.80f, 0.25f, 1};
+constexpr glm::vec4 kAdGold{1.0f, 0.80f, 0.25f, 1};
 constexpr glm::vec4 kWhite{1, 1, 1, 1};
 
 engine::RectTransform* Rt(engine::Component* c) { return c->GetComponent<engine::RectTransform>(); }
@@ -75,7 +77,7 @@ void HousePromoPanel::Build() {
   Place(Rt(headline_), {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, -20}, {-80, 120});
   body_ = CreateText(c, "Body", "", 40, {0.9f, 0.95f, 0.9f, 1});
   Place(Rt(body_), {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, -150}, {-120, 140});
-  countdown_ = CreateText(c, "Countdown", "", 52, kGold);
+  countdown_ = CreateText(c, "Countdown", "", 52, kAdGold);
   countdown_->outlineWidth = 2;
   Place(Rt(countdown_), {0, 0}, {1, 0}, {0.5f, 0}, {0, 150}, {-80, 100});
 

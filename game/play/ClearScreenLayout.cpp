@@ -16,6 +16,7 @@
 #include "game/play/TextLabel.h"
 #include "game/play/TicketButtonArea.h"
 #include "game/ui/CommonWidgets.h"
+#include "game/ui/Theme.h"
 #include "game/ui/UiGroup.h"
 
 namespace kelvo {
@@ -25,18 +26,18 @@ namespace {
 using engine::ui::Place;
 using engine::ui::PlaceAt;
 
-// The palette of the game screen's panels and buttons.
-const glm::vec4 kWhite{1, 1, 1, 1};
-const glm::vec4 kGold{1.0f, 0.84f, 0.25f, 1};
-const glm::vec4 kPanel{0.06f, 0.1f, 0.22f, 0.97f};
+// The palette of the game screen's panels and buttons: the shared theme and a few of its own.
+using theme::kWhite;
+using theme::kGold;
+using theme::kGreen;
+using theme::kOrange;
+using theme::kBlue;
+using theme::kRed;
+const glm::vec4 kPanel = theme::kPanelDark;
 const glm::vec4 kOutline{1.0f, 0.84f, 0.25f, 0.55f};
 const glm::vec4 kPanelLight{1, 1, 1, 0.08f};
 const glm::vec4 kDim{0.02f, 0.03f, 0.08f, 0.72f};
-const glm::vec4 kGreen{0.16f, 0.7f, 0.35f, 1};
 const glm::vec4 kGrey{0.4f, 0.42f, 0.5f, 1};
-const glm::vec4 kOrange{0.95f, 0.55f, 0.15f, 1};
-const glm::vec4 kBlue{0.16f, 0.55f, 0.95f, 1};
-const glm::vec4 kRed{0.92f, 0.26f, 0.3f, 1};
 
 // The clear panel sits high and a little under its design size, leaving the bottom of the
 // screen above the banner strip to the rectangle advertisement (6:5, like 300 x 250). In

@@ -11,6 +11,7 @@
 #include "game/play/ShareArea.h"
 #include "game/play/TextLabel.h"
 #include "game/ui/CommonWidgets.h"
+#include "game/ui/Theme.h"
 #include "game/ui/UiGroup.h"
 
 #include <functional>
@@ -19,13 +20,13 @@ namespace kelvo {
 
 namespace {
 
-const glm::vec4 kWhite{1, 1, 1, 1};
-const glm::vec4 kGold{1.0f, 0.84f, 0.25f, 1};
-const glm::vec4 kGreen{0.16f, 0.7f, 0.35f, 1};
-const glm::vec4 kSlate{0.36f, 0.4f, 0.52f, 1};
-const glm::vec4 kRed{0.86f, 0.3f, 0.27f, 1};
-const glm::vec4 kBlue{0.16f, 0.55f, 0.95f, 1};
-const glm::vec4 kOrange{0.95f, 0.55f, 0.15f, 1};
+using theme::kWhite;
+using theme::kGold;
+using theme::kGreen;
+using theme::kSlate;
+using theme::kRed;
+using theme::kBlue;
+using theme::kOrange;
 
 // Where the parts shared by both screens sit (from the screen's centre).
 // Everything stands above the rectangle advertisement's place at the bottom, which is clear of

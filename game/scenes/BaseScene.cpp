@@ -24,7 +24,7 @@ namespace {
 // or two buttons.
 CommonMessageDialog* BuildMessageDialog(engine::GameObject* app) {
   engine::Canvas* canvas = MakeCanvas(app, "MessageCanvas", 900);
-  engine::GameObject* root = MakeChild(canvas->gameObject(), "CommonMessageDialog", false);
+  engine::GameObject* root = MakeChild(FitCanvasToScreen(canvas), "CommonMessageDialog", false);
   auto* dlg = root->AddComponent<CommonMessageDialog>();
   dlg->canvGpBG = AddGroup(root);
   MakePanel(root, "Dim", {0.0f, 0.0f, 0.05f, 0.55f});

@@ -1,6 +1,7 @@
 #include "game/scenes/SceneWidgets.h"
 
 #include "engine/ui/UIBuilder.h"
+#include "game/ui/ScreenAdaptation.h"
 #include "game/ui/TextLocalizerMulti.h"
 #include "game/ui/UiGroup.h"
 
@@ -10,6 +11,14 @@ engine::Canvas* MakeCanvas(engine::GameObject* parent, const std::string& name, 
   engine::Canvas* c = engine::ui::CreateCanvas(name, sortingOrder, 0.5f);
   if (parent) c->transform()->SetParent(parent->transform(), false);
   return c;
+}
+
+engine::GameObject* FitCanvasToScreen(engine::Canvas* canvas) {
+  engine::GameObject* root = canvas->gameObject();
+  root->AddComponent<CanvasScreenAutoFix>();
+  engine::GameObject* safe = MakeChild(root, "SafeArea");
+  root->AddComponent<SetCanvasBounds>()->panel = safe->GetComponent<engine::RectTransform>();
+  return safe;
 }
 
 engine::GameObject* MakeChild(engine::GameObject* parent, const std::string& name, bool active) {

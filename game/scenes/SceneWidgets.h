@@ -2,6 +2,7 @@
 // Small helpers the scene builders use to lay out objects and widgets in code, on the
 // 1080 x 1920 reference canvas.
 #include "engine/core/GameObject.h"
+#include "game/ui/Theme.h"
 
 #include <glm/glm.hpp>
 
@@ -20,15 +21,19 @@ class UiGroup;
 
 // A root canvas under `parent` (null: a root object of the scene being built).
 engine::Canvas* MakeCanvas(engine::GameObject* parent, const std::string& name, int sortingOrder);
+// Fits a root canvas to the screen: scaled by width on phones narrower than 9:16 (by height
+// otherwise), with a child "SafeArea" fitted to the device's safe area. Returns that child;
+// put every button and text of the screen under it (full-screen dims may stay on the canvas).
+engine::GameObject* FitCanvasToScreen(engine::Canvas* canvas);
 // An object with a rectangle, stretched over its parent unless placed afterwards.
 engine::GameObject* MakeChild(engine::GameObject* parent, const std::string& name, bool active = true);
 // A label filled from the string table by `key` (empty: a plain label), drawn with the font
 // pattern `ptnKey` (empty: the label keeps its font).
 UiText* MakeLabel(engine::GameObject* parent, const std::string& name, const std::string& key, int fontSize,
-                  const std::string& ptnKey = "NotoSansRegular", glm::vec4 color = {0.12f, 0.14f, 0.2f, 1});
+                  const std::string& ptnKey = theme::kFontRegular, glm::vec4 color = theme::kInk);
 // A rounded button with a localised caption (child "Text").
 UiButton* MakeButton(engine::GameObject* parent, const std::string& name, const std::string& key,
-                     int fontSize = 48, glm::vec4 color = {0.16f, 0.55f, 0.95f, 1});
+                     int fontSize = theme::kTextButton, glm::vec4 color = theme::kBlue);
 // A coloured rectangle (a built-in sprite such as "rounded", or plain).
 engine::GameObject* MakePanel(engine::GameObject* parent, const std::string& name, glm::vec4 color,
                               const std::string& sprite = "");

@@ -11,6 +11,7 @@
 #include "game/scenes/BaseScene.h"
 #include "game/scenes/CourseScenes.h"
 #include "game/scenes/GameScene.h"
+#include "game/scenes/SettingsScenes.h"
 #include "game/scenes/ShopScene.h"
 #include "game/scenes/TitleScene.h"
 #include "game/scenes/WorldScenes.h"
@@ -31,6 +32,7 @@ void RegisterAllScenes() {
   engine::SceneManager::Register(kShopSceneName, BuildShopScene);
   RegisterDialogScenes();
   RegisterProgressScenes();
+  RegisterSettingsScenes();
   RegisterGameScene();
   RegisterWorldScenes();
   RegisterCourseScenes();

@@ -17,7 +17,7 @@ void BuildShopScene(engine::Scene& /*scene*/) {
   engine::GameObject* bg = MakePanel(root, "BG", {0.0f, 0.0f, 0.05f, 0.55f});
   bg->SetActive(false);
   dlg->canvGpBG = AddGroup(bg);
-  dlg->rectDialog = MakePanel(root, "Panel", {1, 1, 1, 1}, "rounded");
+  dlg->rectDialog = MakePanel(FitCanvasToScreen(canvas), "Panel", {1, 1, 1, 1}, "rounded");
   PlaceAt(dlg->rectDialog, {0.5f, 0.5f}, {0, 0}, {920, 1160});
   dlg->rectDialog->SetActive(false);
   AddGroup(dlg->rectDialog);

@@ -13,17 +13,19 @@
 #include "game/scenes/SceneWidgets.h"
 #include "game/title/TitleController.h"
 #include "game/ui/CommonWidgets.h"
+#include "game/ui/ScreenAdaptation.h"
+#include "game/ui/Theme.h"
 #include "game/ui/UiGroup.h"
 
 namespace kelvo {
 
 namespace {
 
-const glm::vec4 kWhite{1, 1, 1, 1};
-const glm::vec4 kInk{0.1f, 0.12f, 0.2f, 1};
-const glm::vec4 kShade{0.04f, 0.07f, 0.16f, 0.55f};
-const glm::vec4 kOrange{0.99f, 0.55f, 0.1f, 1};
-const glm::vec4 kGold{1.0f, 0.82f, 0.2f, 1};
+using theme::kWhite;
+using theme::kInk;
+using theme::kOrange;
+using theme::kGold;
+const glm::vec4 kShade = theme::kHud;
 
 void Outline(UiText* t, float width) {
   if (auto* text = t->GetComponent<engine::Text>()) text->outlineWidth = width;
@@ -166,9 +168,13 @@ void BuildTitleScene(engine::Scene& /*scene*/) {
     Stretch(Panel(canvas, fmt::format("BottomShade{}", i), shade, ""), 0, 0, 0, 740 + step);
   }
 
-  // Overlay: everything that fades while a dialog is open.
+  // Overlay: everything that fades while a dialog is open. It is fitted to the safe area, and
+  // the canvas scales by width on phones narrower than 9:16, so the corners and the menu stay
+  // on every screen shape.
   engine::GameObject* overlay = MakeChild(canvas, "Overlay");
   ctl->canvGpOverlays.push_back(AddGroup(overlay));
+  canvas->AddComponent<CanvasScreenAutoFix>();
+  canvas->AddComponent<SetCanvasBounds>()->panel = overlay->GetComponent<engine::RectTransform>();
 
   // Header: tickets on the left, shop and privacy on the right.
   engine::GameObject* tickets = Panel(overlay, "TicketArea", kShade);

@@ -29,17 +29,31 @@ void CameraAspectFixed::Awake() {
 }
 
 void CanvasScreenAutoFix::Awake() {
+  screenVersion_ = engine::Screen::version();
   auto* scaler = GetComponent<engine::CanvasScaler>();
   if (!scaler) return;
   const float ratio = float(engine::Screen::width()) / float(engine::Screen::height());
-  scaler->matchWidthOrHeight = ratio < 0.5625f ? 0.0f : 1.0f;
+  const float match = ratio < 0.5625f ? 0.0f : 1.0f;
+  if (scaler->matchWidthOrHeight == match) return;
+  scaler->matchWidthOrHeight = match;
+  // The canvas and everything on it take the new scale now, not at the next layout pass.
+  for (engine::RectTransform* rt : gameObject()->GetComponentsInChildren<engine::RectTransform>(true)) rt->Apply();
+}
+
+void CanvasScreenAutoFix::Update() {
+  if (engine::Screen::version() != screenVersion_) Awake();
 }
 
 void SetCanvasBounds::Start() {
   Invoke(0, [this] { Apply(); });  // one frame later, when the canvas has its size
 }
 
+void SetCanvasBounds::Update() {
+  if (screenVersion_ != 0 && engine::Screen::version() != screenVersion_) Apply();
+}
+
 void SetCanvasBounds::Apply() {
+  screenVersion_ = engine::Screen::version();
   engine::RectTransform* p = panel.Get();
   if (!p) return;
   const engine::ScreenRect safe = engine::Screen::safeArea();

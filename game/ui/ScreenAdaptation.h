@@ -28,18 +28,28 @@ class CameraAspectFixed : public engine::Component {
   void Awake() override;
 };
 
-// Scales the canvas by width on screens narrower than 9:16, by height otherwise.
+// Scales the canvas by width on screens narrower than 9:16, by height otherwise. Decided at
+// wake-up, and again when the window changes shape (a desktop window can be resized).
 class CanvasScreenAutoFix : public engine::Component {
  public:
   void Awake() override;
+  void Update() override;
+
+ private:
+  unsigned screenVersion_ = 0;
 };
 
-// Fits `panel` to the device's safe area, one frame after start.
+// Fits `panel` to the device's safe area, one frame after start, and again when the screen's
+// size or safe area changes.
 class SetCanvasBounds : public engine::Component {
  public:
   engine::Ref<engine::RectTransform> panel;
   void Start() override;
+  void Update() override;
   void Apply();
+
+ private:
+  unsigned screenVersion_ = 0;
 };
 
 }  // namespace kelvo

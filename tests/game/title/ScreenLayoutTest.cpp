@@ -1,0 +1,179 @@
+// Every screen reached from the title, at the four window shapes the game is checked on (a
+// 9:16 phone, a 9:20 phone, a 9:20 phone at full resolution and a 3:4 tablet): each drawn button
+// and text lies on the screen and inside its panel, texts show all their lines, and no two
+// buttons overlap. The geometry check is LayoutCheck.h; a new dialog is one row of kScreens.
+#include "../ui/LayoutCheck.h"
+#include "TitleFixture.h"
+
+#include <functional>
+
+#include "engine/core/Scene.h"
+#include "engine/render/Screen.h"
+#include "engine/platform/OpenUrl.h"
+#include "game/dialogs/SettingDialogController.h"
+#include "game/ui/DialogBaseController.h"
+
+namespace kelvo::test {
+namespace {
+
+struct WindowShape {
+  const char* name;
+  int width, height;
+};
+const WindowShape kShapes[] = {{"540x960", 540, 960}, {"540x1200", 540, 1200}, {"1080x2400", 1080, 2400},
+                               {"768x1024", 768, 1024}};
+
+class ScreenLayout;
+
+// One screen: how to bring it up from the title, the scene that holds it, and the objects that
+// count as panels besides a dialog's own panel (inner confirm or choice panels). A row whose
+// scene is not part of this build is skipped.
+struct ScreenRow {
+  const char* name;
+  const char* scene;  // "" for the title itself
+  std::function<void(ScreenLayout&)> open;
+  std::vector<std::string> extraPanels;
+};
+
+class ScreenLayout : public TitleFixture,
+                     public ::testing::WithParamInterface<std::tuple<WindowShape, int>> {
+ protected:
+  void SetUp() override {
+    TitleFixture::SetUp();
+    engine::SetOpenUrlHook([](const std::string&) { return true; });  // the hint page opens nowhere
+    // Before the title is built: canvases fit themselves to the screen when they wake.
+    engine::Screen::SetSize(std::get<0>(GetParam()).width, std::get<0>(GetParam()).height);
+  }
+  void TearDown() override {
+    TitleFixture::TearDown();
+    engine::SetOpenUrlHook({});
+    engine::Screen::SetSize(540, 960);
+    engine::Screen::ClearSimulatedSafeArea();
+  }
+
+ public:
+  using TitleFixture::title;
+  using TitleFixture::Seconds;
+  // Everything the title can show at once: the optional buttons, a long server message, the
+  // badge and the lock.
+  void ShowEveryTitlePart() {
+    for (UiButton* b : {title->buttonFreeTicket, title->buttonPrivacy, title->buttonTrialShotSupport})
+      if (b) b->gameObject()->SetActive(true);
+    if (title->objServerMessage) title->objServerMessage->SetActive(true);
+    if (title->textServerMessage) title->textServerMessage->SetText("Weekly tournament 12 is open: play now!");
+    if (title->objAchievementBadge) title->objAchievementBadge->SetActive(true);
+    if (title->textAchievementBadge) title->textAchievementBadge->SetText("3");
+    if (title->textRank) title->textRank->SetText("12345th");
+    Seconds(0.5f);
+  }
+  // Presses a title button and waits until the dialog it opens is fully up.
+  void OpenDialogBy(const std::function<void()>& press, const char* scene) {
+    press();
+    ASSERT_TRUE(e.RunUntil(
+        [&] {
+          engine::Scene* s = engine::SceneManager::GetSceneByName(scene);
+          DialogBaseController* d = s ? DialogBaseController::FindIn(s) : nullptr;
+          return d && d->state() == DialogBaseController::State::Open;
+        },
+        4.0f))
+        << scene << " did not open";
+    Seconds(0.5f);
+  }
+  // Runs on a dialog's controller once it is up (to open an inner panel).
+  template <class Fn>
+  void OnDialog(const char* scene, Fn fn) {
+    engine::Scene* s = engine::SceneManager::GetSceneByName(scene);
+    ASSERT_TRUE(s);
+    fn(DialogBaseController::FindIn(s));
+    Seconds(1.0f);
+  }
+};
+
+const std::vector<ScreenRow>& Screens() {
+  static const std::vector<ScreenRow> rows = {
+      {"Title", "", [](ScreenLayout& t) { t.ShowEveryTitlePart(); }, {"Title/Overlay"}},
+      {"LevelSelect", "LevelSelect",
+       [](ScreenLayout& t) { t.OpenDialogBy([&t] { t.title->OnClickLevelSelect(); }, "LevelSelect"); }, {}},
+      {"Settings", "Settings",
+       [](ScreenLayout& t) {
+         t.OpenDialogBy([&t] { t.title->OnClickSettings(); }, "Settings");
+         t.OnDialog("Settings", [](DialogBaseController* d) {
+           auto* s = static_cast<SettingDialogController*>(d);
+           // Every optional part at once: the reward note, the consent button and the code field.
+           for (engine::GameObject* g : {s->objNoteOfRewardButton, s->objAdsConcentButton, s->objCodeArea})
+             g->SetActive(true);
+           s->Restack();
+         });
+       },
+       {}},
+      {"SettingsErase", "Settings",
+       [](ScreenLayout& t) {
+         t.OpenDialogBy([&t] { t.title->OnClickSettings(); }, "Settings");
+         t.OnDialog("Settings", [](DialogBaseController* d) {
+           static_cast<SettingDialogController*>(d)->OnClickDataInitialize();
+         });
+       },
+       {"Settings/SafeArea/ConfirmErase/Panel"}},
+      {"SettingsLanguage", "Settings",
+       [](ScreenLayout& t) {
+         t.OpenDialogBy([&t] { t.title->OnClickSettings(); }, "Settings");
+         t.OnDialog("Settings", [](DialogBaseController* d) {
+           static_cast<SettingDialogController*>(d)->OnClickLanguageButton();
+         });
+       },
+       {"Settings/SafeArea/LanguagePanel/Panel"}},
+      {"Help", "Help",
+       [](ScreenLayout& t) {
+         t.OpenDialogBy([&t] { t.title->OnClickSettings(); }, "Settings");
+         t.OnDialog("Settings", [](DialogBaseController* d) { static_cast<SettingDialogController*>(d)->OnClickHelp(); });
+         t.OpenDialogBy([] {}, "Help");
+       },
+       {}},
+      {"Hint", "Hint", [](ScreenLayout& t) { t.OpenDialogBy([&t] { t.title->OnClickHint(); }, "Hint"); }, {}},
+      {"CannotPlay", "CannotPlay",
+       [](ScreenLayout& t) { t.OpenDialogBy([&t] { t.title->ShowCannotPlay(); }, "CannotPlay"); }, {}},
+  };
+  return rows;
+}
+
+TEST_P(ScreenLayout, ButtonsAndTextsStayOnScreenInTheirPanelsWithoutOverlap) {
+  const ScreenRow& row = Screens()[size_t(std::get<1>(GetParam()))];
+  if (*row.scene && !engine::SceneManager::IsRegistered(row.scene)) GTEST_SKIP() << row.scene << " not built";
+  OpenLevels(60);
+  OpenTitle();
+  Seconds(1.5f);
+  row.open(*this);
+  if (HasFatalFailure()) return;
+  const engine::GameObject* root = nullptr;
+  std::vector<const engine::GameObject*> panels;
+  if (!*row.scene) {
+    root = title->gameObject();
+  } else {
+    engine::Scene* s = engine::SceneManager::GetSceneByName(row.scene);
+    ASSERT_TRUE(s);
+    DialogBaseController* d = DialogBaseController::FindIn(s);
+    ASSERT_TRUE(d);
+    root = d->gameObject();
+    panels.push_back(d->rectDialog);
+  }
+  for (const std::string& p : row.extraPanels) {
+    const engine::GameObject* g = engine::GameObject::Find(p);
+    ASSERT_TRUE(g) << p;
+    panels.push_back(g);
+  }
+  SCOPED_TRACE(std::string(row.name) + " at " + std::get<0>(GetParam()).name);
+  for (const std::string& fault : CheckLayout(root, panels)) ADD_FAILURE() << fault;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ScreenLayout,
+    ::testing::Combine(::testing::ValuesIn(kShapes), ::testing::Range(0, int(Screens().size()))),
+    [](const ::testing::TestParamInfo<std::tuple<WindowShape, int>>& i) {
+      std::string shape = std::get<0>(i.param).name;
+      for (char& c : shape)
+        if (c == 'x') c = '_';
+      return std::string(Screens()[size_t(std::get<1>(i.param))].name) + "_" + shape;
+    });
+
+}  // namespace
+}  // namespace kelvo::test
