@@ -28,7 +28,7 @@ struct DeploySettings {
   std::string soundServerURL;      // world music tracks, ends with "/"
   std::string storePageURL;
   std::string hintPageURL;
-  std::vector<std::string> policyPageURLs;
+  std::vector<std::string> policyPageURLs;  // English, French, German, Spanish (the pages about ads without personal data)
 
   // Every key of the file, in file order.
   static const std::vector<std::string_view>& Keys();

@@ -125,7 +125,11 @@ void Identity::SendLoginLog() {
     KLOG_DEBUG("identity", "login log not sent: no user id");
     return;
   }
-  web->SendLoginLog(dm->UserID, dm->PlayCnt, dm->GetNumOfTickets(), dm->GetNumOfClearedLevels(), dm->TotalStars());
+  // "level_clear" is the length of the level progress list (501 for a new player), as the
+  // server has always counted it.
+  int32_t tickets = 0, levels = 0, stars = 0;
+  dm->GetPlayerDataForLoginLog(tickets, levels, stars);
+  web->SendLoginLog(dm->UserID, dm->PlayCnt, tickets, levels, stars);
 }
 
 // ---- server gift code --------------------------------------------------------------------------
@@ -174,7 +178,8 @@ void Identity::OnGiftFin(const WebRequestData* reply) {
   if (s.giftValue < 0) {
     // Never more than the player has: the count cannot go below zero.
     const int32_t n = std::min(-s.giftValue, dm->GetNumOfTickets());
-    if (n > 0) dm->UseTicket(n, DataManager::kTicketUseRedo);
+    // Logged with the kind of a tournament reset, the kind of tickets taken away.
+    if (n > 0) dm->UseTicket(n, DataManager::kTicketUseReset);
     message = FormatText("Msg_TicketForfeited", -s.giftValue);
   } else {
     dm->AddTicketFree(s.giftValue);

@@ -95,6 +95,11 @@ void DataManager::LoadData() {
   UnlockLevel(500);
   LoadSettingsAfterRecord();
   CreateLogTables();
+  if (ReadInt(kKeyEraseInProgress, 0) == 1) {
+    KLOG_WARN("data", "the last erase was interrupted; finishing it");
+    EraseLocalData();
+    WriteInt(kKeyEraseInProgress, 0);
+  }
 }
 
 void DataManager::CreatePlayerTables() {
@@ -221,10 +226,16 @@ void DataManager::InitializeData() {
   } else {
     KLOG_WARN("data", "ranking entries of user {} not deleted: no request layer", UserID);
   }
+  WriteInt(kKeyEraseInProgress, 1);
+  EraseLocalData();
+  WriteInt(kKeyEraseInProgress, 0);
+  isNowEndInitializeData = true;
+}
+
+void DataManager::EraseLocalData() {
   playerData.InitializeData();
   SavePlayerData();
   DeleteAllGameAndShotLog();
-  isNowEndInitializeData = true;
 }
 
 void DataManager::GetPlayerDataForLoginLog(int32_t& ticket, int32_t& level, int32_t& stars) const {

@@ -85,6 +85,9 @@ class DataManager : public engine::Component {
   bool SavePlayerData();
   void NewPlayerData();
   void InitializeData();
+  // The marker kept in the preference store while an erase is under way: a run stopped half way
+  // through finishes the erase when the data is next loaded, so the data is never half erased.
+  static constexpr const char* kKeyEraseInProgress = "KeyEraseInProgress";
   bool GetNowEndInitializeData() const { return isNowEndInitializeData; }
   void SetNowEndInitializeData(bool v) { isNowEndInitializeData = v; }
   // Where the last unreadable record was kept aside (empty when none in this run).
@@ -485,6 +488,8 @@ class DataManager : public engine::Component {
   std::string ReadString(const char* key, const std::string& def) const;
   bool ReadBool(const char* key, bool def) const;
   void WriteInt(const char* key, int32_t v);
+  // The local part of an erase: the record reset and saved, the logs deleted.
+  void EraseLocalData();
   void WriteFloat(const char* key, float v);
   void WriteString(const char* key, const std::string& v);
   void WriteBool(const char* key, bool v) { WriteInt(key, v ? 1 : 0); }

@@ -13,7 +13,7 @@ namespace kelvo {
 engine::Canvas* MakeDialogCanvas(const std::string& name) { return MakeCanvas(nullptr, name, 500); }
 
 DialogFrameParts BuildDialogFrame(engine::Canvas* canvas, DialogBaseController* dlg, glm::vec2 panelSize,
-                                  const std::string& titleKey) {
+                                  const std::string& titleKey, glm::vec2 offset) {
   DialogFrameParts f;
   f.root = canvas->gameObject();
   f.root->AddComponent<engine::CanvasGroup>();
@@ -23,7 +23,7 @@ DialogFrameParts BuildDialogFrame(engine::Canvas* canvas, DialogBaseController* 
   dlg->canvGpBG = AddGroup(bg);
   f.safe = FitCanvasToScreen(canvas);
   f.panel = MakePanel(f.safe, "Panel", theme::kPanel, "rounded");
-  PlaceAt(f.panel, {0.5f, 0.5f}, {0, 0}, panelSize);
+  PlaceAt(f.panel, {0.5f, 0.5f}, offset, panelSize);
   f.panel->SetActive(false);
   AddGroup(f.panel);
   dlg->rectDialog = f.panel;

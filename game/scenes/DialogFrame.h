@@ -29,16 +29,17 @@ struct DialogFrameParts {
 };
 
 // Builds the frame on a new root canvas `name` for the controller `dlg` already on it.
+// `offset` moves the panel from the middle of the safe area.
 DialogFrameParts BuildDialogFrame(engine::Canvas* canvas, DialogBaseController* dlg, glm::vec2 panelSize,
-                                  const std::string& titleKey);
+                                  const std::string& titleKey, glm::vec2 offset = {0, 0});
 engine::Canvas* MakeDialogCanvas(const std::string& name);
 
 template <class Dialog>
 Dialog* MakeDialogFrame(const std::string& name, glm::vec2 panelSize, const std::string& titleKey,
-                        DialogFrameParts* parts) {
+                        DialogFrameParts* parts, glm::vec2 offset = {0, 0}) {
   engine::Canvas* canvas = MakeDialogCanvas(name);
   auto* dlg = canvas->gameObject()->AddComponent<Dialog>();
-  *parts = BuildDialogFrame(canvas, dlg, panelSize, titleKey);
+  *parts = BuildDialogFrame(canvas, dlg, panelSize, titleKey, offset);
   return dlg;
 }
 

@@ -82,6 +82,8 @@ TEST_F(IdentityTest, FirstStartOnlyIssuesTheIdThenTheLoginLogGoesOncePerRun) {
   id_->CreateUserIDorSendLoginLog();
   ASSERT_TRUE(Frames([&] { return id_->giftRepliesSeen == 2; }));
   EXPECT_EQ(Logins(uid), 1);
+  // A new player's level list holds 501 entries (levels 1 and 501 open), and that is the count sent.
+  EXPECT_EQ(server_->db()->QueryInt("SELECT level_clear FROM logins WHERE uid = ?", {std::stoll(uid)}), 501);
   EXPECT_EQ(dm_->UserID, uid);
   EXPECT_TRUE(id_->state().isLoginLogSent);
 
@@ -111,6 +113,11 @@ TEST_F(IdentityTest, ForfeitIsAppliedAtStartWithoutTyping) {
   EXPECT_EQ(dm_->GetNumOfTickets(), 2);
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0], "Msg_TicketForfeited:3");
+  // The tickets taken away are logged with the kind of tickets taken back (1), not as a redo.
+  ASSERT_TRUE(Frames([&] {
+    return server_->db()->QueryInt("SELECT COUNT(*) FROM ticket_logs WHERE uid = ?", {std::stoll(uid)}) > 0;
+  }));
+  EXPECT_EQ(server_->db()->QueryInt("SELECT MIN(kind) FROM ticket_logs WHERE uid = ?", {std::stoll(uid)}), 1);
   EXPECT_EQ(id_->state().giftValue, 0);
   EXPECT_TRUE(id_->state().giftCode.empty());
   EXPECT_FALSE(id_->IsCodeAreaVisible());
