@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ads/ConsentForm.h"
+#include "game/dialogs/InfoDialogControllers.h"
 #include "game/dialogs/LevelSelectCellButton.h"
 #include "game/dialogs/LevelSelectDialogController.h"
 #include "game/physics/CourseBuilder.h"
@@ -410,9 +411,17 @@ TEST_P(TitleGate, PlayIsRefusedWithoutConsentAndTheFormOpensTheWay) {
   EXPECT_NE(engine::SceneManager::GetSceneByName("Title"), nullptr);
   EXPECT_EQ(engine::SceneManager::GetSceneByName("LevelSelect"), nullptr);
   EXPECT_EQ(AppManager::currentGamePhase, GamePhase::CannotPlay);
-  EXPECT_EQ(Message(), app->GetLocalizedStr("Msg_CannotPlayConsent"));
-  // The way on: the consent form; consenting there lets the next press play.
-  app->commonMsgDlg->OnClickButton2();
+  // The cannot-play dialog explains why; its way on is the consent form, and consenting there
+  // lets the next press play.
+  CannotPlayDialogController* cannot = nullptr;
+  ASSERT_TRUE(e.RunUntil(
+      [&] {
+        engine::Scene* s = engine::SceneManager::GetSceneByName("CannotPlay");
+        cannot = s ? dynamic_cast<CannotPlayDialogController*>(DialogBaseController::FindIn(s)) : nullptr;
+        return cannot && cannot->state() == DialogBaseController::State::Open;
+      },
+      3.0f));
+  cannot->OnClickConsentForm();
   ASSERT_TRUE(e.RunUntil([this] { return consentForm.asked > 1 && app->UmpMng->CanShowAds(); }, 2.0f));
   Seconds(0.5f);
   EXPECT_EQ(AppManager::currentGamePhase, GamePhase::Title);
