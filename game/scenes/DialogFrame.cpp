@@ -5,6 +5,7 @@
 #include "engine/ui/Text.h"
 #include "game/scenes/SceneWidgets.h"
 #include "game/ui/DialogBaseController.h"
+#include "game/ui/ScreenAdaptation.h"
 #include "game/ui/Theme.h"
 #include "game/ui/UiGroup.h"
 
@@ -22,8 +23,11 @@ DialogFrameParts BuildDialogFrame(engine::Canvas* canvas, DialogBaseController* 
   bg->SetActive(false);
   dlg->canvGpBG = AddGroup(bg);
   f.safe = FitCanvasToScreen(canvas);
-  f.panel = MakePanel(f.safe, "Panel", theme::kPanel, "rounded");
+  // The panel stays a child of the canvas (scripts and tests find it as "<dialog>/Panel"); it
+  // keeps to the middle of the safe area.
+  f.panel = MakePanel(f.root, "Panel", theme::kPanel, "rounded");
   PlaceAt(f.panel, {0.5f, 0.5f}, offset, panelSize);
+  f.panel->AddComponent<CenterInSafeArea>();
   f.panel->SetActive(false);
   AddGroup(f.panel);
   dlg->rectDialog = f.panel;

@@ -23,7 +23,7 @@ class UiText;
 struct DialogFrameParts {
   engine::GameObject* root = nullptr;   // the canvas object (holds the controller)
   engine::GameObject* safe = nullptr;   // the safe area; put full-screen parts of the dialog here
-  engine::GameObject* panel = nullptr;  // the panel that pops up
+  engine::GameObject* panel = nullptr;  // the panel that pops up ("<dialog>/Panel", kept in the safe area)
   UiText* title = nullptr;
   UiButton* close = nullptr;
 };

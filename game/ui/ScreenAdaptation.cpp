@@ -61,4 +61,19 @@ void SetCanvasBounds::Apply() {
   p->SetAnchors({safe.x / w, safe.y / h}, {(safe.x + safe.width) / w, (safe.y + safe.height) / h});
 }
 
+void CenterInSafeArea::Update() {
+  if (engine::Screen::version() != screenVersion_) Apply();
+}
+
+void CenterInSafeArea::Apply() {
+  screenVersion_ = engine::Screen::version();
+  auto* rt = GetComponent<engine::RectTransform>();
+  if (!rt) return;
+  const engine::ScreenRect safe = engine::Screen::safeArea();
+  const float w = float(engine::Screen::width()), h = float(engine::Screen::height());
+  const glm::vec2 centre{(safe.x + safe.width * 0.5f) / w, (safe.y + safe.height * 0.5f) / h};
+  rt->anchorMin = rt->anchorMax = centre;
+  rt->Apply();
+}
+
 }  // namespace kelvo

@@ -52,4 +52,16 @@ class SetCanvasBounds : public engine::Component {
   unsigned screenVersion_ = 0;
 };
 
+// Keeps a centred panel in the middle of the device's safe area (its anchors follow the safe
+// area's centre), so a dialog's panel stays clear of a notch without moving in the hierarchy.
+class CenterInSafeArea : public engine::Component {
+ public:
+  void Start() override { Apply(); }
+  void Update() override;
+  void Apply();
+
+ private:
+  unsigned screenVersion_ = 0;
+};
+
 }  // namespace kelvo
