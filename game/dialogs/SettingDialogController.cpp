@@ -60,6 +60,7 @@ void SettingDialogController::DoStartDialog() {
   isDialogHidden = false;
   if (DataManager* dm = DM()) dm->prevFlagLanguage = dm->FlagLanguage;
   if (objAdsConcentButton) objAdsConcentButton->SetActive(false);
+  WirePanels();
   for (UiGroup* g : {canvGpConfirm, canvGpLanguage})
     if (g) g->gameObject()->SetActive(false);
 }
@@ -115,7 +116,8 @@ void SettingDialogController::Restack() {
 void SettingDialogController::DoDialogShown() { isShown = true; }
 
 void SettingDialogController::OnDestroy() {
-  for (auto& t : panelTweens_) t.Cancel();
+  confirm_.Cancel();
+  language_.Cancel();
   engine::SceneManager::sceneLoaded().Disconnect(helpLoadedConn_);
   DialogBaseController::OnDestroy();
   // The erase timer is not cancelled: a confirmed erase happens even if the dialog is gone.
@@ -162,7 +164,7 @@ void SettingDialogController::OnValueChangedRec(bool isOn) {
 // ---- buttons ------------------------------------------------------------------------------------------
 
 void SettingDialogController::OnClickClose() {
-  if (!IsInputOn() || confirmOpen_ || languageOpen_) return;
+  if (!IsInputOn() || confirm_.isOpen() || language_.isOpen()) return;
   isDialogHidden = true;
   SE(SEID::ButtonBack);
   TellAdsAboutConsent();
@@ -170,14 +172,14 @@ void SettingDialogController::OnClickClose() {
 }
 
 void SettingDialogController::OnClickDataInitialize() {
-  if (!IsInputOn() || confirmOpen_ || languageOpen_ || eraseTimer_.IsPending()) return;
+  if (!IsInputOn() || confirm_.isOpen() || language_.isOpen() || eraseTimer_.IsPending()) return;
   SE(SEID::ButtonOn);
-  OpenPanel(canvGpConfirm, rectConfirmDialog, canvGpConfirmButtons, &confirmOpen_);
+  confirm_.Open(this);
 }
 
 void SettingDialogController::OnClickConfirmDataIntializeYes() {
-  if (!confirmOpen_) return;
-  ClosePanel(canvGpConfirm, rectConfirmDialog, canvGpConfirmButtons, &confirmOpen_);
+  if (!confirm_.isOpen()) return;
+  confirm_.Close(this);
   SE(SEID::ButtonOn);
   // Not owned by the dialog: once confirmed, the erase runs even if the dialog closes first.
   // Until it runs nothing is touched, so quitting the game in between erases nothing.
@@ -190,26 +192,26 @@ void SettingDialogController::OnClickConfirmDataIntializeYes() {
 }
 
 void SettingDialogController::OnClickConfirmDataIntializeNo() {
-  if (!confirmOpen_) return;
-  ClosePanel(canvGpConfirm, rectConfirmDialog, canvGpConfirmButtons, &confirmOpen_);
+  if (!confirm_.isOpen()) return;
+  confirm_.Close(this);
   SE(SEID::ButtonBack);
 }
 
 void SettingDialogController::OnClickLanguageButton() {
-  if (!IsInputOn() || confirmOpen_ || languageOpen_) return;
+  if (!IsInputOn() || confirm_.isOpen() || language_.isOpen()) return;
   SE(SEID::ButtonOn);
   DrawLanguageButtons();
-  OpenPanel(canvGpLanguage, rectLanguageDialog, canvGpLanguageButtons, &languageOpen_);
+  language_.Open(this);
 }
 
 void SettingDialogController::OnClickLanguageDialogClose() {
-  if (!languageOpen_) return;
+  if (!language_.isOpen()) return;
   SE(SEID::ButtonBack);
-  ClosePanel(canvGpLanguage, rectLanguageDialog, canvGpLanguageButtons, &languageOpen_);
+  language_.Close(this);
 }
 
 void SettingDialogController::OnClickEachLanguage(int32_t flagLang) {
-  if (!languageOpen_ || flagLang < 0 || flagLang >= kLanguageCount) return;
+  if (!language_.isOpen() || flagLang < 0 || flagLang >= kLanguageCount) return;
   SE(SEID::Ti);
   DataManager* dm = DM();
   if (dm) dm->SetAndSaveKeyLanguage(flagLang);
@@ -228,7 +230,7 @@ void SettingDialogController::DrawLanguageButtons() {
 }
 
 void SettingDialogController::OnClickHelp() {
-  if (!IsInputOn() || confirmOpen_ || languageOpen_) return;
+  if (!IsInputOn() || confirm_.isOpen() || language_.isOpen()) return;
   if (!engine::SceneManager::IsRegistered("Help")) return;
   SE(SEID::ButtonOn);
   if (AdsManager* ads = AdsManager::Instance) ads->HideBanner();
@@ -321,50 +323,13 @@ void SettingDialogController::ShowOrHideCodeArea() {
 
 // ---- panels ---------------------------------------------------------------------------------------------
 
-void SettingDialogController::OpenPanel(UiGroup* group, engine::GameObject* rect, UiGroup* buttons, bool* open) {
-  if (!group) return;
-  *open = true;
-  for (auto& t : panelTweens_) t.Cancel();
-  panelTweens_.clear();
-  group->gameObject()->SetActive(true);
-  group->SetAlpha(0.0f);
-  if (buttons) buttons->interactable = false;
-  engine::Ref<UiGroup> g(group), b(buttons);
-  panelTweens_.push_back(engine::Tweens::Value(0.0f, 1.0f, theme::kPanelFadeSeconds, [g](float a) {
-                           if (UiGroup* x = g.Get()) x->SetAlpha(a);
-                         }, this).SetRealtime(true));
-  if (rect) {
-    rect->transform()->SetLocalScale(glm::vec3(0.0f));
-    panelTweens_.push_back(engine::Tweens::Scale(rect->transform(), glm::vec3(1.0f), theme::kPanelScaleSeconds)
-                               .SetDelay(theme::kPanelScaleDelay)
-                               .SetEase(engine::Ease::OutBack)
-                               .SetRealtime(true)
-                               .OnComplete([b] {
-                                 if (UiGroup* x = b.Get()) x->interactable = true;
-                               }));
-  } else if (buttons) {
-    buttons->interactable = true;
-  }
-}
-
-void SettingDialogController::ClosePanel(UiGroup* group, engine::GameObject* rect, UiGroup* buttons, bool* open) {
-  if (!group) return;
-  *open = false;
-  for (auto& t : panelTweens_) t.Cancel();
-  panelTweens_.clear();
-  if (buttons) buttons->interactable = false;
-  engine::Ref<UiGroup> g(group);
-  if (rect)
-    panelTweens_.push_back(
-        engine::Tweens::Scale(rect->transform(), glm::vec3(0.0f), theme::kPanelScaleSeconds).SetRealtime(true));
-  panelTweens_.push_back(engine::Tweens::Value(group->alpha(), 0.0f, theme::kPanelFadeSeconds, [g](float a) {
-                           if (UiGroup* x = g.Get()) x->SetAlpha(a);
-                         }, this)
-                             .SetDelay(theme::kPanelScaleDelay)
-                             .SetRealtime(true)
-                             .OnComplete([g] {
-                               if (UiGroup* x = g.Get()) x->gameObject()->SetActive(false);
-                             }));
+void SettingDialogController::WirePanels() {
+  confirm_.group = canvGpConfirm;
+  confirm_.rect = rectConfirmDialog;
+  confirm_.buttons = canvGpConfirmButtons;
+  language_.group = canvGpLanguage;
+  language_.rect = rectLanguageDialog;
+  language_.buttons = canvGpLanguageButtons;
 }
 
 }  // namespace kelvo

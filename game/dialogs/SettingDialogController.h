@@ -10,6 +10,7 @@
 #include "engine/time/TaskTypes.h"
 #include "engine/tween/Tween.h"
 #include "game/ui/DialogBaseController.h"
+#include "game/ui/PanelAnimation.h"
 
 namespace engine {
 class Image;
@@ -103,26 +104,23 @@ class SettingDialogController : public DialogBaseController {
   void Restack();
 
   // State for tests and the layout check.
-  bool isConfirmOpen() const { return confirmOpen_; }
-  bool isLanguageOpen() const { return languageOpen_; }
+  bool isConfirmOpen() const { return confirm_.isOpen(); }
+  bool isLanguageOpen() const { return language_.isOpen(); }
   bool isErasePending() const { return eraseTimer_.IsPending(); }
 
   // The native name of each language, by language number (shown on its button).
   static const char* LanguageName(int32_t flagLang);
 
  private:
-  void OpenPanel(UiGroup* group, engine::GameObject* rect, UiGroup* buttons, bool* open);
-  void ClosePanel(UiGroup* group, engine::GameObject* rect, UiGroup* buttons, bool* open);
+  void WirePanels();
   void DrawLanguageButtons();
   void DrawRewardNote();
   void OnConsentFormEnded();
   void OnHelpLoaded(engine::Scene* scene);
   void PlaySE(int which);
 
-  bool confirmOpen_ = false;
-  bool languageOpen_ = false;
+  InnerPanel confirm_, language_;
   engine::TimerHandle eraseTimer_;
-  std::vector<engine::TweenHandle> panelTweens_;
   unsigned helpLoadedConn_ = 0;
 };
 

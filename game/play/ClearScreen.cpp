@@ -1,4 +1,5 @@
 #include "game/play/ClearScreen.h"
+#include "game/play/RedoPanel.h"
 
 #include <fmt/format.h>
 
@@ -486,53 +487,14 @@ void ClearScreen::OnClickPastTMSelect() {
 
 void BuildResultScreens(GameController* gc, engine::Transform* root) {
   using engine::ui::PlaceAt;
-  const glm::vec4 white{1, 1, 1, 1}, shade{0.05f, 0.08f, 0.16f, 0.82f}, gold{1.0f, 0.84f, 0.25f, 1};
-  engine::Ref<GameController> ctrl(gc);
-  auto label = [&](engine::Transform* parent, const char* name, const std::string& text, int size, glm::vec2 pos,
-                   glm::vec2 box, glm::vec4 color) {
-    TextLabel* l = CreateLabel(parent, name, text, {.size = size, .color = color});
-    PlaceAt(l->rectTransform(), {0.5f, 0.5f}, pos, box);
-    return l;
-  };
-
-  // Redo panel: the button and the ticket counter, on the right above the camera switch.
-  engine::Image* redoBg = engine::ui::CreateImage(root, "RedoArea", shade, "rounded");
-  PlaceAt(redoBg->rectTransform(), {1, 0}, {-190, 420}, {300, 250});
-  engine::Button* redo = engine::ui::CreateButton(redoBg->transform(), "RedoButton", "REDO", {0.95f, 0.55f, 0.15f, 1}, 48);
-  PlaceAt(redo->GetComponent<engine::RectTransform>(), {0.5f, 0.5f}, {0, 40}, {250, 110});
-  redo->onClick.Connect([ctrl] {
-    if (GameController* g = ctrl.Get()) g->OnClickReDoButton();
-  });
-  label(redoBg->transform(), "CaptionTickets", "TICKETS", 30, {-50, -70}, {150, 50}, white);
-  TextLabel* tickets = label(redoBg->transform(), "TextTickets", "0", 48, {80, -70}, {100, 60}, gold);
-  gc->rectRedoArea = redoBg->gameObject();
-
-  // Ticket confirmation.
-  engine::Image* confirm = engine::ui::CreateImage(root, "ConfirmTicket", shade, "rounded");
-  PlaceAt(confirm->rectTransform(), {0.5f, 0.5f}, {0, 0}, {860, 560});
-  label(confirm->transform(), "TextMessage", "Use 1 ticket to take the stroke back?", 44, {0, 160}, {800, 80}, white);
-  TextLabel* before = label(confirm->transform(), "TextBeforeAfter", "", 64, {0, 40}, {600, 90}, gold);
-  engine::Button* yes = engine::ui::CreateButton(confirm->transform(), "YesButton", "YES", {0.16f, 0.7f, 0.35f, 1}, 48);
-  PlaceAt(yes->GetComponent<engine::RectTransform>(), {0.5f, 0.5f}, {-190, -150}, {320, 120});
-  yes->onClick.Connect([ctrl] {
-    if (GameController* g = ctrl.Get()) g->OnClickConfirmRedoYes(false);
-  });
-  engine::Button* no = engine::ui::CreateButton(confirm->transform(), "NoButton", "NO", {0.4f, 0.42f, 0.5f, 1}, 48);
-  PlaceAt(no->GetComponent<engine::RectTransform>(), {0.5f, 0.5f}, {190, -150}, {320, 120});
-  engine::Ref<engine::GameObject> confirmRef(confirm->gameObject());
-  no->onClick.Connect([confirmRef] {
-    hole_app::PlaySE("ButtonBack");
-    if (engine::GameObject* c = confirmRef.Get()) c->SetActive(false);
-  });
-  confirm->gameObject()->SetActive(false);
-  gc->canvGpConfirm = confirm->gameObject();
+  // The redo panel and its dialogs.
+  TextLabel* before = BuildRedoPanel(gc, root);
 
   // Clear screen: its component sits on an always-active object (the clear group is hidden
   // while playing, and the redo panel's counters are refreshed from it every frame).
   engine::RectTransform* host = engine::ui::CreateRect("ResultScreens", root);
   PlaceAt(host, {0.5f, 0.5f}, {0, 0}, {0, 0});
   ClearScreen* screen = BuildClearScreen(gc, root, host->gameObject());
-  screen->textTicketsRedo = tickets;
   screen->textConfirmBefore = before;
 }
 

@@ -87,6 +87,7 @@ void GameController::Start() {
     redo->SetActive(false);
   }
   SetActive(canvGpConfirm, false);
+  SetActive(canvGpConfirmGold, false);
 
   SetHeader();
   ShowOrHideShotUI(false);

@@ -14,6 +14,8 @@
 #include "game/data/MissionData.h"
 #include "game/play/HoleRules.h"
 #include "game/play/RedoRules.h"
+#include "engine/tween/Tween.h"
+#include "game/ui/PanelAnimation.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -42,6 +44,8 @@ class ShareArea;
 class UiGroup;
 class HoleCourse;
 class TextLabel;
+class TicketButtonArea;
+class CheckBox;
 class UIShotController;
 
 // What a hole reports to whoever watches it from outside (the simulator, bots, tests).
@@ -221,6 +225,36 @@ class GameController : public engine::Component {
   void OnClickGoldTicketUseNormal();
   void OnClickConfirmRedoYes(bool dontAskAgain);
   bool GoldDialogOffersNormalTicket() const;
+  // The redo panel's marks and counter and the two dialogs (wired by BuildRedoPanel).
+  TicketButtonArea* ticketButtonArea = nullptr;
+  engine::Ref<engine::GameObject> objTextTicketUnlimited;  // a free first-shot redo
+  engine::Ref<engine::GameObject> objGoldTicketUnused;     // an owned gold ticket not started
+  engine::Ref<engine::GameObject> objGoldTicketArea;       // a running gold ticket
+  engine::Ref<TextLabel> textGoldTicketRemainingTime;
+  UiGroup* canvGpConfirmGroup = nullptr;  // on canvGpConfirm
+  engine::Ref<engine::GameObject> rectConfirmDialog;
+  UiGroup* canvGpConfirmButtons = nullptr;
+  engine::Ref<CheckBox> checkBoxNoConfirm;  // "don't ask again"
+  engine::Ref<engine::GameObject> canvGpConfirmGold;
+  UiGroup* canvGpConfirmGoldGroup = nullptr;
+  engine::Ref<engine::GameObject> rectConfirmGoldDialog;
+  UiGroup* canvGpConfirmGoldButtons = nullptr;
+  engine::Ref<engine::GameObject> objMsgNormalTicketUse;
+  engine::Ref<engine::GameObject> objBtnNoButNormalTicketUse;
+  bool CheckUnlimited1stShotRedo() const { return currentStrokes == 1 && thisGameNoTicket1SR; }
+  void ShowConfirmUseTicketDialog();
+  void HideConfirmUseTicketDialog();
+  void OnClickConfirmUseTicketYes();
+  void OnClickConfirmUseTicketNo();
+  void OnValueChangedNoConfirmCheckBox(bool isOn);
+  void ShowConfirmUseGoldTicketDialog();
+  void HideConfirmUseGoldTicketDialog();
+  void OnClickGoldTicketConfirmYes() { OnClickGoldTicketYes(); }
+  void OnClickGoldTicketConfirmNoButNormalUse() { OnClickGoldTicketUseNormal(); }
+  void OnClickGoldTicketConfirmCancel();
+  // The shop from the redo panel: the screen's touches and overlay follow the shop.
+  void ShowShop();
+  bool isRedoDialogOpen() const { return confirmDialog_.isOpen() || goldDialog_.isOpen(); }
   // ---- pause (GameControllerPause.cpp) ----
   void OnClickPause();
   void OnClickResume();
@@ -326,6 +360,8 @@ class GameController : public engine::Component {
   HoleOverrides overrides_;
   bool paused_ = false;
   engine::TimerHandle idDelayRedo_;
+  InnerPanel confirmDialog_, goldDialog_;
+  engine::TweenHandle redoSlide_;
   bool holeNumberSet_ = false;
   bool gameOverShown_ = false;
   bool clearShown_ = false;

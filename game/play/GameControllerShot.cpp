@@ -149,26 +149,4 @@ void GameController::ChangeCamera(bool toCourse) {
   else ShowRedoArea(false);
 }
 
-void GameController::ShowRedoArea(bool /*withAnime*/) {
-  engine::GameObject* panel = rectRedoArea.Get();
-  DataManager* dm = hole_data::DM();
-  if (!panel || (dm && dm->flagRedoButtonHide) || currentStrokes == 0 || isCourseCamera ||
-      lastBallPosition == glm::vec3(0.0f))
-    return;
-  // A running gold ticket makes the redo free; one that ran out is cleared here.
-  isGoldTicketValid = false;
-  if (dm && !(currentStrokes == 1 && thisGameNoTicket1SR) && dm->playerData.flagGoldTicket == 2) {
-    if (dm->IsInUseGoldTicketAndValid()) {
-      isGoldTicketValid = true;
-    } else {
-      dm->SetGoldTicketNothing();
-    }
-  }
-  panel->SetActive(true);
-}
-
-void GameController::HideRedoArea(bool /*withAnime*/) {
-  if (engine::GameObject* panel = rectRedoArea.Get()) panel->SetActive(false);
-}
-
 }  // namespace kelvo

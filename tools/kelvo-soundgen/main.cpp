@@ -2,8 +2,10 @@
 // synthesiser, and optionally the world music tracks the sound server hands out.
 //
 //   kelvo-soundgen --out content/sounds              16 effects + Title.ogg
-//   kelvo-soundgen --out DIR --worlds               also <out>/world: World0..World8.ogg and the
-//                                                   course tracks, which the reference server hands out
+//   kelvo-soundgen --out DIR --worlds               also <out>/world: World0..World8.ogg,
+//                                                   World9_BGM.mp3 and the course tracks, which the
+//                                                   reference server hands out
+#include "tools/kelvo-soundgen/Mp3Writer.h"
 #include "tools/kelvo-soundgen/OggWriter.h"
 #include "tools/kelvo-soundgen/Synth.h"
 
@@ -46,14 +48,26 @@ int main(int argc, char** argv) {
     if (!write(std::filesystem::path(out) / "Title.ogg", soundgen::MakeTune(0, 16))) return 1;
   }
   if (worlds) {
-    // World9's track is an MP3 on the sound server; we have no MP3 encoder, so that one is
-    // not written here.
+    // The sound server hands out World9's track as an MP3, the others as Ogg Vorbis.
     const char* names[] = {"World0.ogg", "World1.ogg", "World2.ogg", "World3.ogg", "World4.ogg",
-                           "World5.ogg", "World6.ogg", "World7.ogg", "World8.ogg", nullptr,
+                           "World5.ogg", "World6.ogg", "World7.ogg", "World8.ogg", "World9_BGM.mp3",
                            "farm_9311.ogg", "island_8428.ogg", "suburb_12942_2.ogg"};
     std::filesystem::create_directories(std::filesystem::path(out) / "world", ec);
-    for (int i = 0; i < 13; ++i)
-      if (names[i] && !write(std::filesystem::path(out) / "world" / names[i], soundgen::MakeTune(i + 1, 8))) return 1;
+    for (int i = 0; i < 13; ++i) {
+      const std::filesystem::path path = std::filesystem::path(out) / "world" / names[i];
+      if (path.extension() == ".mp3") {
+        const soundgen::Pcm pcm = soundgen::MakeTune(i + 1, 8);
+        std::string error;
+        if (!soundgen::WriteMp3(path.string(), pcm, 4, &error)) {
+          fmt::print(stderr, "kelvo-soundgen: {}\n", error);
+          return 1;
+        }
+        ++written;
+        fmt::print("wrote {} ({:.2f} s)\n", path.string(), static_cast<double>(pcm.frames()) / pcm.rate);
+      } else if (!write(path, soundgen::MakeTune(i + 1, 8))) {
+        return 1;
+      }
+    }
   }
   fmt::print("kelvo-soundgen: {} files written to {}\n", written, out);
   return 0;
