@@ -22,12 +22,13 @@ DialogFrameParts BuildDialogFrame(engine::Canvas* canvas, DialogBaseController* 
   engine::GameObject* bg = MakePanel(f.root, "BG", theme::kShade);
   bg->SetActive(false);
   dlg->canvGpBG = AddGroup(bg);
-  f.safe = FitCanvasToScreen(canvas);
   // The panel stays a child of the canvas (scripts and tests find it as "<dialog>/Panel"); it
   // keeps to the middle of the safe area.
   f.panel = MakePanel(f.root, "Panel", theme::kPanel, "rounded");
   PlaceAt(f.panel, {0.5f, 0.5f}, offset, panelSize);
   f.panel->AddComponent<CenterInSafeArea>();
+  // After the panel, so what is put in the safe area (inner panels) draws over it.
+  f.safe = FitCanvasToScreen(canvas);
   f.panel->SetActive(false);
   AddGroup(f.panel);
   dlg->rectDialog = f.panel;

@@ -3,6 +3,7 @@
 //   - every drawn button and text lies on the screen,
 //   - and inside its panel (the nearest enclosing object of the given panel list),
 //   - a text shows all of its lines and, on one line, is not wider than its rectangle,
+//   - every button of the topmost panel (the last of the list) is in reach of a finger,
 //   - no two buttons a finger can reach overlap (a button inside another counts as part of it;
 //     a button under an open inner panel's dim is out of reach).
 // Drawn means active, with some opacity left after the canvas groups above it. Things inside a
@@ -110,6 +111,8 @@ inline std::vector<std::string> CheckLayout(const engine::GameObject* root,
         }
       }
     }
+    if (button && !reachable && !panels.empty() && g->transform()->IsChildOf(panels.back()->transform()))
+      faults.push_back(path + " at " + DescribeRect(r) + " is covered: a finger cannot reach it");
     items.push_back({g, r, button != nullptr, reachable});
   }
   if (items.size() < 3) faults.push_back("no buttons or texts to check under " + root->Path());
