@@ -233,6 +233,19 @@ Result<std::unique_ptr<PreferenceStore>> PreferenceStore::Open(fs::path file, Ke
   return R::Ok(std::move(s));
 }
 
+Result<void> PreferenceStore::CheckFile(const fs::path& file, const Key& key) {
+  auto data = ReadWholeFile(file);
+  if (!data) return Result<void>::FailFrom(data);
+  PreferenceStore probe;
+  probe.key_ = key;
+  auto plain = probe.Unseal(*data);
+  if (!plain) return Result<void>::FailFrom(plain);
+  auto values = Parse(*plain);
+  OPENSSL_cleanse(plain->data(), plain->size());
+  if (!values) return Result<void>::FailFrom(values);
+  return Result<void>::Ok();
+}
+
 PreferenceStore::~PreferenceStore() {
   if (dirty_ && !inMemory_) {
     if (auto r = Save(); !r) KLOG_ERROR("store", "unsaved preferences lost: {}", r.error());
@@ -413,6 +426,20 @@ Result<void> PreferenceStore::Save() {
   }
   SyncFolder(file_.parent_path());
   dirty_ = false;
+  if (!mirror_.empty()) {
+    const fs::path mirrorTemp = mirror_.string() + ".tmp";
+    auto folder = EnsureFolder(mirror_);
+    auto w = folder ? WriteSyncedFile(mirrorTemp, *sealed, /*exclusive=*/false) : folder;
+    if (w && ::rename(mirrorTemp.c_str(), mirror_.c_str()) != 0) {
+      w = Result<void>::Fail("cannot replace " + mirror_.string() + ": " + ErrnoText());
+      ::unlink(mirrorTemp.c_str());
+    }
+    if (w) {
+      SyncFolder(mirror_.parent_path());
+    } else {
+      KLOG_ERROR("store", "second copy of the preferences not written: {}", w.error());
+    }
+  }
   return Result<void>::Ok();
 }
 

@@ -40,6 +40,10 @@ class PreferenceStore {
   // when it is missing. A key file of another size is an error and is left untouched.
   static Result<Key> LoadOrCreateKeyFile(const std::filesystem::path& keyFile);
 
+  // Whether `file` is a whole store that `key` opens, without touching it (no folder, no
+  // moving aside). The error says what is wrong.
+  static Result<void> CheckFile(const std::filesystem::path& file, const Key& key);
+
   // A store without a file, for tests and for running without writable storage.
   static std::unique_ptr<PreferenceStore> InMemory();
 
@@ -72,6 +76,12 @@ class PreferenceStore {
   // Unsaved changes exist.
   bool dirty() const { return dirty_; }
 
+  // A second file that every successful save writes too (the same sealed bytes, written the
+  // same atomic way), so the settings survive the loss of either file. A failed mirror write
+  // is logged and does not fail the save. "" turns it off.
+  void SetMirrorFile(std::filesystem::path mirror) { mirror_ = std::move(mirror); }
+  const std::filesystem::path& mirrorFile() const { return mirror_; }
+
   // The store file ("" for an in-memory store) and the temporary file a save writes first.
   const std::filesystem::path& path() const { return file_; }
   std::filesystem::path TempPath() const;
@@ -87,6 +97,7 @@ class PreferenceStore {
   Result<std::vector<uint8_t>> Unseal(std::span<const uint8_t> file) const;
 
   std::filesystem::path file_;
+  std::filesystem::path mirror_;
   Key key_{};
   bool inMemory_ = false;
   bool autoSave_ = true;

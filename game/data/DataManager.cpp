@@ -87,19 +87,30 @@ void DataManager::OnDestroy() {
 
 void DataManager::LoadData() {
   if (!configured_) Configure({DataFolders::Get(), nullptr, {}});
-  if (!store_) OpenDefaultStore();
+  // Damaged files are found, restored from their second copies or kept aside before anything
+  // reads them (RecordRecovery).
+  RecordRecovery recovery(folders_.persistent);
+  if (!store_) {
+    recovery.PreparePreferences(recoveryReport);
+    OpenDefaultStore();
+    recovery.KeepPreferences(*store_);
+  }
   LoadSettingsBeforeRecord();
   LoadPasswordOfRecord();
+  damagedPdataPath_.clear();
+  pdataWasDamaged_ = recovery.PrepareDatabase(sql::kPlayerDb, recoveryReport, &damagedPdataPath_) == FileState::Damaged;
   CreatePlayerTables();
   LoadPlayerData();
   UnlockLevel(500);
   LoadSettingsAfterRecord();
+  if (recovery.PrepareDatabase(sql::kLogDb, recoveryReport) == FileState::Damaged) recoveryReport.logsReset = true;
   CreateLogTables();
   if (ReadInt(kKeyEraseInProgress, 0) == 1) {
     KLOG_WARN("data", "the last erase was interrupted; finishing it");
     EraseLocalData();
     WriteInt(kKeyEraseInProgress, 0);
   }
+  if (!recoveryReport.empty()) KLOG_WARN("data", "data folder {}: {}", folders_.persistent, recoveryReport.Summary());
 }
 
 void DataManager::CreatePlayerTables() {
@@ -135,26 +146,95 @@ void DataManager::LoadPlayerData() {
     KLOG_ERROR("data", "reading the player record: {}", e.what());
   }
 
+  std::optional<std::string> unreadable;
   if (stored) {
     engine::Result<PlayerData> record = DecodePlayerData(*stored, PDataWP);
     if (record) {
-      playerData = std::move(*record);
-      hasPlayerData = true;
-      playerData.CheckListNull();
-      if (gameObject() && engine::Engine::HasCurrent())
-        Invoke(0.1f, [this] { CheckAndSetInitialAchivementData(); });
-      const engine::DateTime now = engine::Clock::Now();
-      if (playerData.DtRwdWaitShotSupportTime.IsUnset())
-        playerData.DtRwdWaitShotSupportTime = now.AddMinutes(10);
-      if (playerData.DtRwdWaitUnlimited1SRTime.IsUnset())
-        playerData.DtRwdWaitUnlimited1SRTime = now.AddMinutes(10);
+      UseLoadedRecord(std::move(*record));
+      // The second copy follows the row (it lags only when a run ended between the two writes).
+      RecordRecovery recovery(folders_.persistent);
+      if (fs::exists(recovery.KeptRecordPath())) RepairFileAccess(recovery.KeptRecordPath());
+      auto kept = recovery.ReadKeptRecord();
+      if (!kept || *kept != *stored) {
+        if (auto w = recovery.WriteKeptRecord(*stored); !w)
+          KLOG_ERROR("data", "second copy of the player record not written: {}", w.error());
+      }
       return;
     }
     KLOG_ERROR("data", "the stored player record cannot be read: {}", record.error());
-    // The new player below replaces the row: keep the old one where it can be recovered.
-    KeepUnreadableRecord(*stored, record.error());
+    unreadable = stored;
   }
+  if (RestoreKeptRecord(unreadable)) return;
+  if (SalvageDamagedRecord()) return;
+  // The new player below replaces the row: keep the old one where it can be recovered.
+  if (unreadable) KeepUnreadableRecord(*unreadable, "the stored record cannot be read");
+  if (unreadable || pdataWasDamaged_) recoveryReport.recordLost = true;
   NewPlayerData();
+}
+
+// The last resort before a new player: a damaged pdata often still holds a whole record row
+// (the damage lies in another page); it counts only when it deciphers and its checksum holds.
+bool DataManager::SalvageDamagedRecord() {
+  if (damagedPdataPath_.empty()) return false;
+  std::optional<std::string> text;
+  try {
+    const fs::path p(damagedPdataPath_);
+    SqliteDatabase db(p.filename().string(), p.parent_path().string(), p.parent_path().string());
+    std::optional<DataTable> table = db.ExecuteQuery(sql::kSelectPlayer, {{":p_i", int32_t(0)}});
+    if (table && !table->Rows.empty()) text = table->Rows.front().GetString("ldata");
+  } catch (const SqliteException& e) {
+    KLOG_ERROR("data", "no record row could be read from the damaged {}: {}", damagedPdataPath_, e.what());
+  }
+  if (!text) return false;
+  engine::Result<PlayerData> record = DecodePlayerData(*text, PDataWP);
+  if (!record) return false;
+  UseLoadedRecord(std::move(*record));
+  if (SavePlayerData()) {
+    recoveryReport.restored.push_back(sql::kPlayerDb);
+    KLOG_WARN("data", "the player record was read back from the damaged {}", damagedPdataPath_);
+  }
+  return true;
+}
+
+void DataManager::UseLoadedRecord(PlayerData record) {
+  playerData = std::move(record);
+  hasPlayerData = true;
+  playerData.CheckListNull();
+  if (gameObject() && engine::Engine::HasCurrent())
+    Invoke(0.1f, [this] { CheckAndSetInitialAchivementData(); });
+  const engine::DateTime now = engine::Clock::Now();
+  if (playerData.DtRwdWaitShotSupportTime.IsUnset())
+    playerData.DtRwdWaitShotSupportTime = now.AddMinutes(10);
+  if (playerData.DtRwdWaitUnlimited1SRTime.IsUnset())
+    playerData.DtRwdWaitUnlimited1SRTime = now.AddMinutes(10);
+}
+
+bool DataManager::RestoreKeptRecord(const std::optional<std::string>& unreadableRow) {
+  RecordRecovery recovery(folders_.persistent);
+  if (fs::exists(recovery.KeptRecordPath())) RepairFileAccess(recovery.KeptRecordPath());
+  auto kept = recovery.ReadKeptRecord();
+  if (!kept) {
+    // Missing on a first start; damaged, it goes aside (the row, when readable, rewrites it).
+    if (fs::exists(recovery.KeptRecordPath())) {
+      KLOG_ERROR("data", "{}", kept.error());
+      recovery.MoveAside(recovery.KeptRecordPath(), recoveryReport);
+    }
+    return false;
+  }
+  engine::Result<PlayerData> record = DecodePlayerData(*kept, PDataWP);
+  if (!record) {
+    KLOG_ERROR("data", "the second copy of the player record cannot be read: {}", record.error());
+    recovery.MoveAside(recovery.KeptRecordPath(), recoveryReport);
+    return false;
+  }
+  if (unreadableRow) KeepUnreadableRecord(*unreadableRow, "the stored record cannot be read; restored from its second copy");
+  UseLoadedRecord(std::move(*record));
+  // Written back at once, so the restored state is in pdata again.
+  if (SavePlayerData()) {
+    recoveryReport.restored.push_back(sql::kPlayerDb);
+    KLOG_WARN("data", "the player record was restored from its second copy {}", recovery.KeptRecordPath());
+  }
+  return true;
 }
 
 void DataManager::KeepUnreadableRecord(const std::string& text, const std::string& reason) {
@@ -192,6 +272,10 @@ bool DataManager::SavePlayerData() {
     // One statement, so SQLite's journal makes it all-or-nothing: a crash at any moment
     // leaves either the previous row or the new one.
     db.ExecuteNonQuery(sql::kReplacePlayer, {{":p_i", int32_t(0)}, {":p_ldata", text}});
+    // Then the second copy: a run that ends between the two leaves the row newer, and the
+    // next start copies it over.
+    if (auto w = RecordRecovery(folders_.persistent).WriteKeptRecord(text); !w)
+      KLOG_ERROR("data", "second copy of the player record not written: {}", w.error());
     return true;
   } catch (const SqliteException& e) {
     KLOG_ERROR("data", "saving the player record: {}", e.what());

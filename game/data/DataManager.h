@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <span>
@@ -33,6 +34,7 @@
 #include "game/data/DataFolders.h"
 #include "game/data/MissionData.h"
 #include "game/data/PlayerData.h"
+#include "game/data/RecordRecovery.h"
 #include "game/data/TournamentLog.h"
 
 namespace engine {
@@ -92,6 +94,10 @@ class DataManager : public engine::Component {
   void SetNowEndInitializeData(bool v) { isNowEndInitializeData = v; }
   // Where the last unreadable record was kept aside (empty when none in this run).
   const std::string& lastRecordBackupPath() const { return lastRecordBackupPath_; }
+  // What start-up found damaged in the data folder and restored or kept aside; the title
+  // tells the player once (recoveryReportShown).
+  RecoveryReport recoveryReport;
+  bool recoveryReportShown = false;
 
   void CountUpGameCnt() { ++playerData.gameCnt; }
   void GetPlayerDataForLoginLog(int32_t& ticket, int32_t& level, int32_t& stars) const;
@@ -478,6 +484,9 @@ class DataManager : public engine::Component {
   void CreatePlayerTables();
   void CreateLogTables();
   void KeepUnreadableRecord(const std::string& text, const std::string& reason);
+  void UseLoadedRecord(PlayerData record);
+  bool RestoreKeptRecord(const std::optional<std::string>& unreadableRow);
+  bool SalvageDamagedRecord();
   void OpenDefaultStore();
   engine::Task GoldTicketConsumeTask();
   engine::Task SendTicketLogLater(float seconds, int32_t kind, std::string tick, int32_t bought, int32_t free);
@@ -499,6 +508,8 @@ class DataManager : public engine::Component {
   std::unique_ptr<engine::PreferenceStore> ownedStore_;
   engine::PreferenceStore* store_ = nullptr;
   std::string lastRecordBackupPath_;
+  bool pdataWasDamaged_ = false;
+  std::string damagedPdataPath_;  // where this start moved a damaged pdata
   engine::TaskHandle goldTicketTask_;
   float tmLogSceneStart_ = 0.0f;
 };

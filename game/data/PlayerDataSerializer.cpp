@@ -3,6 +3,7 @@
 #include <charconv>
 #include <limits>
 
+#include "engine/crypto/Md5.h"
 #include "engine/crypto/PasswordCipher.h"
 
 namespace kelvo {
@@ -234,13 +235,36 @@ engine::Result<PlayerData> PlayerDataFromJson(const json& j) {
   return engine::Result<PlayerData>::Ok(std::move(p));
 }
 
+namespace {
+// The checksum field: the MD5 of the CBOR of every other field. It tells a damaged record
+// from a whole one even where the damage leaves valid CBOR (a garbled field name would
+// otherwise read as an absent field, silently emptied).
+constexpr const char* kChecksumField = "_md5";
+
+std::string ChecksumOf(const json& fields) {
+  const std::vector<uint8_t> bytes = json::to_cbor(fields);
+  return engine::Md5Hex(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+}  // namespace
+
 std::vector<uint8_t> SerializePlayerData(const PlayerData& p) {
-  return json::to_cbor(PlayerDataToJson(p));
+  json j = PlayerDataToJson(p);
+  j[kChecksumField] = ChecksumOf(j);
+  return json::to_cbor(j);
 }
 
 engine::Result<PlayerData> DeserializePlayerData(const std::vector<uint8_t>& bytes) {
   json j = json::from_cbor(bytes, /*strict=*/true, /*allow_exceptions=*/false);
   if (j.is_discarded()) return engine::Result<PlayerData>::Fail("record is not valid CBOR");
+  if (j.is_object()) {
+    // Records written before the checksum existed have none and are taken as they are.
+    auto it = j.find(kChecksumField);
+    if (it != j.end()) {
+      const std::string stored = it->is_string() ? it->get<std::string>() : std::string();
+      j.erase(it);
+      if (stored != ChecksumOf(j)) return engine::Result<PlayerData>::Fail("record checksum does not match");
+    }
+  }
   return PlayerDataFromJson(j);
 }
 

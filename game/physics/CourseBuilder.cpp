@@ -1,6 +1,7 @@
 #include "game/physics/CourseBuilder.h"
 
 #include "engine/time/Time.h"
+#include "game/physics/CourseManifest.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -164,6 +165,12 @@ CourseBuildReport CourseBuilder::Build(std::span<const uint8_t> plain) {
       break;
     }
     const std::string templateName = CourseTemplateName(rec.name, nameOfCourseCamera);
+    // Only the course templates are looked up: a damaged line names garbage, and a line from
+    // the server must not reach other templates.
+    if (!IsKnownCourseTemplate(templateName)) {
+      fail("'" + templateName + "' is not a course template");
+      break;
+    }
     const std::string path = pathCoursePrefab + templateName;
     engine::GameObject* obj = engine::Prefabs::Instantiate(path, transform());
     if (!obj) {

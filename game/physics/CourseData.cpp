@@ -3,10 +3,12 @@
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Folders.h"
+#include "game/physics/CourseManifest.h"
 
 #include <chrono>
 #include <fstream>
 #include <optional>
+#include <sstream>
 
 namespace kelvo {
 namespace {
@@ -28,28 +30,6 @@ std::optional<std::string> LineOf(std::string_view text, int index) {
   return std::nullopt;
 }
 
-std::optional<std::string> LineOfStream(std::istream& in, int index) {
-  std::string line;
-  int current = 0;
-  while (true) {
-    line.clear();
-    int c;
-    bool any = false;
-    while ((c = in.get()) != EOF) {
-      any = true;
-      if (c == '\n') break;
-      if (c == '\r') {
-        if (in.peek() == '\n') in.get();
-        break;
-      }
-      line.push_back(static_cast<char>(c));
-    }
-    if (!any) return std::nullopt;
-    if (current == index) return line;
-    ++current;
-  }
-}
-
 std::string FetchUrl(const std::string& url) {
   engine::HttpClient& http = engine::HttpClient::Instance();
   std::optional<engine::HttpResponse> reply;
@@ -63,6 +43,19 @@ std::string FetchUrl(const std::string& url) {
     KLOG_ERROR("course", "course data '{}' cannot be loaded: {} {}", url, reply->status, reply->error);
     return {};
   }
+  return std::move(reply->body);
+}
+
+// The manifest beside packaged course files; nothing when the package has none.
+std::optional<std::string> FetchUrlIfThere(const std::string& url) {
+  engine::HttpClient& http = engine::HttpClient::Instance();
+  std::optional<engine::HttpResponse> reply;
+  http.Get(url, std::chrono::seconds(10), [&](const engine::HttpResponse& r) { reply = r; });
+  while (!reply) {
+    http.WaitForCompletion(std::chrono::milliseconds(100));
+    http.Poll();
+  }
+  if (!reply->ok()) return std::nullopt;
   return std::move(reply->body);
 }
 
@@ -80,13 +73,34 @@ std::string ReadCourseDataString(int holeNumber, std::string_view dataFolder) {
   std::string path(dataFolder);
   if (!path.empty() && path.back() != '/') path += '/';
   path += CourseDataFileName(holeNumber);
+  const std::string fileName = CourseDataFileName(holeNumber);
+  const std::string manifestPath = path.substr(0, path.size() - fileName.size()) + kCourseManifestName;
+  std::string text;
+  std::optional<std::string> manifest;
   if (path.find("://") != std::string::npos) {
-    const std::string text = FetchUrl(path);
-    return LineOf(text, index).value_or("");
+    text = FetchUrl(path);
+    if (text.empty()) return {};
+    manifest = FetchUrlIfThere(manifestPath);
+  } else {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    std::ifstream m(manifestPath, std::ios::binary);
+    if (m) {
+      std::ostringstream mt;
+      mt << m.rdbuf();
+      manifest = mt.str();
+    }
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  return LineOfStream(in, index).value_or("");
+  // A file that does not match its manifest is refused whole: a lost line would shift every
+  // later level onto the wrong hole.
+  if (auto check = CheckCourseFile(manifest, fileName, text); !check) {
+    KLOG_ERROR("course", "course file {} refused: {}", path, check.error());
+    return {};
+  }
+  return LineOf(text, index).value_or("");
 }
 
 std::string GetCourseDataString(int holeNumber) {

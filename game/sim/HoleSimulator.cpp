@@ -12,6 +12,8 @@
 #include "game/data/DataManager.h"
 #include "game/physics/BallBase.h"
 #include "game/physics/CourseData.h"
+#include "game/physics/CourseLine.h"
+#include "game/physics/CourseManifest.h"
 #include "game/play/BallPathRecorder.h"
 #include "game/play/GameController.h"
 #include "game/play/HoleCourse.h"
@@ -138,8 +140,26 @@ bool HoleSimulator::Setup(std::string* error) {
   std::filesystem::create_directories(dataDir, ec);
   if (ec) return fail(fmt::format("cannot create the data folder '{}': {}", dataDir, ec.message()));
 
-  if (!courseMode && options_.courseFile.empty() && GetCourseDataString(options_.level).empty())
-    return fail(fmt::format("no course data for level {} in '{}'", options_.level, folders.content.string()));
+  if (!courseMode && options_.courseFile.empty()) {
+    const std::string line = GetCourseDataString(options_.level);
+    if (line.empty())
+      return fail(fmt::format("no course data for level {} in '{}'", options_.level, folders.content.string()));
+    // A line that does not decode would build a hole without a tee or a camera, which then
+    // waits for ever: stop at once instead.
+    CourseLineDecode decoded = DecodeCourseLine(line, CourseDataPassword());
+    if (decoded.ok) {
+      for (const CourseRecord& rec : decoded.records) {
+        const std::string name = rec.TemplateName();
+        if (!IsKnownCourseTemplate(name)) {
+          decoded.ok = false;
+          decoded.error = "'" + name + "' is not a course template";
+          break;
+        }
+      }
+    }
+    if (!decoded.ok)
+      return fail(fmt::format("the course data line of level {} cannot be read: {}", options_.level, decoded.error));
+  }
 
   // The course is read before anything is built, so a bad file stops the run cleanly.
   std::optional<HoleCourse> course;

@@ -128,6 +128,7 @@ void TitleController::Start() {
   }
   UpdatePrivacyButton();
   UpdateGiftButton();
+  ShowDataRecoveryMessage();
   if (dm) dm->isShownTitle = true;
 }
 

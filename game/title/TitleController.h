@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -29,6 +30,7 @@ class Scene;
 namespace kelvo {
 
 class CourseBuilder;
+struct RecoveryReport;
 class GameCamera;
 class TicketButtonArea;
 class UiButton;
@@ -175,6 +177,12 @@ class TitleController : public engine::Component {
   void SwitchRewardButtons();
   void OnClickTicketGift();
   void UpdateGiftButton();
+  // Tells the player once what start-up restored or kept aside from a damaged data folder
+  // (nothing when the folder was whole). The text: one paragraph per thing that happened.
+  void ShowDataRecoveryMessage();
+  static std::string DataRecoveryMessageText(const RecoveryReport& report,
+                                             const std::function<std::string(std::string_view)>& localize);
+
   // One attempt at a trial offer (rewarded videos on, a video ready, at most 6 per visit).
   void RewardOffers();
   void ShowTrialButton(bool shotSupport);

@@ -5,20 +5,33 @@
 //                                                           setting, as JSON
 //   kelvo-data fixture --data-dir DIR --three-stars N       a new player folder for tests and demos
 //              [--login-days N] [--tickets N]               with levels 1..N cleared at three stars
+//   kelvo-data check [--data-dir DIR]                       the state of every file (ok, missing,
+//                                                           damaged and why); exit 3 on damage
+//   kelvo-data restore [--from FILE] [--data-dir DIR]       puts a kept record back in pdata
 //
-// path and dump only read: they never create, copy or change a file of the data folder.
+// path, dump and check only read: they never create, copy or change a file of the data folder.
 // fixture writes a new folder and refuses one that already holds a player record.
+// restore writes the record (the game must not be running): from FILE, or else from the
+// newest kept copy that deciphers with any password still readable in the folder (the second
+// copy keep/record, the rows kept in record-backup/, the damaged databases in damaged/). The
+// row it replaces is kept in record-backup/ first.
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <system_error>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Clock.h"
 #include "engine/platform/Folders.h"
 #include "engine/store/PreferenceStore.h"
 #include "game/data/DataFolders.h"
@@ -26,6 +39,7 @@
 #include "game/data/DatabaseStatements.h"
 #include "game/data/PlayerDataSerializer.h"
 #include "game/data/ProgressTables.h"
+#include "game/data/RecordRecovery.h"
 #include "game/data/SqliteDatabase.h"
 
 namespace {
@@ -204,6 +218,183 @@ int CmdFixture(const DataFolders& f, int threeStars, int loginDays, int tickets)
   std::cout << "kelvo-data: " << f.persistent << ": levels 1-" << threeStars << " at three stars, level "
             << threeStars + 1 << " open\n";
   return 0;
+int CmdCheck(const DataFolders& f) {
+  kelvo::RecordRecovery rec(f.persistent);
+  nlohmann::ordered_json out;
+  out["persistentData"] = f.persistent;
+  nlohmann::ordered_json files = nlohmann::ordered_json::array();
+  bool damaged = false;
+  for (const kelvo::FileCheck& c : rec.CheckAll()) {
+    nlohmann::ordered_json e = {{"file", c.name}, {"path", c.path}, {"state", kelvo::FileStateName(c.state)}};
+    if (!c.detail.empty()) e["detail"] = c.detail;
+    damaged = damaged || c.state == kelvo::FileState::Damaged;
+    files.push_back(e);
+  }
+  // The record itself: the row of pdata and the second copy, deciphered with the password of
+  // the settings.
+  const std::vector<std::string> passwords = rec.ReadablePasswords();
+  auto decodes = [&](const std::string& text) -> std::string {
+    if (passwords.empty()) return "no readable password (KeyPDataWP)";
+    auto r = kelvo::DecodePlayerData(text, passwords.front());
+    return r ? std::string() : r.error();
+  };
+  nlohmann::ordered_json record = {{"file", "record"}};
+  const std::string pdata = DataFolders::Join(f.persistent, kelvo::sql::kPlayerDb);
+  std::string rowText;
+  if (Exists(pdata)) {
+    try {
+      kelvo::SqliteDatabase db(kelvo::sql::kPlayerDb, f.persistent, f.persistent);
+      auto table = db.ExecuteQuery(kelvo::sql::kSelectPlayer, {{":p_i", int32_t(0)}});
+      if (table && !table->Rows.empty()) rowText = table->Rows.front().GetString("ldata").value_or("");
+    } catch (const kelvo::SqliteException&) {
+    }
+  }
+  if (rowText.empty()) {
+    record["state"] = "missing";
+  } else if (std::string err = decodes(rowText); err.empty()) {
+    record["state"] = "ok";
+  } else {
+    record["state"] = "damaged";
+    record["detail"] = err;
+    damaged = true;
+  }
+  files.push_back(record);
+  if (auto kept = rec.ReadKeptRecord()) {
+    nlohmann::ordered_json k = {{"file", "keep/record (deciphered)"}};
+    const std::string err = decodes(*kept);
+    k["state"] = err.empty() ? "ok" : "damaged";
+    if (!err.empty()) k["detail"] = err;
+    damaged = damaged || !err.empty();
+    k["sameAsPdata"] = *kept == rowText;
+    files.push_back(k);
+  }
+  out["files"] = files;
+  // What earlier starts kept aside.
+  json aside = json::array();
+  std::error_code ec;
+  for (const std::string& dir : {rec.DamagedFolder(), DataManager::RecordBackupFolder(f.persistent)}) {
+    if (!fs::is_directory(dir, ec)) continue;
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+      if (it->is_regular_file(ec)) aside.push_back(it->path().string());
+  }
+  for (auto it = fs::directory_iterator(f.persistent, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    if (it->path().filename().string().rfind("prefs.dat.corrupt-", 0) == 0) aside.push_back(it->path().string());
+  out["keptAside"] = aside;
+  out["damaged"] = damaged;
+  std::cout << out.dump(2) << "\n";
+  return damaged ? 3 : 0;
+}
+
+// The record text a kept file holds: the second copy, a row kept in record-backup/ (its last
+// line that is not a comment) or a pdata database.
+std::optional<std::string> RecordTextOf(const std::string& path) {
+  std::error_code ec;
+  auto data = kelvo::ReadWholeFile(path);
+  if (!data) return std::nullopt;
+  if (data->rfind("SQLite format 3", 0) == 0) {
+    try {
+      const std::string dir = fs::path(path).parent_path().string();
+      kelvo::SqliteDatabase db(fs::path(path).filename().string(), dir, dir);
+      auto table = db.ExecuteQuery(kelvo::sql::kSelectPlayer, {{":p_i", int32_t(0)}});
+      if (table && !table->Rows.empty()) return table->Rows.front().GetString("ldata");
+    } catch (const kelvo::SqliteException&) {
+    }
+    return std::nullopt;
+  }
+  std::istringstream in(*data);
+  std::string line, last;
+  bool kept = data->rfind("kelvo-kept-record", 0) == 0;
+  int n = 0;
+  while (std::getline(in, line)) {
+    ++n;
+    if (kept && n < 3) continue;
+    if (!line.empty() && line[0] != '#') last = line;
+  }
+  if (last.empty()) return std::nullopt;
+  return last;
+}
+
+int CmdRestore(const DataFolders& f, const std::string& from) {
+  kelvo::RecordRecovery rec(f.persistent);
+  const std::vector<std::string> passwords = rec.ReadablePasswords();
+  if (passwords.empty()) {
+    std::cerr << "kelvo-data restore: no readable settings with the record's password in " << f.persistent
+              << " (start the game once so it makes them)\n";
+    return 2;
+  }
+  std::vector<std::string> candidates;
+  std::error_code ec;
+  if (!from.empty()) {
+    candidates.push_back(from);
+  } else {
+    candidates.push_back(rec.KeptRecordPath());
+    std::vector<std::string> older;
+    for (const std::string& dir : {DataManager::RecordBackupFolder(f.persistent), rec.DamagedFolder()}) {
+      if (!fs::is_directory(dir, ec)) continue;
+      for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+           it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (it->is_regular_file(ec) && (name.rfind("T_PY-", 0) == 0 || name.rfind("pdata", 0) == 0 ||
+                                        name.rfind("keep-record", 0) == 0))
+          older.push_back(it->path().string());
+      }
+    }
+    // Newest first: the names carry their time.
+    std::sort(older.begin(), older.end(), [](const std::string& a, const std::string& b) {
+      return fs::last_write_time(a) > fs::last_write_time(b);
+    });
+    candidates.insert(candidates.end(), older.begin(), older.end());
+  }
+  for (const std::string& path : candidates) {
+    auto text = RecordTextOf(path);
+    if (!text) continue;
+    for (const std::string& pw : passwords) {
+      auto record = kelvo::DecodePlayerData(*text, pw);
+      if (!record) continue;
+      // Written with the current password, through the game's own save (row and second copy).
+      DataManager dm;
+      dm.Configure({f, nullptr, ""});
+      auto key = engine::PreferenceStore::LoadOrCreateKeyFile(DataManager::PreferenceKeyFilePath(f.persistent));
+      std::unique_ptr<engine::PreferenceStore> store;
+      if (key) {
+        if (auto s = engine::PreferenceStore::Open(DataManager::PreferenceFilePath(f.persistent), *key)) store = std::move(*s);
+      }
+      const std::string current = store ? store->GetString("KeyPDataWP") : std::string();
+      if (current.empty()) {
+        std::cerr << "kelvo-data restore: the current settings hold no record password\n";
+        return 2;
+      }
+      if (auto old = RecordTextOf(DataFolders::Join(f.persistent, kelvo::sql::kPlayerDb))) {
+        const std::string folder = DataManager::RecordBackupFolder(f.persistent);
+        fs::create_directories(folder, ec);
+        const std::string keep = DataFolders::Join(folder, "T_PY-" + engine::Clock::Now().Format("yyyyMMdd-HHmmss-fff") + "-replaced.txt");
+        std::ofstream out(keep, std::ios::binary);
+        out << "# Player record replaced by kelvo-data restore from " << path << "\n" << *old << "\n";
+      }
+      dm.PDataWP = current;
+      dm.playerData = *record;
+      try {
+        kelvo::SqliteDatabase db(kelvo::sql::kPlayerDb, f.persistent, f.shipped);
+        db.ExecuteNonQuery(kelvo::sql::kCreatePlayerTable);
+        db.ExecuteNonQuery(kelvo::sql::kCreateTicketLogTable);
+      } catch (const kelvo::SqliteException& e) {
+        std::cerr << "kelvo-data restore: " << e.what() << "\n";
+        return 2;
+      }
+      if (!dm.SavePlayerData()) {
+        std::cerr << "kelvo-data restore: the record could not be written to pdata\n";
+        return 2;
+      }
+      int32_t tickets = 0, levels = 0, stars = 0;
+      dm.GetPlayerDataForLoginLog(tickets, levels, stars);
+      std::cout << "restored the player record from " << path << " (games " << record->gameCnt << ", stars " << stars
+                << ", tickets " << tickets << ")\n";
+      return 0;
+    }
+    std::cerr << "kelvo-data restore: " << path << " does not decipher with any password in the folder\n";
+  }
+  std::cerr << "kelvo-data restore: no kept record could be read\n";
+  return 2;
 }
 
 }  // namespace
@@ -224,6 +415,10 @@ int main(int argc, char** argv) {
   fixture->add_option("--three-stars", threeStars, "Levels 1..N cleared at three stars")->required();
   fixture->add_option("--login-days", loginDays, "Login days counted so far");
   fixture->add_option("--tickets", tickets, "Free tickets held");
+  CLI::App* check = app.add_subcommand("check", "Report the state of every file of the data folder");
+  CLI::App* restore = app.add_subcommand("restore", "Put a kept player record back (the game must not run)");
+  std::string from;
+  restore->add_option("--from", from, "The kept file to restore (default: the newest readable one)");
   CLI11_PARSE(app, argc, argv);
   engine::log::SetVerbose(verbose);
 
@@ -241,5 +436,7 @@ int main(int argc, char** argv) {
     }
     return CmdFixture(f, threeStars, loginDays, tickets);
   }
+  if (check->parsed()) return CmdCheck(f);
+  if (restore->parsed()) return CmdRestore(f, from);
   return 1;
 }

@@ -19,6 +19,8 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "game/physics/CourseManifest.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -94,6 +96,7 @@ int main(int argc, char** argv) {
   if (!jsonDir.empty()) fs::create_directories(jsonDir);
 
   nlohmann::json plans = nlohmann::json::array();
+  std::map<std::string, std::string> courseFiles;  // for the manifest
   int kept = 0, written = 0;
   for (int file = 0; file < 10; ++file) {
     const fs::path path = content / ("course_" + std::to_string(file) + ".txt");
@@ -126,9 +129,15 @@ int main(int argc, char** argv) {
       std::cerr << "kelvo-levelgen: cannot write " << path << "\n";
       return 1;
     }
+    courseFiles[path.filename().string()] = text;
     std::cerr << "\rlevels " << (file + 1) * 100 << "/1000" << std::flush;
   }
   std::cerr << "\n";
+  // Line counts and hashes of the files just written: the game refuses a file that differs.
+  if (!WriteAtomically(content / kelvo::kCourseManifestName, kelvo::CourseManifestText(courseFiles))) {
+    std::cerr << "kelvo-levelgen: cannot write the course manifest\n";
+    return 1;
+  }
   fs::create_directories(content / "proofs");
   if (!WriteAtomically(content / "proofs" / "levels.json", plans.dump(0) + "\n")) {
     std::cerr << "kelvo-levelgen: cannot write the plans\n";

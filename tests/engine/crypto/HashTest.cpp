@@ -4,6 +4,7 @@
 #include "TestBytes.h"
 #include "engine/crypto/Md5.h"
 #include "engine/crypto/Pbkdf2.h"
+#include "engine/crypto/Sha256.h"
 
 using namespace cryptotest;
 
@@ -27,6 +28,17 @@ TEST(Md5, Rfc1321Suite) {
 TEST(Md5, HashesEmbeddedZeroBytes) {
   EXPECT_EQ(engine::Md5Hex(std::string_view("a\0b", 3)).size(), 32u);
   EXPECT_NE(engine::Md5Hex(std::string_view("a\0b", 3)), engine::Md5Hex("a"));
+}
+
+TEST(Sha256, Fips180Vectors) {
+  const std::pair<std::string, const char*> cases[] = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(engine::Sha256Hex(in), out) << in.size() << " bytes";
 }
 
 struct KdfVector {

@@ -177,8 +177,10 @@ TEST_F(DataManagerTest, UnreadableRowGivesANewPlayerAndIsKeptAside) {
   dm_->SavePlayerData();
   const std::string oldRow = *StoredRow();
   Stop();
-  // The preference store is lost: a new password is made and the row no longer deciphers.
+  // The preference store and its second copy are lost: a new password is made and the row
+  // (and its second copy) no longer decipher.
   fs::remove(DataManager::PreferenceFilePath(dir_.str()));
+  fs::remove(dir_ / "keep/prefs.dat");
   const std::string logFile = dir_ / "log.txt";
   engine::log::SetLogFile(logFile);
 
@@ -198,14 +200,16 @@ TEST_F(DataManagerTest, UnreadableRowGivesANewPlayerAndIsKeptAside) {
   logText << log.rdbuf();
   EXPECT_NE(logText.str().find("kept at " + dm.lastRecordBackupPath()), std::string::npos) << logText.str();
   EXPECT_NE(StoredRow(), oldRow);  // the new player replaced the row
+  EXPECT_TRUE(dm.recoveryReport.recordLost);
 }
 
-TEST_F(DataManagerTest, DeletedDatabaseFileGivesANewPlayerAtTheNextStart) {
+TEST_F(DataManagerTest, DeletedDatabaseFileAndItsSecondCopyGiveANewPlayerAtTheNextStart) {
   Start();
   dm_->playerData.ticketsfree = 42;
   dm_->SavePlayerData();
   Stop();
   fs::remove(dir_ / "pdata");
+  fs::remove(dir_ / "keep/record");
   DataManager& dm = Start();
   EXPECT_EQ(dm.playerData.ticketsfree, 5);
   EXPECT_TRUE(dm.lastRecordBackupPath().empty());

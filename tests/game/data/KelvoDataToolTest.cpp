@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -109,6 +110,61 @@ TEST(KelvoDataTool, UnreadableRecordIsReportedWithAnError) {
   json j = json::parse(r.out, nullptr, false);
   EXPECT_TRUE(j["record"].is_null());
   EXPECT_TRUE(j["recordError"].is_string());
+}
+
+TEST(KelvoDataTool, CheckReportsEveryFileAndFindsDamage) {
+  test::TestFolder dir("tool");
+  StartGame(dir, [](DataManager& dm) {
+    dm.playerData.ticketsfree = 42;
+    dm.SavePlayerData();
+  });
+  ToolRun r = RunTool("check --data-dir " + dir.str());
+  EXPECT_EQ(r.status, 0) << r.out;
+  json j = json::parse(r.out, nullptr, false);
+  ASSERT_TRUE(j["files"].is_array()) << r.out;
+  std::map<std::string, std::string> states;
+  for (const auto& f : j["files"]) states[f["file"]] = f["state"];
+  for (const char* f : {"pdata", "ldata", "prefs.key", "prefs.dat", "keep/prefs.key", "keep/prefs.dat",
+                        "keep/record", "record", "keep/record (deciphered)"})
+    EXPECT_EQ(states[f], "ok") << f;
+
+  fs::resize_file(dir / "pdata", 7);
+  r = RunTool("check --data-dir " + dir.str());
+  EXPECT_EQ(r.status, 3) << r.out;
+  j = json::parse(r.out, nullptr, false);
+  EXPECT_EQ(j["files"][0]["file"], "pdata");
+  EXPECT_EQ(j["files"][0]["state"], "damaged");
+  EXPECT_TRUE(j["files"][0]["detail"].is_string());
+  EXPECT_EQ(fs::file_size(dir / "pdata"), 7u) << "check changes nothing";
+}
+
+TEST(KelvoDataTool, RestorePutsAKeptRecordBackAndKeepsTheOneItReplaces) {
+  test::TestFolder dir("tool");
+  StartGame(dir, [](DataManager& dm) {
+    dm.playerData.ticketsfree = 42;
+    dm.SavePlayerData();
+  });
+  const std::string older = dir / "older-record";
+  fs::copy_file(dir / "keep/record", older);
+  StartGame(dir, [](DataManager& dm) {
+    dm.playerData.ticketsfree = 50;
+    dm.SavePlayerData();
+  });
+
+  ToolRun r = RunTool("restore --from " + older + " --data-dir " + dir.str());
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("restored the player record from " + older), std::string::npos) << r.out;
+  EXPECT_EQ(Dump(dir)["record"]["ticketsfree"], 42);
+  bool keptReplaced = false;
+  for (const auto& e : fs::directory_iterator(DataManager::RecordBackupFolder(dir.str())))
+    keptReplaced = keptReplaced || e.path().filename().string().find("-replaced") != std::string::npos;
+  EXPECT_TRUE(keptReplaced);
+  // The game starts on the restored record, with nothing to report.
+  StartGame(dir, [](DataManager& dm) {
+    EXPECT_EQ(dm.playerData.ticketsfree, 42);
+    EXPECT_TRUE(dm.recoveryReport.empty()) << dm.recoveryReport.Summary();
+  });
+  EXPECT_EQ(RunTool("restore --from " + (dir / "no-such-file") + " --data-dir " + dir.str()).status, 2);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ads/ConsentForm.h"
+#include "game/data/RecordRecovery.h"
 #include "game/dialogs/InfoDialogControllers.h"
 #include "game/dialogs/LevelSelectCellButton.h"
 #include "game/dialogs/LevelSelectDialogController.h"
@@ -448,6 +449,45 @@ INSTANTIATE_TEST_SUITE_P(Play, TitleGate,
                                            GateCase{"AllowedThroughLevelSelect", false, true},
                                            GateCase{"RefusedThroughLevelSelect", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TitleFixture, DataRecoveryIsToldOnceAtTheTitle) {
+  dm->recoveryReport.restored = {"pdata"};
+  OpenTitle();
+  EXPECT_EQ(Message(), app->GetLocalizedStr("Msg_DataRestored"));
+  EXPECT_TRUE(dm->recoveryReportShown);
+  app->commonMsgDlg->OnClickButton1();
+  Seconds(0.5f);
+  OpenTitle();  // back at the title later in the run: told only once
+  EXPECT_EQ(Message(), "");
+}
+
+TEST(TitleDataRecoveryMessage, SaysWhatHappened) {
+  auto key = [](std::string_view k) { return std::string(k); };
+  struct Case {
+    const char* what;
+    RecoveryReport report;
+    std::string text;
+  };
+  RecoveryReport restored, lost, settings, logs, aside, both;
+  restored.restored = {"prefs.key"};
+  lost.recordLost = true;
+  lost.restored = {"prefs.dat"};  // the settings came back, the record did not
+  settings.settingsLost = true;
+  logs.logsReset = true;
+  aside.keptAside = {"damaged/x/keep-record"};
+  both = restored;
+  both.logsReset = true;
+  const Case cases[] = {
+      {"nothing", {}, ""},
+      {"restored", restored, "Msg_DataRestored"},
+      {"record lost", lost, "Msg_DataLostNewPlayer"},
+      {"settings lost", settings, "Msg_DataSettingsReset"},
+      {"logs", logs, "Msg_DataLogsReset"},
+      {"copy kept aside", aside, "Msg_DataCopyKeptAside"},
+      {"restored and logs", both, "Msg_DataRestored\n\nMsg_DataLogsReset"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TitleController::DataRecoveryMessageText(c.report, key), c.text) << c.what;
+}
 
 }  // namespace
 }  // namespace kelvo::test

@@ -149,6 +149,7 @@ TEST_F(CourseBuilderTest, BadLinesBuildNothingAndBadRecordsStopTheBuild) {
   EXPECT_FALSE(rep.ok);
   EXPECT_EQ(rep.failedRecord, 2u);
   EXPECT_NE(rep.error.find("record 2"), std::string::npos) << rep.error;
+  EXPECT_NE(rep.error.find("'NoSuchPiece' is not a course template"), std::string::npos) << rep.error;
   EXPECT_EQ(b->transform()->childCount(), 2);
 
   // A template name that tries to leave the template folder is no template.

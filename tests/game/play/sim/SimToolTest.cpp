@@ -48,7 +48,12 @@ TEST(SimTool, ErrorsGiveOneLineAndStatusTwo) {
   const std::string badCourse = std::filesystem::temp_directory_path() /
                                 ("kelvo_sim_bad_course_" + std::to_string(getpid()) + ".json");
   std::ofstream(badCourse) << R"({"records": [{"name": "Tee", "position": "north"}]})";
+  // A content folder whose level 1 is a line that does not decode: the run stops at once.
+  const auto badLines = std::filesystem::temp_directory_path() / ("kelvo_sim_bad_lines_" + std::to_string(getpid()));
+  std::filesystem::create_directories(badLines);
+  std::ofstream(badLines / "course_0.txt") << "bm90IGEgY291cnNlIGxpbmU=\n";
   const std::vector<std::pair<std::string, std::string>> cases = {
+      {"--level 1 --content-dir " + badLines.string(), "the course data line of level 1 cannot be read"},
       {"--level 0", "unknown level"},
       {"--level 1001", "unknown level"},
       {"--level 3 --content-dir " + std::string(KELVO_SOURCE_DIR) + "/tests/game/play/sim/data", "no course data"},
@@ -70,6 +75,7 @@ TEST(SimTool, ErrorsGiveOneLineAndStatusTwo) {
     EXPECT_NE(o.err.find(what), std::string::npos) << args << " -> " << o.err;
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << args << " -> " << o.err;
   }
+  std::filesystem::remove_all(badLines);
 }
 
 // A limit-5 hole played twice on one data folder: the best and the bonus best are stored and
