@@ -19,6 +19,9 @@ for p in "${PACKAGES[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
+# Node.js and npm run the consent-string test's reference decoder; a machine that has them from
+# elsewhere (another Node.js packaging) keeps its own.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then missing+=(nodejs npm); fi
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 echo "deps: installing ${#missing[@]} Debian packages: ${missing[*]}"

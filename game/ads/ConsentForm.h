@@ -4,8 +4,11 @@
 //
 // Choices: consent to everything; only what is needed for basic, non-personalised
 // advertisements (purposes 1, 2, 7, 9, 10 and vendor 755); or no consent at all.
+#include <cstdint>
 #include <functional>
 #include <string>
+
+#include "game/ads/TcfString.h"
 
 namespace kelvo {
 
@@ -13,7 +16,18 @@ class ConsentStore;
 
 enum class ConsentChoice { ConsentAll, BasicAdsOnly, DoNotConsent };
 
-// Writes the strings of `choice` into `store` (with "IABTCF_gdprApplies" = 1).
+// The consent form's registration values written into every TC string. The CMP id and version
+// are the ones the IAB registers for this game's form (a CMP id must be above 1); the vendor
+// list version is that of the vendor list the form's texts follow.
+inline constexpr int kTcfCmpId = 4094;
+inline constexpr int kTcfCmpVersion = 1;
+inline constexpr int kTcfVendorListVersion = 100;
+
+// The TC string's core segment for a choice made at `unixSeconds`.
+TcfCoreSegment ConsentChoiceSegment(ConsentChoice choice, int64_t unixSeconds);
+
+// Writes the strings of `choice` into `store`: "IABTCF_gdprApplies" = 1, the TC string, the
+// per-purpose and per-vendor strings (the same choice), and the CMP's keys.
 void WriteConsentChoice(ConsentStore& store, ConsentChoice choice);
 
 class ConsentFormPresenter {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Clock.h"
 #include "engine/store/PreferenceStore.h"
 
 namespace kelvo {
@@ -18,7 +19,20 @@ std::unique_ptr<ConsentStore> ConsentStore::InMemory() {
 
 std::unique_ptr<ConsentStore> ConsentStore::OpenInFolder(const std::string& folder) {
   namespace fs = std::filesystem;
-  auto key = engine::PreferenceStore::LoadOrCreateKeyFile(fs::path(folder) / "consent.key");
+  const fs::path keyFile = fs::path(folder) / "consent.key";
+  auto key = engine::PreferenceStore::LoadOrCreateKeyFile(keyFile);
+  if (!key) {
+    // A damaged key file would keep the consent in memory at every start, so the player would
+    // be asked again each time: it goes aside and a new key starts a new store that is saved.
+    std::error_code ec;
+    const fs::path aside = keyFile.string() + ".corrupt-" + std::to_string(engine::Clock::UnixSeconds());
+    fs::rename(keyFile, aside, ec);
+    if (!ec) {
+      KLOG_ERROR("consent", "consent key file unusable ({}); kept it as {} and made a new one", key.error(),
+                 aside.string());
+      key = engine::PreferenceStore::LoadOrCreateKeyFile(keyFile);
+    }
+  }
   if (!key) {
     KLOG_ERROR("consent", "consent key file unusable ({}); consent kept in memory", key.error());
     return InMemory();

@@ -22,6 +22,14 @@ inline constexpr const char* kVendorConsents = "IABTCF_VendorConsents";
 inline constexpr const char* kVendorLegitimateInterests = "IABTCF_VendorLegitimateInterests";
 inline constexpr const char* kPolicyVersion = "IABTCF_PolicyVersion";
 inline constexpr const char* kCmpSdkID = "IABTCF_CmpSdkID";
+inline constexpr const char* kCmpSdkVersion = "IABTCF_CmpSdkVersion";
+inline constexpr const char* kTCString = "IABTCF_TCString";
+inline constexpr const char* kPurposeOneTreatment = "IABTCF_PurposeOneTreatment";
+inline constexpr const char* kUseNonStandardTexts = "IABTCF_UseNonStandardTexts";
+inline constexpr const char* kPublisherCC = "IABTCF_PublisherCC";
+inline constexpr const char* kSpecialFeaturesOptIns = "IABTCF_SpecialFeaturesOptIns";
+inline constexpr const char* kPublisherConsent = "IABTCF_PublisherConsent";
+inline constexpr const char* kPublisherLegitimateInterests = "IABTCF_PublisherLegitimateInterests";
 inline constexpr const char* kPrefix = "IABTCF_";
 }  // namespace tcf
 

@@ -137,6 +137,31 @@ int CmdDump(const DataFolders& f) {
   }
   out["settings"] = settings;
 
+  // The consent strings the advertising networks read (the "IABTCF_" keys), from the consent
+  // store beside the settings; opened only when it reads whole, so nothing is moved or made.
+  nlohmann::ordered_json consent = nlohmann::ordered_json::object();
+  const std::string consentFile = DataFolders::Join(f.persistent, "consent.prefs");
+  const std::string consentKey = DataFolders::Join(f.persistent, "consent.key");
+  if (Exists(consentFile) && Exists(consentKey)) {
+    auto key = engine::PreferenceStore::LoadOrCreateKeyFile(consentKey);
+    if (key && engine::PreferenceStore::CheckFile(consentFile, *key)) {
+      if (auto opened = engine::PreferenceStore::Open(consentFile, *key)) {
+        (*opened)->SetAutoSave(false);
+        for (const std::string& k : (*opened)->Keys()) {
+          if (k.rfind("IABTCF_", 0) != 0) continue;
+          engine::PreferenceStore::ValueType type;
+          (*opened)->TypeOf(k, &type);
+          if (type == engine::PreferenceStore::ValueType::Int) consent[k] = (*opened)->GetInt(k);
+          else if (type == engine::PreferenceStore::ValueType::Float) consent[k] = (*opened)->GetFloat(k);
+          else consent[k] = (*opened)->GetString(k);
+        }
+      }
+    } else {
+      out["consentError"] = "the consent store cannot be read";
+    }
+  }
+  out["consent"] = consent;
+
   // The record, read without touching the file.
   const std::string pdata = DataFolders::Join(f.persistent, kelvo::sql::kPlayerDb);
   out["record"] = nullptr;

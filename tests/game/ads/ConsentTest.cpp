@@ -92,6 +92,24 @@ TEST(ConsentStoreTest, ChoicesSurviveARestart) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(ConsentStoreTest, DamagedConsentFilesStartAStoreThatIsSaved) {
+  for (const char* file : {"consent.key", "consent.prefs"}) {
+    SCOPED_TRACE(file);
+    auto dir = std::filesystem::path(KELVO_BINARY_DIR) / ("test-consent-damage-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    { WriteConsentChoice(*ConsentStore::OpenInFolder(dir.string()), ConsentChoice::BasicAdsOnly); }
+    std::filesystem::resize_file(dir / file, 7);
+    {
+      auto store = ConsentStore::OpenInFolder(dir.string());
+      EXPECT_FALSE(store->prefs().path().empty()) << "kept in a file, not in memory";
+      WriteConsentChoice(*store, ConsentChoice::DoNotConsent);
+    }
+    auto store = ConsentStore::OpenInFolder(dir.string());
+    EXPECT_EQ(store->GetString(tcf::kPurposeConsents, ""), "00000000000");
+    std::filesystem::remove_all(dir);
+  }
+}
+
 TEST(ConsentStoreTest, FormChoicesGiveTheirAnswers) {
   struct Case {
     ConsentChoice c;

@@ -10,6 +10,8 @@
 
 #include "TestFolder.h"
 #include "engine/platform/Clock.h"
+#include "game/ads/ConsentForm.h"
+#include "game/ads/ConsentStore.h"
 #include "game/data/DataManager.h"
 
 namespace kelvo {
@@ -87,6 +89,19 @@ TEST(KelvoDataTool, DumpOfAFreshPlayerAndAfterAClearedLevel) {
   EXPECT_EQ(cleared["record"]["listOpenFlagAndStars"][1], -1);
   EXPECT_EQ(cleared["record"]["listStrokes"], json::array({2}));
   EXPECT_EQ(cleared["settings"]["KeyPlayCnt"], 2);
+}
+
+TEST(KelvoDataTool, DumpPrintsTheConsentStrings) {
+  test::TestFolder dir("tool");
+  StartGame(dir);
+  EXPECT_TRUE(Dump(dir)["consent"].empty());
+  WriteConsentChoice(*ConsentStore::OpenInFolder(dir.str()), ConsentChoice::BasicAdsOnly);
+  const json consent = Dump(dir)["consent"];
+  EXPECT_EQ(consent["IABTCF_gdprApplies"], 1);
+  EXPECT_EQ(consent["IABTCF_CmpSdkID"], kTcfCmpId);
+  EXPECT_EQ(consent["IABTCF_PolicyVersion"], 4);
+  EXPECT_TRUE(consent["IABTCF_TCString"].is_string());
+  EXPECT_EQ(consent["IABTCF_PurposeConsents"], "11000010110");
 }
 
 TEST(KelvoDataTool, PathNamesTheFiles) {
