@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libmcrypt-dev
   fonts-noto-core fonts-noto-cjk
   xvfb xauth python3
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -137,7 +137,7 @@ void Identity::SendLoginLog() {
 void Identity::GetGiftCode() { StartCoroutine(GetGiftCodeLater(kGiftCodeDelaySec)); }
 
 engine::Task Identity::GetGiftCodeLater(float seconds) {
-  co_await engine::Seconds(seconds);
+  co_await engine::Seconds{seconds};
   DataManager* dm = DataManager::Instance;
   MyWebRequest* web = MyWebRequest::Get();
   if (!dm || !web || dm->UserID.empty()) co_return;

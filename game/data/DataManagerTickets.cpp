@@ -165,7 +165,7 @@ void DataManager::UpdateTicketLogSend(int32_t kind, const std::string& tick) {
 
 engine::Task DataManager::SendTicketLogLater(float seconds, int32_t kind, std::string tick, int32_t bought,
                                              int32_t free) {
-  co_await engine::Seconds(seconds);
+  co_await engine::Seconds{seconds};
   SendTicketLog(kind, tick, bought, free);
 }
 

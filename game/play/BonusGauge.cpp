@@ -250,7 +250,7 @@ void BonusGauge::CallbackEarn2XBonus(bool isOK) {
 // ---- the pulse of a button (real clock) -------------------------------------------------------
 
 engine::Task BonusGauge::PulseTask(engine::Transform* rect) {
-  co_await engine::RealSeconds(0.7f);
+  co_await engine::RealSeconds{0.7f};
   while (true) {
     for (int leg = 0; leg < 2; ++leg) {
       const float from = leg == 0 ? 1.0f : 1.14f;
@@ -264,7 +264,7 @@ engine::Task BonusGauge::PulseTask(engine::Transform* rect) {
         co_await engine::NextFrame();
       }
     }
-    co_await engine::RealSeconds(1.5f);
+    co_await engine::RealSeconds{1.5f};
   }
 }
 

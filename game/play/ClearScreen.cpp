@@ -424,7 +424,7 @@ void ClearScreen::ShowClearButtons(float delay, UiGroup* canvGp) {
 }
 
 engine::Task ClearScreen::NextButtonPulse() {
-  co_await engine::RealSeconds(0.7f);
+  co_await engine::RealSeconds{0.7f};
   while (true) {
     for (int leg = 0; leg < 2; ++leg) {
       const float from = leg == 0 ? 1.0f : 1.14f, to = leg == 0 ? 1.14f : 1.0f;
@@ -436,7 +436,7 @@ engine::Task ClearScreen::NextButtonPulse() {
         co_await engine::NextFrame();
       }
     }
-    co_await engine::RealSeconds(1.5f);
+    co_await engine::RealSeconds{1.5f};
   }
 }
 

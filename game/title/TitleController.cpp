@@ -348,7 +348,7 @@ engine::Task TitleController::ServerMessageTask(bool shownBefore) {
   while (true) {
     wc = App() ? App()->webConfig : nullptr;
     if (wc && wc->Loaded) break;
-    co_await engine::Seconds(0.5f);
+    co_await engine::Seconds{0.5f};
   }
   ShowServerMessage(true);
 }

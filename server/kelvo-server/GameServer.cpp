@@ -313,6 +313,10 @@ void GameServer::LogRequest(const HttpRequest& req, const HttpResponse& res, dou
   LogLine(Dump(line));
 }
 
+// The reply as the HTTP body carries it (invalid UTF-8 that a request brought in goes out as
+// U+FFFD; a plain dump() would throw and the request get no answer).
+std::string GameServer::ReplyBody(const json& reply) { return Dump(reply); }
+
 void GameServer::LogError(const std::string& where, const std::string& what) {
   if (!opt_.log) return;
   LogLine(Dump(json{{"time", IsoTime(Now())}, {"level", "error"}, {"where", where}, {"error", what}}));

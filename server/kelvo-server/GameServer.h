@@ -77,6 +77,8 @@ class GameServer {
 
   // One API call as if it arrived over HTTP (signature included).
   nlohmann::json HandleApi(const std::string& endpoint, const std::string& body);
+  // The reply as the HTTP body that carries it.
+  static std::string ReplyBody(const nlohmann::json& reply);
   Storage& storage() { return *storage_; }
   // A connection for as long as the returned lease lives (tests, tools): let it go before
   // the next request, which may need the same connection.

@@ -53,5 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto reply = g_server->HandleApi(endpoint, body);
   if (!reply.is_object() || !reply.contains("errcd")) __builtin_trap();
   if (reply["errcd"] == kelvo::server::kServerError) __builtin_trap();  // an unexpected exception
+  // The reply goes out as the HTTP route sends it: the text must be made (an exception here is
+  // a request the server cannot answer) and read back as the same kind of JSON object.
+  const std::string text = kelvo::server::GameServer::ReplyBody(reply);
+  const auto again = nlohmann::json::parse(text, nullptr, false);
+  if (!again.is_object() || again.value("errcd", -1) != reply.value("errcd", -2)) __builtin_trap();
   return 0;
 }
