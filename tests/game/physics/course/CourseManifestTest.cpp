@@ -32,7 +32,8 @@ TEST(CourseManifest, ShippedFilesMatchTheirManifest) {
   for (int k = 0; k < 10; ++k) {
     const std::string name = "course_" + std::to_string(k) + ".txt";
     const std::string text = Read(content / name);
-    EXPECT_TRUE(CheckCourseFile(manifest, name, text)) << name;
+    EXPECT_TRUE(CheckCourseFile(manifest, name, text))
+        << name << " differs from content/course_manifest.json: course files are written by kelvo-levelgen, which writes the manifest with them";
     EXPECT_EQ(CountCourseFileLines(text), 100) << name;
   }
 }
