@@ -1,6 +1,7 @@
 #include "game/physics/CourseBuilder.h"
 
 #include "engine/time/Time.h"
+#include "game/base/AppFrame.h"
 #include "game/physics/CourseManifest.h"
 
 #include "engine/core/Engine.h"
@@ -70,7 +71,18 @@ void CourseBuilder::Start() {
     SetAllCouseObjectsToList();
     return;
   }
-  if (holeNumber > 0) LoadCourse(holeNumber);
+  if (holeNumber > 0 && !(dm && (dm->isTournament || dm->isPastTM))) {
+    const CourseBuildReport report = LoadCourse(holeNumber);
+    // A level whose line is missing, refused (its course file does not match the manifest) or
+    // unreadable builds nothing, and the hole cannot start: the player is told why.
+    if (!report.ok && report.created == 0) {
+      AppFrame& frame = AppFrame::Get();
+      if (frame.ShowCommonMessageDialog && frame.GetLocalizedStr)
+        frame.ShowCommonMessageDialog(frame.GetLocalizedStr("Msg_CourseDataDamaged"));
+    }
+  } else if (holeNumber > 0) {
+    LoadCourse(holeNumber);
+  }
   if (dm && dm->isTournament) {
     RemoveAllCourseObjectsUnderThisObject();
     LoadCourseData(dm->sTournamentHoleData);

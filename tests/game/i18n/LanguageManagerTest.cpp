@@ -107,7 +107,7 @@ TEST(ShippedStringTable, HoldsTheKeysTheGameNames) {
       "MiniatureFarm2", "TropicalIsle1", "TropicalIsle2", "Suburbs", "Title_GameName", "Title_Subtitle",
       "Title_Play", "Msg_CannotStartLevel", "Shop_Title", "Shop_Tickets", "Shop_ComingSoon",
       "Msg_DataRestored", "Msg_DataLostNewPlayer", "Msg_DataSettingsReset", "Msg_DataLogsReset",
-      "Msg_DataCopyKeptAside"};
+      "Msg_DataCopyKeptAside", "Msg_CourseDataDamaged"};
   for (const char* k : keys) EXPECT_TRUE(m.dicLangData.count(k)) << k;
   for (int ball = 2; ball <= 40; ++ball) EXPECT_TRUE(m.dicLangData.count("BallGetNote_" + std::to_string(ball))) << ball;
 }

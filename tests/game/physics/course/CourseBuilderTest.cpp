@@ -4,6 +4,7 @@
 
 #include "engine/crypto/Base64.h"
 #include "engine/crypto/PasswordCipher.h"
+#include "game/base/AppFrame.h"
 #include "game/data/DataManager.h"
 #include "game/physics/CourseData.h"
 
@@ -219,6 +220,22 @@ TEST_F(CourseBuilderTest, StartBuildsTheHoleOrCollectsChildrenInEditMode) {
   EXPECT_EQ(g->transform()->childCount(), 2) << "edit mode loads nothing";
   ASSERT_EQ(edit->listCourseObjects.size(), 1u);
   EXPECT_EQ(edit->listCourseObjects[0], wall);
+}
+
+TEST_F(CourseBuilderTest, ALevelThatBuildsNothingTellsThePlayer) {
+  File("course_0.txt", EncodeCourseLine(SampleRecords(), kTestPassword) + "\nbm90IGEgbGluZQ==\n");
+  std::vector<std::string> shown;
+  AppFrame& frame = AppFrame::Get();
+  frame.ShowCommonMessageDialog = [&](const std::string& m) { shown.push_back(m); };
+  frame.GetLocalizedStr = [](const std::string& key) { return "[" + key + "]"; };
+  for (int level : {1, 2, 3}) {  // whole, unreadable, missing
+    CourseBuilder* b = NewBuilder();
+    b->holeNumber = level;
+    engine_.Step(1.0f / 60.0f);
+  }
+  frame.ShowCommonMessageDialog = nullptr;
+  frame.GetLocalizedStr = nullptr;
+  EXPECT_EQ(shown, (std::vector<std::string>{"[Msg_CourseDataDamaged]", "[Msg_CourseDataDamaged]"}));
 }
 
 TEST_F(CourseBuilderTest, TheWriterSideTurnsABuiltCourseBackIntoItsRecords) {
