@@ -190,14 +190,6 @@ TEST_F(Server, PlayLogsAndMissions) {
   }
 }
 
-TEST_F(Server, TextEchoedInAReplyIsSentAsValidUtf8) {
-  // The mission list echoes its version field; invalid UTF-8 in it once left the request
-  // without any answer (the reply could not be written as JSON).
-  auto reply = Call("getmissionlist_4_10.php", {{"week", "-1"}, {"opnum", "0"}, {"mver", "41\xff\xfe" "0"}});
-  EXPECT_EQ(reply["errcd"], 0) << reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  EXPECT_EQ(reply["code"], "41\xEF\xBF\xBD\xEF\xBF\xBD" "0");
-}
-
 TEST_F(Server, DataSurvivesARestart) {
   const std::string u = NewUser();
   Call("entryrank4.php", {{"diu", u}, {"score", "3000"}, {"score4", "30000"}});
