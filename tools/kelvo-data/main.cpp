@@ -243,6 +243,8 @@ int CmdFixture(const DataFolders& f, int threeStars, int loginDays, int tickets)
   std::cout << "kelvo-data: " << f.persistent << ": levels 1-" << threeStars << " at three stars, level "
             << threeStars + 1 << " open\n";
   return 0;
+}
+
 int CmdCheck(const DataFolders& f) {
   kelvo::RecordRecovery rec(f.persistent);
   nlohmann::ordered_json out;
