@@ -318,8 +318,11 @@ void ClearScreen::StageTwoTournament(float& t, bool past) {
     if (TextLabel* l = textClearTotalStrokesTm.Get()) l->gameObject()->SetActive(true);
     SetText(textClearTotalStrokesTm, std::to_string(dm ? dm->GetTournamentPlayerData().currentTotalStrokes : 0));
   }
+  SetText(textScoreSendMsgTm, past || !gc ? std::string() : gc->tmScoreMessage);
   t = 0.15f;
 }
+
+void ClearScreen::SetTournamentScoreMessage(const std::string& text) { SetText(textScoreSendMsgTm, text); }
 
 void ClearScreen::StageTwoMission(float& t) {
   SetGroup(canvGpTicketArea.Get(), true, 0.0f, false);

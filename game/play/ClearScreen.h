@@ -126,6 +126,8 @@ class ClearScreen : public engine::Component {
   void OnClickHoleSelect();
   void OnClickMission();
   void OnClickPastTMSelect();
+  // The tournament block's message line (the answer to the score send).
+  void SetTournamentScoreMessage(const std::string& text);
 
   // ---- ball rewards
   // The ball a clear earns: 1 the level's hole-in-one ball, 2 the ball of the star total

@@ -307,6 +307,7 @@ void GameController::ReadyForGame() {
   hole_app::FadeInScreen();
   hole_data::DeleteShotLog();
   if (dm) dm->CountUpRetry(0);
+  TournamentHoleReady();
   hole_app::HideBanner();
   if (!(dm && dm->flagRec)) hole_app::StartGameMusic();
   if (dm && dm->flagRec) {

@@ -314,6 +314,23 @@ class GameController : public engine::Component {
   float BallCameraYaw() const;
   void SetBallCameraYaw(float degrees);
 
+  // ---- tournament and past-tournament play (GameControllerTournament.cpp) ----
+  engine::Ref<engine::GameObject> objConnecting;  // covers the screen while a hole is fetched
+  std::string tmScoreMessage;  // the clear screen's tournament message (the score send's answer)
+  bool IsTournamentHole() const;
+  // When the hole is ready: the open check, or the resend of an unsent best; a start counted.
+  void TournamentHoleReady();
+  void SendScoreForTournament();
+  void SetTournamentScoreMessage(const std::string& text);
+  // The server's message that the tournament is over; its button quits the hole.
+  void ShowTournamentClosed(const std::string& message);
+  void TournamentShot(float shotPower);
+  void CloseTournamentShotLog();
+  void CupInTournament();
+  void CupInPastTournament();
+  // Next on a cleared past tournament: the following one of the list, or the title.
+  void NextPastTournament();
+
   // Values the cup-in worked out, kept for the result screens and for observers.
   int earnStars = 0;
   int prevStrokes = 0;
@@ -369,6 +386,8 @@ class GameController : public engine::Component {
   engine::TimerHandle idDelayRedoArea_;
   engine::TimerHandle idShowShotUI_;
   engine::TimerHandle idClearUI_;
+  bool tournamentClosedShown_ = false;
+  engine::Task WaitPastTournamentHole();
 };
 
 }  // namespace kelvo

@@ -14,6 +14,7 @@ void GameController::ReadyToShot() {
     return;
   }
   gameState = GameState::BallStopped;
+  CloseTournamentShotLog();
   if (GameCamera* cam = ballCamera.Get()) cam->HideCourseObjects();
   if (BallBase* b = ball.Get()) events.rest.Emit(b->transform()->position());
 
@@ -40,6 +41,7 @@ void GameController::OutOfCourse() {
     }
     return;
   }
+  CloseTournamentShotLog();
   if (cntOBSeq == 0) PlaySE("OB");
   ++cntOBSeq;
   events.outOfBounds.Emit();

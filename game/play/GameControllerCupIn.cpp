@@ -53,8 +53,10 @@ void GameController::CupIn() {
   prevStrokes = 0;
   isBestTm = false;
   const bool tournament = dm && (dm->isTournament || dm->isPastTM);
-  if (tournament) {
-    KLOG_WARN("hole", "tournament bests are kept by the play modes, not in this build");
+  if (dm && dm->isTournament) {
+    CupInTournament();
+  } else if (dm && dm->isPastTM) {
+    CupInPastTournament();
   } else if (dm) {
     CupInLevelProgress(maxOpen);
   }

@@ -127,9 +127,7 @@ void GameController::OnClickNext() {
     return;
   }
   if (dm->isPastTM) {
-    // The next past tournament is fetched from the server; without that list the title follows.
-    KLOG_INFO("hole", "no next past tournament available here: back to the title");
-    LeaveHole("Title", true, true);
+    NextPastTournament();
     return;
   }
   const int next = result_rules::NextLevelOrTitle(dm->currentHoleNumber);

@@ -50,7 +50,11 @@ void GameController::Shot(float shotPower) {
 
   events.shot.Emit(currentStrokes, BallCameraYaw(), shotPower);
   DataManager* dm = hole_data::DM();
-  if (dm && (dm->isTournament || dm->isPastTM)) return;  // tournament shot logs: play modes
+  if (dm && dm->isTournament) {
+    TournamentShot(shotPower);
+    return;
+  }
+  if (dm && dm->isPastTM) return;  // past tournaments keep no shot log
   LogShot(shotPower);
 }
 

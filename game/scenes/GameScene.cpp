@@ -247,8 +247,18 @@ void BuildGameScreen(GameController* gc) {
   }
   BuildResultScreens(gc, root);  // clear screen, ball dialog, level-100 message, redo panel, ticket confirmation
   BuildPauseAndGameOverScreens(gc, root);  // pause, game over, selection and skip-level buttons
-  for (const char* n : {"ShareArea", "Connecting"})
-    gc->objsHiddenAtStart.emplace_back(Child(canvasObj, n));
+  gc->objsHiddenAtStart.emplace_back(Child(canvasObj, "ShareArea"));
+  {
+    // Covers the screen while the next past tournament's hole is fetched.
+    engine::Image* cover = engine::ui::CreateImage(root, "Connecting", {0.02f, 0.05f, 0.14f, 0.7f});
+    engine::ui::Place(cover->rectTransform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    LabelStyle style;
+    style.size = 56;
+    TextLabel* text = CreateLabel(cover->transform(), "Text", "...", style);
+    engine::ui::PlaceAt(text->GetComponent<engine::RectTransform>(), {0.5f, 0.5f}, {0, 0}, {900, 120});
+    gc->objConnecting = cover->gameObject();
+    gc->objsHiddenAtStart.emplace_back(cover->gameObject());
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "game/core/StartupInitializer.h"
 #include "game/scenes/DialogScenes.h"
 #include "game/scenes/ProgressScenes.h"
+#include "game/scenes/TournamentScenes.h"
 #include "game/scenes/BaseScene.h"
 #include "game/scenes/CourseScenes.h"
 #include "game/scenes/GameScene.h"
@@ -33,6 +34,7 @@ void RegisterAllScenes() {
   RegisterDialogScenes();
   RegisterProgressScenes();
   RegisterSettingsScenes();
+  RegisterTournamentScenes();
   RegisterGameScene();
   RegisterWorldScenes();
   RegisterCourseScenes();
