@@ -149,6 +149,7 @@ void ClearScreen::ShowClearUI(int earnStars, bool isBestStrokes, int bonusPoints
   SetGroup(canvGpHoleSelectButton.Get(), mode_ == ResultMode::Course, 0.0f, false);
   SetGroup(canvGpMissionButton.Get(), mission, 0.0f, false);
   SetGroup(canvGpPastTMSelectButton.Get(), past, 0.0f, false);
+  SetGroup(canvGpTournamentButton.Get(), tournament, 0.0f, false);
   SetGroup(canvGpTicketArea.Get(), false, 0.0f, false);
   SetActive(objRetryClearUI, !mission);
   SetActive(objNextClearUI, past || levelLike);
@@ -356,7 +357,7 @@ void ClearScreen::StageTwoMission(float& t) {
 
 void ClearScreen::ShowSelectionButtons(float delay) {
   for (const GroupRef* ref : {&canvGpMissionButton, &canvGpTicketArea, &canvGpLevelSelectButton,
-                              &canvGpPastTMSelectButton, &canvGpHoleSelectButton}) {
+                              &canvGpPastTMSelectButton, &canvGpHoleSelectButton, &canvGpTournamentButton}) {
     UiGroup* g = ref->Get();
     if (!g || !g->gameObject()->activeSelf()) continue;
     engine::Ref<UiGroup> gr(g);
@@ -480,6 +481,11 @@ void ClearScreen::OnClickHoleSelect() {
 
 void ClearScreen::OnClickMission() {
   if (GameController* gc = controller.Get()) gc->OnClickMission();
+}
+
+// The title opens the tournament screen again, with the best just made.
+void ClearScreen::OnClickTournament() {
+  if (GameController* gc = controller.Get()) gc->OnClickQuit();
 }
 
 void ClearScreen::OnClickPastTMSelect() {

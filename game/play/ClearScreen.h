@@ -74,6 +74,7 @@ class ClearScreen : public engine::Component {
   GroupRef canvGpMissionButton;
   GroupRef canvGpLevelSelectButton;
   GroupRef canvGpPastTMSelectButton;
+  GroupRef canvGpTournamentButton;  // tournament: back to the tournament screen
   GroupRef canvGpHoleSelectButton;
   GroupRef canvGpTicketArea;
   // Ball reward dialog.
@@ -126,6 +127,7 @@ class ClearScreen : public engine::Component {
   void OnClickHoleSelect();
   void OnClickMission();
   void OnClickPastTMSelect();
+  void OnClickTournament();
   // The tournament block's message line (the answer to the score send).
   void SetTournamentScoreMessage(const std::string& text);
 

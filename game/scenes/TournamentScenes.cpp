@@ -139,9 +139,10 @@ engine::Image* MakeBallThumb(engine::RectTransform* parent, int32_t ball, float 
 
 // A captioned value of the player's own card.
 UiText* OwnValue(engine::GameObject* card, const char* name, const char* key, float x) {
-  Label(card, (std::string(name) + "Caption").c_str(), key, 26, kMuted, {0.0f, 1.0f}, {x, -66}, {230, 40},
-        "NotoSansRegular");
-  return Label(card, name, "", 52, kHeader, {0.0f, 1.0f}, {x, -108}, {230, 70});
+  UiText* cap = Label(card, (std::string(name) + "Caption").c_str(), key, 26, kMuted, {0.0f, 1.0f}, {x, -66},
+                      {180, 40}, "NotoSansRegular");
+  cap->resizeTextForBestFit = true;
+  return Label(card, name, "", 52, kHeader, {0.0f, 1.0f}, {x, -108}, {180, 70});
 }
 
 }  // namespace
@@ -195,11 +196,11 @@ void BuildTournamentScene(engine::Scene& /*scene*/) {
   engine::GameObject* own = MakePanel(panel, "OwnCard", kCard, "rounded");
   PlaceAt(own, {0.5f, 0.0f}, {0, 420}, {size.x - 60, 210});
   Left(Label(own, "Caption", "Tm_YourResult", 30, kInk, {0.0f, 1.0f}, {24, -14}, {500, 46}));
-  dlg->textMyBest = OwnValue(own, "MyBest", "Tm_YourBest", 24);
-  dlg->textMyBestTotal = OwnValue(own, "MyBestTotal", "Tm_BestTotal", 220);
-  dlg->textMyTotal = OwnValue(own, "MyTotal", "Tm_Total", 416);
-  dlg->buttonReset = Button(own, "ResetButton", "Tm_Reset", kOrange, {1.0f, 1.0f}, {-200, -20}, {180, 100}, 36);
-  dlg->textReset = Label(own, "ResetCount", "", 28, kMuted, {1.0f, 0.0f}, {-200, 20}, {180, 50}, "NotoSansRegular");
+  dlg->textMyBest = OwnValue(own, "MyBest", "Tm_YourBest", 16);
+  dlg->textMyBestTotal = OwnValue(own, "MyBestTotal", "Tm_BestTotal", 196);
+  dlg->textMyTotal = OwnValue(own, "MyTotal", "Tm_Total", 376);
+  dlg->buttonReset = Button(own, "ResetButton", "Tm_Reset", kOrange, {1.0f, 1.0f}, {-186, -24}, {190, 100}, 36);
+  dlg->textReset = Label(own, "ResetCount", "", 28, kMuted, {1.0f, 0.0f}, {-186, 20}, {190, 50}, "NotoSansRegular");
   engine::GameObject* balls = MakeChild(own, "BallsArea");
   PlaceAt(balls, {1.0f, 0.5f}, {-20, -8}, {150, 190});
   Label(balls, "Caption", "Tm_Balls", 24, kMuted, {0.5f, 1.0f}, {0, 0}, {150, 36}, "NotoSansRegular");
