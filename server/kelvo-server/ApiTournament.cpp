@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "server/kelvo-server/Api.h"
+#include "server/kelvo-server/TournamentSchedule.h"
 
 namespace fs = std::filesystem;
 
@@ -75,22 +76,14 @@ std::optional<Tournament> Current(ApiContext& ctx) {
 
 bool IsOpen(const Tournament& t, std::int64_t now) { return t.start <= now && now < t.end; }
 
-// One course line and its level number from the content folder, chosen by the key number.
-std::pair<std::string, int> PickHole(const ServerOptions& opt, std::int64_t keyno) {
-  if (opt.contentDir.empty()) return {kPlaceholderHole, 1};
-  std::vector<std::pair<std::string, int>> lines;
-  for (int file = 0; file < 10; ++file) {
-    std::ifstream in(fs::path(opt.contentDir) / ("course_" + std::to_string(file) + ".txt"));
-    std::string line;
-    int index = 0;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      ++index;
-      if (!line.empty() && line.find(',') == std::string::npos) lines.emplace_back(line, file * 100 + index);
-    }
+// The level of an automatically scheduled tournament, chosen by its key number among the
+// levels whose course line is there.
+int PickLevel(const ServerOptions& opt, std::int64_t keyno) {
+  for (std::int64_t i = 0; i < 1000; ++i) {
+    const int level = static_cast<int>((keyno * 7919 + i) % 1000) + 1;
+    if (!LevelHoleLine(opt.contentDir, level).empty()) return level;
   }
-  if (lines.empty()) return {kPlaceholderHole, 1};
-  return lines[static_cast<std::size_t>((keyno * 7919) % static_cast<std::int64_t>(lines.size()))];
+  return 0;
 }
 
 std::string Csv(std::initializer_list<std::string> cols) {
@@ -105,44 +98,6 @@ std::string Csv(std::initializer_list<std::string> cols) {
 }
 
 std::string S(std::int64_t v) { return std::to_string(v); }
-
-// Points, medal (1 gold, 2 silver, 3 bronze, 0 none) and gift tickets of a final rank.
-struct Award {
-  int points, medal, tickets;
-};
-Award AwardFor(std::int64_t rank) {
-  if (rank == 1) return {100, 1, 10};
-  if (rank == 2) return {80, 2, 7};
-  if (rank == 3) return {60, 3, 5};
-  if (rank <= 10) return {40, 0, 3};
-  if (rank <= 100) return {20, 0, 1};
-  return {10, 0, 0};
-}
-
-void Finalize(ApiContext& ctx, const Tournament& t) {
-  std::int64_t position = 0, rank = 0, prevScore = -1;
-  std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>> rows;  // uid, rank, score
-  ctx.db.Query("SELECT uid, strk * 100000 + total AS sc FROM tm_entries WHERE keyno = ? ORDER BY sc, updated, uid",
-               {t.keyno}, [&](const Row& st) {
-                 ++position;
-                 const std::int64_t score = st.Int(1);
-                 if (score != prevScore) rank = position;
-                 prevScore = score;
-                 rows.emplace_back(st.Int(0), rank, score);
-               });
-  for (const auto& [uid, r, score] : rows) {
-    const Award a = AwardFor(r);
-    ctx.db.Run("INSERT INTO tm_results(keyno, uid, rank, score, points, medal) VALUES(?,?,?,?,?,?) "
-               "ON CONFLICT(keyno, uid) DO UPDATE SET rank = excluded.rank, score = excluded.score, "
-               "points = excluded.points, medal = excluded.medal",
-               {t.keyno, uid, r, score, std::int64_t{a.points}, std::int64_t{a.medal}});
-    if (a.tickets > 0) {
-      ctx.db.Run("INSERT INTO tm_gifts(uid, keyno, place, tickets) VALUES(?,?,?,?) ON CONFLICT DO NOTHING",
-                 {uid, t.keyno, r, std::int64_t{a.tickets}});
-    }
-  }
-  ctx.db.Run("UPDATE tournaments SET finalized = 1 WHERE keyno = ?", {t.keyno});
-}
 
 json RankingLists(ApiContext& ctx, std::int64_t keyno, int limit) {
   json ids = json::array(), scores = json::array(), names = json::array();
@@ -401,26 +356,37 @@ void EnsureTournaments(ApiContext& ctx) {
     return;
   }
   ctx.db.Lock("tournaments");
+  EnsureDefaultSchedule(ctx.db, ctx.opt, ctx.now);
   // Aggregate every ended tournament once.
-  std::vector<Tournament> ended;
-  ctx.db.Query(std::string("SELECT ") + kTournamentColumns + " FROM tournaments WHERE end_at <= ? AND finalized = 0",
-               {ctx.now}, [&](const Row& st) { ended.push_back(Read(st)); });
-  for (const auto& t : ended) Finalize(ctx, t);
+  std::vector<std::int64_t> ended;
+  ctx.db.Query("SELECT keyno FROM tournaments WHERE end_at <= ? AND finalized = 0 ORDER BY keyno", {ctx.now},
+               [&](const Row& st) { ended.push_back(st.Int(0)); });
+  for (const auto k : ended) FinalizeTournament(ctx.db, k);
 
   if (Current(ctx)) return;
   const std::int64_t len = std::max<std::int64_t>(60, ctx.opt.tournamentSeconds);
   std::int64_t start = ctx.db.QueryInt("SELECT MAX(end_at) FROM tournaments", {}, 0);
   if (start == 0 || ctx.now - start >= len) start = ctx.now - ctx.now % len;  // a fresh period
   const std::int64_t keyno = ctx.db.QueryInt("SELECT COALESCE(MAX(keyno), 0) + 1 FROM tournaments", {});
-  const auto [hole, level] = PickHole(ctx.opt, keyno);
-  const std::int64_t world = ((level - 1) / 20) % 10;
+  TournamentSpec spec;
+  spec.level = PickLevel(ctx.opt, keyno);
+  spec.start = start;
+  spec.seconds = len;
+  spec.gameover = kGameOverStrokes;
+  spec.resetTickets = kResetTickets;
+  spec.resetLimit = kResetLimit;
+  if (spec.level > 0) {
+    CreateTournament(ctx.db, ctx.opt, spec, ctx.now);
+    return;
+  }
+  // Without course lines (no content folder) the schedule still runs, with a hole the game
+  // cannot build; it is never offered as a past tournament.
   const std::int64_t season = (keyno - 1) / std::max(1, ctx.opt.tournamentsPerSeason) + 1;
   ctx.db.Run("INSERT INTO tournaments(keyno, number, hole_data, world, gameover, reset_tickets, reset_limit, "
-             "start_at, end_at, season, usable_ball, msg_ja, msg_en) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)",
-             {keyno, S(keyno), hole, world, std::int64_t{kGameOverStrokes}, std::int64_t{kResetTickets},
-              std::int64_t{kResetLimit}, start, start + len, season, std::string(),
-              std::string("第") + S(keyno) + "回大会◆できるだけ少ない打数でカップインしよう！",
-              "Tournament " + S(keyno) + "◆Hole out in as few strokes as you can!"});
+             "start_at, end_at, season, usable_ball, msg_ja, msg_en, source) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+             {keyno, S(keyno), std::string(kPlaceholderHole), std::int64_t{0}, std::int64_t{kGameOverStrokes},
+              std::int64_t{kResetTickets}, std::int64_t{kResetLimit}, start, start + len, season, std::string(),
+              std::string(), std::string(), std::string("none")});
 }
 
 void AddTournamentEndpoints(std::vector<Endpoint>& out) {

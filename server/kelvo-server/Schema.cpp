@@ -133,12 +133,18 @@ void ProvenMissions(Database& db) {
             std::int64_t{m.ball}, std::int64_t{m.reward}});
 }
 
+// Where a tournament's hole came from ("level 19", "course example.json"), for the operator.
+void TournamentSource(Database& db) {
+  Schema(db, "ALTER TABLE tournaments ADD COLUMN source TEXT NOT NULL DEFAULT ''");
+}
+
 const Migration kMigrations[] = {
     {1, "initial tables", &InitialTables},
     {2, "starting missions", &StartingMissions},
     {3, "indexes by user and nonce age", &Indexes},
     {4, "board order indexes", &BoardIndexes},
     {5, "missions on proven levels", &ProvenMissions},
+    {6, "tournament hole source", &TournamentSource},
 };
 
 }  // namespace

@@ -3,7 +3,10 @@
 //                [--deploy key=value]... [--content-dir DIR] [--min-version V] [--quiet]
 //   kelvo-server admin [--data-dir DIR | --db FILE|URL] gift UID CODE VALUE | block UID MESSAGE |
 //                unblock UID | user UID | export FILE | import FILE | seed-board N [--seed S] |
-//                mission list | mission add MID WEEK LEVEL STROKES BALL REWARD | mission remove MID
+//                mission list | mission add MID WEEK LEVEL STROKES BALL REWARD | mission remove MID |
+//                tournament create (--level N | --course FILE.json) [--world W] [--gameover G]
+//                  [--reset-tickets T] [--reset-limit L] [--start UNIX] [--hours H] [--number TEXT]
+//                  [--balls 1,5,12] | tournament end KEY | tournament list | tournament log KEY [--uid UID]
 // Port 0 picks a free port. The first line of output is the address it listens on; then one
 // line per request.
 #include <CLI/CLI.hpp>
@@ -25,6 +28,7 @@
 #include "game/base/DeploySettings.h"
 #include "server/kelvo-server/Admin.h"
 #include "server/kelvo-server/Storage.h"
+#include "server/kelvo-server/TournamentSchedule.h"
 #include "server/kelvo-server/GameServer.h"
 
 namespace fs = std::filesystem;
@@ -161,6 +165,30 @@ int main(int argc, char** argv) {
   auto* missionRemove = mission->add_subcommand("remove", "remove a mission");
   missionRemove->add_option("mid", row.mid)->required();
   mission->require_subcommand(1);
+  auto* tournament = admin->add_subcommand("tournament", "create, end, list tournaments and print their play logs");
+  TournamentSpec spec;
+  std::int64_t keyno = 0, start = 0, logUid = 0;
+  double hours = 7 * 24;
+  int world = -1;
+  auto* tmCreate = tournament->add_subcommand("create", "a tournament on a level's hole or a course file");
+  auto* levelOpt = tmCreate->add_option("--level", spec.level, "level whose hole is played (1-1000)");
+  auto* courseOpt = tmCreate->add_option("--course", spec.courseFile, "course in its JSON form");
+  levelOpt->excludes(courseOpt);
+  tmCreate->add_option("--world", world, "world scenery 0-9 (default: the level's, 0 for a course file)");
+  tmCreate->add_option("--gameover", spec.gameover, "strokes at which the hole is lost")->capture_default_str();
+  tmCreate->add_option("--reset-tickets", spec.resetTickets, "tickets a reset costs")->capture_default_str();
+  tmCreate->add_option("--reset-limit", spec.resetLimit, "resets allowed")->capture_default_str();
+  tmCreate->add_option("--start", start, "start, unix seconds (default now)");
+  tmCreate->add_option("--hours", hours, "length in hours")->capture_default_str();
+  tmCreate->add_option("--number", spec.number, "display number (default the key number)");
+  tmCreate->add_option("--balls", spec.usableBall, "allowed balls, comma-separated (default any)");
+  auto* tmEnd = tournament->add_subcommand("end", "end a tournament now and award its places");
+  tmEnd->add_option("key", keyno)->required();
+  auto* tmList = tournament->add_subcommand("list", "every tournament, newest first");
+  auto* tmLog = tournament->add_subcommand("log", "the stored play logs of a tournament as JSON lines, best first");
+  tmLog->add_option("key", keyno)->required();
+  tmLog->add_option("--uid", logUid, "only this player's");
+  tournament->require_subcommand(1);
   admin->require_subcommand(1);
   CLI11_PARSE(app, argc, argv);
   opt.http.requestTimeout = std::chrono::milliseconds(requestMs);
@@ -205,6 +233,60 @@ int main(int argc, char** argv) {
       }
       if (mission->parsed()) return AdminMissionCommand(db, missionList->parsed(), missionAdd->parsed(), row, opt.contentDir,
                                                          settingsFile);
+      if (tournament->parsed()) {
+        const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+        if (tmCreate->parsed()) {
+          if (spec.level == 0 && spec.courseFile.empty()) {
+            std::cerr << "kelvo-server: tournament create needs --level or --course\n";
+            return 2;
+          }
+          std::string error;
+          auto settings = kelvo::DeploySettings::Load(settingsFile, overrides, &error);
+          if (!settings) {
+            std::cerr << "kelvo-server: " << error << "\n";
+            return 2;
+          }
+          opt.settings = *settings;
+          if (opt.contentDir.empty()) {
+            const fs::path sp = settingsFile.empty() ? kelvo::DeploySettings::DefaultPath() : settingsFile;
+            opt.contentDir = sp.parent_path().parent_path().string();
+          }
+          if (world >= 0) spec.world = world;
+          if (start > 0) spec.start = start;
+          spec.seconds = static_cast<std::int64_t>(hours * 3600.0);
+          std::int64_t key = 0;
+          try {
+            db.Transaction([&] { key = CreateTournament(db, opt, spec, now); });
+          } catch (const std::runtime_error& e) {
+            std::cerr << "kelvo-server: " << e.what() << "\n";
+            return 2;
+          }
+          for (const auto& line : ListTournaments(db, now))
+            if (line.rfind("key=" + std::to_string(key) + " ", 0) == 0) std::cout << line << "\n";
+          return 0;
+        }
+        if (tmEnd->parsed()) {
+          bool found = false;
+          db.Transaction([&] { found = EndTournament(db, keyno, now); });
+          if (!found) {
+            std::cerr << "kelvo-server: no tournament " << keyno << "\n";
+            return 1;
+          }
+          for (const auto& line : ListTournaments(db, now))
+            if (line.rfind("key=" + std::to_string(keyno) + " ", 0) == 0) std::cout << line << "\n";
+          return 0;
+        }
+        if (tmList->parsed()) {
+          for (const auto& line : ListTournaments(db, now)) std::cout << line << "\n";
+          return 0;
+        }
+        if (tmLog->parsed()) {
+          const auto logs = TournamentLogs(db, keyno, logUid);
+          for (const auto& l : logs) std::cout << l << "\n";
+          if (logs.empty()) std::cerr << "kelvo-server: no play log stored for tournament " << keyno << "\n";
+          return logs.empty() ? 1 : 0;
+        }
+      }
       bool ok = true;
       if (gift->parsed()) ok = AdminSetGift(db, uid, code, value);
       if (block->parsed()) ok = AdminSetBlock(db, uid, message);

@@ -1,5 +1,7 @@
 // Tournaments on kelvo-server: schedule, entries, closing, aggregation, gifts, seasons, past ones.
 #include "tests/server/kelvo-server/ServerFixture.h"
+#include "server/kelvo-server/Storage.h"
+#include "server/kelvo-server/TournamentSchedule.h"
 
 using nlohmann::json;
 using kelvo::server::FormFields;
@@ -152,6 +154,150 @@ TEST_F(Tournament, PastTournamentsListInOrderWithTheirHoles) {
     EXPECT_TRUE(hole[2] == "Q291cnNlTGluZTE=" || hole[2] == "Q291cnNlTGluZTI=") << hole[2];
   }
   EXPECT_EQ(Call("getptmholeinfo.php", {{"keyno", "424242"}})["errcd"], kelvo::server::kNotFound);
+}
+
+// ---- the schedule from real content, the operator's commands and the stored play logs -----------
+
+class TournamentSchedule : public ServerFixture {
+ protected:
+  void SetUp() override {
+    ServerFixture::SetUp();
+    server_.reset();
+    // The shipped course lines: levels 1 to 100.
+    std::filesystem::copy_file(KELVO_SOURCE_DIR "/content/course_0.txt", dir_ / "content" / "course_0.txt",
+                               std::filesystem::copy_options::overwrite_existing);
+    StartServer();
+  }
+  kelvo::server::ServerOptions Options() const {
+    kelvo::server::ServerOptions opt;
+    opt.dataDir = dir_.string();
+    opt.contentDir = (dir_ / "content").string();
+    opt.settings = settings_;
+    return opt;
+  }
+  // The server's database, opened beside it as the admin command does.
+  template <class F>
+  void WithDb(F f) {
+    auto storage = kelvo::server::OpenStorage((dir_ / "kelvo.db").string(), 1);
+    kelvo::server::ApplyMigrations(*storage);
+    auto lease = storage->Acquire();
+    kelvo::server::Database& db = *lease;
+    db.Transaction([&] { f(db); });
+  }
+  std::string Level(int n) { return kelvo::server::LevelHoleLine((dir_ / "content").string(), n); }
+};
+
+TEST_F(TournamentSchedule, AFreshServerRunsLevel19AndOffersTwoEndedTournaments) {
+  auto info = Call("gettminfo_4_4.php", {{"jp", "2"}, {"versionstr", "1"}});
+  auto cols = Columns(info);
+  ASSERT_EQ(cols.size(), 8u);
+  EXPECT_EQ(cols[0], "3");
+  EXPECT_EQ(cols[2], Level(19));
+  EXPECT_EQ(cols[3], "0");  // level 19's world
+  EXPECT_EQ(cols[4], "10");
+  auto list = Call("getptmlist_2_6.php", {{"versionstr", "1"}});
+  ASSERT_EQ(list["resultcsv"].size(), 2u);
+  const std::pair<const char*, int> past[] = {{"1", 11}, {"2", 12}};
+  for (auto [key, level] : past) {
+    auto hole = Columns(Call("getptmholeinfo.php", {{"keyno", key}}));
+    ASSERT_EQ(hole.size(), 4u);
+    EXPECT_EQ(hole[2], Level(level)) << key;
+  }
+  // The ended ones are aggregated (nobody played them): no previous result rows, no gifts.
+  const std::string uid = NewUser();
+  auto prev = Call("gettmprevrank.php", {{"keyno", "2"}, {"diu", uid}});
+  EXPECT_EQ(prev["errcd"], 0);
+  EXPECT_EQ(prev["num"], 0);
+  // Restarting does not schedule again.
+  RestartServer();
+  EXPECT_EQ(Columns(Call("gettminfo_4_4.php", {{"jp", "2"}, {"versionstr", "1"}}))[0], "3");
+}
+
+TEST_F(TournamentSchedule, AdminCreatesEndsAndListsAndTheEndAwardsPlacesPointsMedalsAndGifts) {
+  const std::string a = NewUser(), b = NewUser(), c = NewUser(), d = NewUser();
+  std::int64_t key = 0;
+  server_.reset();
+  WithDb([&](kelvo::server::Database& db) {
+    auto opt = Options();
+    kelvo::server::TournamentSpec spec;
+    spec.level = 42;
+    spec.gameover = 8;
+    spec.usableBall = "1,5";
+    spec.start = now_ - 60;
+    key = kelvo::server::CreateTournament(db, opt, spec, now_);
+    spec.level = 0;
+    spec.courseFile = KELVO_SOURCE_DIR "/content/courses/example.json";
+    spec.world = 4;
+    spec.start = now_ + 30 * 86400;  // later
+    kelvo::server::CreateTournament(db, opt, spec, now_);
+    for (auto bad : {std::pair<int, std::string>{1001, ""}, {0, "/nonexistent.json"}}) {
+      spec.level = bad.first;
+      spec.courseFile = bad.second;
+      EXPECT_THROW(kelvo::server::CreateTournament(db, opt, spec, now_), std::runtime_error);
+    }
+  });
+  StartServer();
+  auto info = Call("gettminfo_4_4.php", {{"jp", "2"}, {"versionstr", "1"}});
+  auto cols = Columns(info);
+  ASSERT_EQ(cols.size(), 8u);
+  ASSERT_EQ(cols[0], std::to_string(key));
+  EXPECT_EQ(cols[2], Level(42));
+  EXPECT_EQ(cols[3], "2");
+  EXPECT_EQ(cols[4], "8");
+  EXPECT_EQ(info["usable_ball"], "1,5");
+  const std::string k = cols[0];
+  Call("entrytm_4_4.php", Entry(k, a, 3, 7));
+  Call("entrytm_4_4.php", Entry(k, b, 3, 7));  // a tie shares the place
+  Call("entrytm_4_4.php", Entry(k, c, 3, 9));  // same strokes, more played: below
+  Call("entrytm_4_4.php", Entry(k, d, 7, 40));
+  server_.reset();
+  WithDb([&](kelvo::server::Database& db) {
+    EXPECT_TRUE(kelvo::server::EndTournament(db, key, now_));
+    EXPECT_FALSE(kelvo::server::EndTournament(db, 999, now_));
+    const auto lines = kelvo::server::ListTournaments(db, now_);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("upcoming hole=\"course example.json\" world=4"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("ended hole=\"level 42\""), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("entries=4"), std::string::npos) << lines[1];
+  });
+  StartServer();
+  auto prev = Call("gettmprevrank.php", {{"keyno", k}, {"diu", d}});
+  ASSERT_EQ(prev["errcd"], 0);
+  EXPECT_EQ(prev["list_rank"], json({1, 1, 3, 4}));
+  EXPECT_EQ(prev["list_point"], json({100, 100, 60, 40}));
+  EXPECT_EQ(prev["list_score"], json({300007, 300007, 300009, 700040}));
+  const std::pair<std::string, std::string> gifts[] = {{a, ",1,10"}, {b, ",1,10"}, {c, ",3,5"}, {d, ",4,3"}};
+  for (const auto& [uid, tail] : gifts) {
+    auto g = Call("gettmgiftlist.php", {{"diu", uid}});
+    ASSERT_EQ(g["resultcsv"].size(), 1u) << uid;
+    EXPECT_EQ(g["resultcsv"][0], k + "," + k + tail);
+  }
+  auto season = Call("gettmpointrank.php", {{"diu", d}, {"s_nb", "1"}});
+  EXPECT_EQ(season["list_point"], json({100, 100, 60, 40}));
+  EXPECT_EQ(season["list_csv"][2], "0,0,1");
+  EXPECT_EQ(Call("checktmopen_4_4.php", {{"jp", "2"}, {"keyno", k}})["errcd"], kelvo::server::kClosed);
+  // The operator's course hole is not started: its information shows the start countdown.
+  auto next = Columns(Call("gettminfo_4_4.php", {{"jp", "2"}, {"versionstr", "1"}}));
+  ASSERT_EQ(next.size(), 8u);
+  EXPECT_TRUE(next[2].empty());
+  EXPECT_LT(std::stoll(next[7]), 0 + 31 * 86400);
+}
+
+TEST_F(TournamentSchedule, StoredPlayLogsComeBackBestFirst) {
+  const std::string a = NewUser(), b = NewUser();
+  const std::string k = Columns(Call("gettminfo_4_4.php", {{"jp", "2"}, {"versionstr", "1"}}))[0];
+  Call("entrytm_4_4.php", Entry(k, a, 3, 6));
+  Call("entrytm_4_4.php", Entry(k, b, 2, 9));
+  EXPECT_EQ(Call("writetmlog.php", {{"keyno", k}, {"diu", a}, {"logjson", R"({"bestStrokes":3})"}})["errcd"], 0);
+  EXPECT_EQ(Call("writetmlog.php", {{"keyno", k}, {"diu", b}, {"logjson", R"({"bestStrokes":2})"}})["errcd"], 0);
+  EXPECT_NE(Call("writetmlog.php", {{"keyno", k}, {"diu", b}, {"logjson", "not json"}})["errcd"], 0);
+  server_.reset();
+  WithDb([&](kelvo::server::Database& db) {
+    EXPECT_EQ(kelvo::server::TournamentLogs(db, std::stoll(k), 0),
+              (std::vector<std::string>{R"({"bestStrokes":2})", R"({"bestStrokes":3})"}));
+    EXPECT_EQ(kelvo::server::TournamentLogs(db, std::stoll(k), std::stoll(a)),
+              (std::vector<std::string>{R"({"bestStrokes":3})"}));
+  });
 }
 
 }  // namespace
