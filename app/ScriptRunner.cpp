@@ -403,6 +403,17 @@ const std::vector<ScriptRunner::Verb>& ScriptRunner::Verbs() {
          else if (t->text != l.rest) r.Fail(l, "expected \"" + l.rest + "\", found \"" + t->text + "\"");
          return true;
        }},
+      {"wait-text", 1, false, true,
+       [](ScriptRunner& r, const Line& l, double elapsed) {
+         // Until the object shows the text (a server's reply, a countdown).
+         engine::GameObject* g = engine::GameObject::Find(l.args[0]);
+         auto* t = g ? g->GetComponent<engine::Text>() : nullptr;
+         if (t && t->text == l.rest) return true;
+         if (r.WaitedTooLong(elapsed))
+           r.Fail(l, g ? "still \"" + (t ? t->text : std::string()) + "\"" + r.StillAfterLimit()
+                       : l.args[0] + " is not there or not active" + r.StillAfterLimit());
+         return false;
+       }},
       {"print", 1, false, false,
        [](ScriptRunner&, const Line& l, double) {
          engine::GameObject* g = engine::GameObject::Find(l.args[0]);

@@ -316,6 +316,7 @@ void TournamentDialogController::SetMyData() {
   if (!dm) return;
   const TournamentPlayerData& r = dm->GetTournamentPlayerData();
   Show(buttonPrev, tournament::PreviousKey(r, keyno) != 0);
+  LayOutButtonRow();
   if (r.keyTournamentNumber == keyno) {
     if (!tournament::IsCleared(r, gameOverStrk)) {
       SetText(textMyBest, "---");
@@ -328,6 +329,21 @@ void TournamentDialogController::SetMyData() {
     }
   } else {
     for (UiText* t : {textMyBest, textMyBestTotal, textMyTotal}) SetText(t, "---");
+  }
+}
+
+// The shown buttons of the row under the player's card, spread evenly across it.
+void TournamentDialogController::LayOutButtonRow() {
+  std::vector<engine::RectTransform*> shown;
+  for (UiButton* b : {buttonPrev, buttonSeason, buttonAboutPt})
+    if (b && b->gameObject()->activeSelf())
+      if (auto* rt = b->gameObject()->GetComponent<engine::RectTransform>()) shown.push_back(rt);
+  const float step = 310.0f;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const glm::vec2 p = shown[i]->anchoredPosition;
+    shown[i]->SetAnchors({0.5f, 0.0f}, {0.5f, 0.0f});
+    shown[i]->SetPivot({0.5f, 0.0f});
+    shown[i]->SetAnchoredPosition({(static_cast<float>(i) - 0.5f * (shown.size() - 1)) * step, p.y});
   }
 }
 

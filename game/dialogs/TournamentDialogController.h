@@ -191,6 +191,7 @@ class TournamentDialogController : public DialogBaseController {
   void SetRankList(const WebRequestData& reply, bool previous);
   void SetMyData();
   void SetResetButton();
+  void LayOutButtonRow();
   void SetBalls();
   void StartHole();
   void ShowConfirm(bool show);

@@ -258,8 +258,9 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
                                                    call(&ClearScreen::OnClickHoleSelect));
   screen->canvGpPastTMSelectButton = SelectionButton(panel, "PastTMSelectButton", "PAST EVENTS", kBlue, {0, -410},
                                                      selBox, call(&ClearScreen::OnClickPastTMSelect));
-  screen->canvGpTournamentButton = SelectionButton(panel, "TournamentButton", "TOURNAMENT", kBlue, {0, -410}, selBox,
-                                                   call(&ClearScreen::OnClickTournament));
+  // A tournament has no next hole: its place holds the way back to the tournament screen.
+  screen->canvGpTournamentButton = SelectionButton(panel, "TournamentButton", "TOURNAMENT", kBlue, {205, -240},
+                                                   {370, 136}, call(&ClearScreen::OnClickTournament));
   // On missions the clear buttons' row holds retry (failed) or the ticket counter (cleared)
   // on the left and the mission button on the right, where next is on other holes.
   screen->canvGpMissionButton = SelectionButton(panel, "MissionButton", "MISSIONS", kBlue, {205, -240}, {370, 136},

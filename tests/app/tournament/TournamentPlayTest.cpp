@@ -1,0 +1,258 @@
+// Tournaments played through the game program against a kelvo-server on 127.0.0.1: the fresh
+// server's tournament from the title to the cup and back on the tournament screen with the
+// best; a reset and a replay; the end of the tournament with its previous result and its gift
+// collected; a best whose reply never came, the game killed, and the best sent first at the
+// next start; and two players at once both ranked.
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "game/core/DeploySettings.h"
+#include "server/kelvo-server/Form.h"
+#include "server/kelvo-server/GameServer.h"
+#include "server/kelvo-server/Storage.h"
+#include "server/kelvo-server/TournamentSchedule.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const std::string kGame = std::string(KELVO_BINARY_DIR) + "/app/kelvoshot";
+const std::string kTool = std::string(KELVO_BINARY_DIR) + "/tools/kelvo-data/kelvo-data";
+const std::string kScripts = std::string(KELVO_SOURCE_DIR) + "/tests/app/tournament/";
+
+class TournamentPlay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("kelvo_tmplay_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    std::string error;
+    ASSERT_TRUE(settings_.LoadFile(kelvo::DeploySettings::PathInContent(KELVO_SOURCE_DIR "/content"), &error)) << error;
+    StartServer();
+    // The game's requests pass a proxy that can hold the score sends back.
+    proxy_.Post(R"(/kelvo/api/([A-Za-z0-9_]+\.php))", [this](const httplib::Request& req, httplib::Response& res) {
+      const std::string endpoint = req.matches[1];
+      if (endpoint == "entrytm_4_4.php" && hold_) {
+        held_ = true;
+        std::unique_lock lock(mutex_);
+        released_.wait_for(lock, std::chrono::seconds(20), [this] { return !hold_; });
+        res.status = 503;
+        return;
+      }
+      std::lock_guard lock(serverMutex_);
+      if (!server_) {
+        res.status = 503;
+        return;
+      }
+      res.set_content(server_->HandleApi(endpoint, req.body).dump(), "application/json");
+    });
+    proxyPort_ = proxy_.bind_to_any_port("127.0.0.1");
+    proxyThread_ = std::thread([this] { proxy_.listen_after_bind(); });
+  }
+  void TearDown() override {
+    {
+      std::lock_guard lock(mutex_);
+      hold_ = false;
+    }
+    released_.notify_all();
+    proxy_.stop();
+    if (proxyThread_.joinable()) proxyThread_.join();
+    StopServer();
+    fs::remove_all(dir_);
+  }
+
+  void StartServer() {
+    kelvo::server::ServerOptions opt;
+    opt.port = 0;
+    opt.dataDir = (dir_ / "server").string();
+    opt.settings = settings_;
+    opt.contentDir = KELVO_SOURCE_DIR "/content";
+    std::lock_guard lock(serverMutex_);
+    server_ = std::make_unique<kelvo::server::GameServer>(opt);
+    server_->Start();
+  }
+  void StopServer() {
+    std::lock_guard lock(serverMutex_);
+    server_.reset();
+  }
+  // Ends the running tournament as the operator's command does (the server stopped meanwhile).
+  void EndTournament(std::int64_t keyno) {
+    StopServer();
+    {
+      auto storage = kelvo::server::OpenStorage((dir_ / "server" / "kelvo.db").string(), 1);
+      kelvo::server::ApplyMigrations(*storage);
+      auto lease = storage->Acquire();
+      kelvo::server::Database& db = *lease;
+      db.Transaction([&] { EXPECT_TRUE(kelvo::server::EndTournament(db, keyno, std::time(nullptr))); });
+    }
+    StartServer();
+  }
+
+  json Call(const std::string& endpoint, kelvo::server::FormFields fields) {
+    const auto body = kelvo::server::EncodeForm(kelvo::server::SignFields(std::move(fields), settings_,
+                                                                          kelvo::server::NewNonce()));
+    std::lock_guard lock(serverMutex_);
+    return server_->HandleApi(endpoint, body);
+  }
+  json Info() { return Call("gettminfo_4_4.php", {{"jp", "2"}, {"versionstr", "1.0.0"}}); }
+
+  // The game program, headless, on a data folder of its own, playing a script (its screenshot
+  // lines left out).
+  pid_t StartGame(const std::string& player, const std::string& script) {
+    const fs::path run = dir_ / (player + "_" + script);
+    {
+      std::ifstream in(kScripts + script);
+      std::ofstream out(run.string() + ".txt");
+      for (std::string line; std::getline(in, line);)
+        if (line.rfind("screenshot", 0) != 0) out << line << "\n";
+    }
+    const std::string api = "http://127.0.0.1:" + std::to_string(proxyPort_) + "/kelvo/api/";
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      const std::string v = *e;
+      if (v.rfind("KELVO_", 0) != 0) env.push_back(v);
+    }
+    env.push_back("KELVO_APP_SERVER_URL=" + api);
+    env.push_back("KELVO_CONFIG_URL_BASE=" + server_->ConfigURL());
+    env.push_back("KELVO_SOUND_SERVER_URL=" + server_->SoundURL());
+    const std::vector<std::string> args = {kGame,           "--headless",  "--data-dir", (dir_ / player).string(),
+                                           "--content-dir", KELVO_SOURCE_DIR "/content", "--script",
+                                           run.string() + ".txt"};
+    std::vector<char*> argv, envp;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const auto& v : env) envp.push_back(const_cast<char*>(v.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, (run.string() + ".log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&files, 1, 2);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, kGame.c_str(), &files, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&files);
+    logs_[pid] = run.string() + ".log";
+    return pid;
+  }
+  // Waits for the program's end; true when the script ran to its end.
+  bool Finish(pid_t pid) {
+    int status = 0;
+    for (int i = 0; i < 1200 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    std::ifstream in(logs_[pid]);
+    std::stringstream text;
+    text << in.rdbuf();
+    const bool done = WIFEXITED(status) && WEXITSTATUS(status) == 0 && text.str().find("script done") != std::string::npos;
+    if (!done) ADD_FAILURE() << logs_[pid] << ":\n" << text.str().substr(text.str().size() > 6000 ? text.str().size() - 6000 : 0);
+    return done;
+  }
+  bool Play(const std::string& player, const std::string& script) { return Finish(StartGame(player, script)); }
+
+  json Dump(const std::string& player) {
+    const std::string cmd = "'" + kTool + "' dump --data-dir '" + (dir_ / player).string() + "' 2>/dev/null";
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return {};
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    pclose(p);
+    return json::parse(out, nullptr, false);
+  }
+
+  fs::path dir_;
+  kelvo::DeploySettings settings_;
+  std::mutex serverMutex_;
+  std::unique_ptr<kelvo::server::GameServer> server_;
+  httplib::Server proxy_;
+  int proxyPort_ = 0;
+  std::thread proxyThread_;
+  std::mutex mutex_;
+  std::condition_variable released_;
+  std::atomic<bool> hold_{false}, held_{false};
+  std::map<pid_t, std::string> logs_;
+};
+
+TEST_F(TournamentPlay, PlayResetEndPreviousResultAndGift) {
+  ASSERT_TRUE(Play("p1", "play_level19.txt"));
+  json info = Info();
+  ASSERT_EQ(info["list_score"], json({300003})) << info.dump();
+  const std::int64_t uid = info["list_userid"][0];
+  json rec = Dump("p1")["record"];
+  EXPECT_EQ(rec["tournamentPlayerData"]["bestStrokes"], 3);
+  EXPECT_EQ(rec["tournamentPlayerData"]["flagSendOK"], true);
+  EXPECT_EQ(rec["tmClearedHoles"], 1);
+
+  ASSERT_TRUE(Play("p1", "reset_and_replay.txt"));
+  rec = Dump("p1")["record"];
+  EXPECT_EQ(rec["tournamentPlayerData"]["cntReset"], 1);
+  EXPECT_EQ(rec["tournamentPlayerData"]["cntStartGame"], 2);
+  EXPECT_EQ(rec["tmClearedHoles"], 2) << "after a reset the next clear is a first clear again";
+  const int ticketsAfterReset = rec["ticketsfree"].get<int>() + rec["ticketsbuy"].get<int>();
+  EXPECT_EQ(Info()["list_score"], json({300003}));
+
+  const std::string key = info["resultcsv"][0].get<std::string>().substr(0, info["resultcsv"][0].get<std::string>().find(','));
+  EndTournament(std::stoll(key));
+  ASSERT_TRUE(Play("p1", "previous_and_gift.txt"));
+  rec = Dump("p1")["record"];
+  EXPECT_EQ(rec["ticketsfree"].get<int>() + rec["ticketsbuy"].get<int>(), ticketsAfterReset + 10)
+      << "the first place's gift of 10 tickets";
+  EXPECT_TRUE(Call("gettmgiftlist.php", {{"diu", std::to_string(uid)}})["resultcsv"].empty());
+}
+
+TEST_F(TournamentPlay, ABestWhoseReplyNeverCameSurvivesAKillAndIsSentAtTheNextStart) {
+  hold_ = true;
+  const pid_t game = StartGame("p1", "play_level19.txt");
+  for (int i = 0; i < 600 && !held_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(held_) << "the best was never sent";
+  kill(game, SIGKILL);
+  int status = 0;
+  waitpid(game, &status, 0);
+  {
+    std::lock_guard lock(mutex_);
+    hold_ = false;
+  }
+  released_.notify_all();
+  EXPECT_TRUE(Info()["list_score"].empty());
+  EXPECT_EQ(Dump("p1")["record"]["tournamentPlayerData"]["flagSendOK"], false);
+
+  // The next start: the tournament screen sends the unsent best before anything else.
+  ASSERT_TRUE(Play("p1", "open_tournament.txt"));
+  EXPECT_EQ(Info()["list_score"], json({300003}));
+  EXPECT_EQ(Dump("p1")["record"]["tournamentPlayerData"]["flagSendOK"], true);
+}
+
+TEST_F(TournamentPlay, TwoPlayersEnteringAtOnceAreBothRanked) {
+  const pid_t a = StartGame("a", "play_level19.txt");
+  const pid_t b = StartGame("b", "play_level19.txt");
+  EXPECT_TRUE(Finish(a));
+  EXPECT_TRUE(Finish(b));
+  const json info = Info();
+  EXPECT_EQ(info["num"], 2);
+  EXPECT_EQ(info["list_score"], json({300003, 300003}));
+  EXPECT_NE(info["list_userid"][0], info["list_userid"][1]);
+}
+
+}  // namespace
