@@ -4,6 +4,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/ui/RectTransform.h"
+#include "game/dialogs/TMSelectDialogController.h"
 #include "game/dialogs/TournamentDialogController.h"
 #include "game/dialogs/TournamentRows.h"
 #include "game/scenes/DialogFrame.h"
@@ -323,6 +324,74 @@ void BuildTournamentScene(engine::Scene& /*scene*/) {
   dlg->objTicketArea = tickets;
 }
 
-void RegisterTournamentScenes() { engine::SceneManager::Register(kTournamentSceneName, BuildTournamentScene); }
+// ---- past tournaments -----------------------------------------------------------------------------
+
+namespace {
+
+PastTMSelectCellButton* MakePastCell(engine::RectTransform* content) {
+  engine::Image* base = engine::ui::CreateImage(content->transform(), "PastTM", kCard, "rounded");
+  engine::ui::PlaceAt(base->rectTransform(), {0, 1}, {0, 0}, {176, 196});
+  engine::GameObject* g = base->gameObject();
+  auto* b = g->AddComponent<engine::Button>();
+  b->targetGraphic = base;
+  auto* cell = g->AddComponent<PastTMSelectCellButton>();
+  cell->button = g->AddComponent<UiButton>();
+  UiText* mark = Label(g, "Mark", "", 30, kOrange, {0.5f, 1.0f}, {0, -10}, {170, 40});
+  mark->SetText("★");
+  cell->textNumber = Label(g, "Number", "", 54, kInk, {0.5f, 1.0f}, {0, -44}, {170, 70});
+  engine::GameObject* best = MakePanel(g, "BestBand", {0.9f, 0.93f, 0.98f, 1}, "rounded");
+  PlaceAt(best, {0.5f, 0.0f}, {0, 12}, {152, 44});
+  Left(Label(best, "BestCaption", "LevelSelect_Best", 22, kMuted, {0.0f, 0.5f}, {12, 0}, {80, 40}, "NotoSansRegular"));
+  cell->textBest = Right(Label(best, "BestValue", "", 28, kInk, {1.0f, 0.5f}, {-12, 0}, {60, 40}));
+  return cell;
+}
+
+UiButton* PageButton(engine::GameObject* parent, const char* name, const char* arrow, glm::vec2 anchor, glm::vec2 pos,
+                     UiText** rangeOut) {
+  UiButton* b = MakeButton(parent, name, "", 40, kOrange);
+  PlaceAt(b->gameObject(), anchor, pos, {300, 110});
+  UiText* a = Label(b->gameObject(), "Arrow", "", 44, kWhite, {anchor.x, 0.5f}, {anchor.x < 0.5f ? 40.f : -40.f, 2},
+                    {60, 80});
+  a->SetText(arrow);
+  *rangeOut = Label(b->gameObject(), "Range", "", 34, kWhite, {0.5f, 0.5f}, {anchor.x < 0.5f ? 24.f : -24.f, 0},
+                    {220, 80});
+  Outline(*rangeOut, 2.0f);
+  return b;
+}
+
+}  // namespace
+
+void BuildPastTMSelectScene(engine::Scene& /*scene*/) {
+  engine::GameObject* panel = nullptr;
+  const glm::vec2 size{1000, 1560};
+  auto* dlg = DialogFrame<TMSelectDialogController>("PastTMSelectDialog", size, "Title_PastTM", &panel);
+  engine::GameObject* header = MakePanel(panel, "Header", kCard, "rounded");
+  PlaceAt(header, {0.5f, 1.0f}, {0, -164}, {size.x - 60, 150});
+  Left(Label(header, "Caption", "PastTM_Caption", 28, kMuted, {0.0f, 1.0f}, {36, -16}, {880, 40}, "NotoSansRegular"));
+  dlg->textRange = Left(Label(header, "Range", "", 60, kHeader, {0.0f, 0.0f}, {36, 14}, {560, 80}));
+  engine::GameObject* area = MakeChild(panel, "GridArea");
+  Stretch(area, 30, 170, 30, 330);
+  dlg->contentCell = ScrollGrid(area, &dlg->rectScrollView);
+  dlg->cellSize = {184, 208};
+  dlg->columns = 5;
+  dlg->makeCell = MakePastCell;
+  UiButton* prev = PageButton(panel, "PrevButton", "\u25C0", {0.0f, 0.0f}, {40, 34}, &dlg->textPrevPageRange);
+  UiButton* next = PageButton(panel, "NextButton", "\u25B6", {1.0f, 0.0f}, {-40, 34}, &dlg->textNextPageRange);
+  dlg->buttonPrev = prev;
+  dlg->buttonNext = next;
+  dlg->objPrevButton = prev->gameObject();
+  dlg->objNextButton = next->gameObject();
+  dlg->objConnectingCover = MakePanel(panel, "ConnectingCover", {1, 1, 1, 0.55f});
+  Stretch(dlg->objConnectingCover, 0, 0, 0, 150);
+  dlg->textConnecting = Label(dlg->objConnectingCover, "Connecting", "Connecting", 44, kMuted, {0.5f, 0.5f}, {0, 0},
+                              {900, 80});
+  dlg->textError = Label(panel, "Error", "Tm_Error", 36, kRed, {0.5f, 0.5f}, {0, 0}, {900, 120});
+  if (auto* t = dlg->textError->GetComponent<engine::Text>()) t->horizontalOverflow = engine::HorizontalWrapMode::Wrap;
+}
+
+void RegisterTournamentScenes() {
+  engine::SceneManager::Register(kTournamentSceneName, BuildTournamentScene);
+  engine::SceneManager::Register(kPastTMSelectSceneName, BuildPastTMSelectScene);
+}
 
 }  // namespace kelvo

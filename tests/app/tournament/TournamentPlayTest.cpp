@@ -22,7 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/core/DeploySettings.h"
+#include "game/base/DeploySettings.h"
 #include "server/kelvo-server/Form.h"
 #include "server/kelvo-server/GameServer.h"
 #include "server/kelvo-server/Storage.h"
