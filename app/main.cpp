@@ -90,7 +90,7 @@ bool HaveProgram(const char* name) {
 
 // What the command line asks for.
 struct Options {
-  bool headless = false, verbose = false, bench = false, demo = false;
+  bool headless = false, verbose = false, bench = false, demo = false, realTime = false;
   long maxFrames = -1;
   std::string dataDir, contentDir, screenshot, sizeText = "540x960";
   float afterSeconds = 1.0f;
@@ -128,6 +128,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   app.add_option("--course-hole", courseHoleText,
                  "Play hole H of course C in course mode straight away (C-H, e.g. 1-1), skipping the title");
   app.add_flag("--demo", o.demo, "Show the renderer's demo scene instead of the game");
+  app.add_flag("--real-time", o.realTime,
+               "Pace frames to real time also headless and with a script, so that waits on the server "
+               "last as long as on a device");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -416,7 +419,7 @@ int main(int argc, char** argv) {
   if (!o.demo) modes.push_back(LevelMode(o));
   if (script) modes.push_back(ScriptMode(*script, frames));
   if (o.bench) modes.push_back(BenchMode(renderer, o, frames));
-  const bool fixedStep = !o.screenshot.empty() || o.bench || o.headless || script;
+  const bool fixedStep = !o.realTime && (!o.screenshot.empty() || o.bench || o.headless || script);
   RunFrames(engine, o, fixedStep, modes, frames);
 
   int result = 0;

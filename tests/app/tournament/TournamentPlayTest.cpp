@@ -118,7 +118,7 @@ class TournamentPlay : public ::testing::Test {
 
   // The game program, headless, on a data folder of its own, playing a script (its screenshot
   // lines left out).
-  pid_t StartGame(const std::string& player, const std::string& script) {
+  pid_t StartGame(const std::string& player, const std::string& script, bool realTime = false) {
     const fs::path run = dir_ / (player + "_" + script);
     {
       std::ifstream in(kScripts + script);
@@ -135,9 +135,10 @@ class TournamentPlay : public ::testing::Test {
     env.push_back("KELVO_APP_SERVER_URL=" + api);
     env.push_back("KELVO_CONFIG_URL_BASE=" + server_->ConfigURL());
     env.push_back("KELVO_SOUND_SERVER_URL=" + server_->SoundURL());
-    const std::vector<std::string> args = {kGame,           "--headless",  "--data-dir", (dir_ / player).string(),
+    std::vector<std::string> args = {kGame,           "--headless",  "--data-dir", (dir_ / player).string(),
                                            "--content-dir", KELVO_SOURCE_DIR "/content", "--script",
                                            run.string() + ".txt"};
+    if (realTime) args.push_back("--real-time");
     std::vector<char*> argv, envp;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -242,6 +243,16 @@ TEST_F(TournamentPlay, ABestWhoseReplyNeverCameSurvivesAKillAndIsSentAtTheNextSt
   ASSERT_TRUE(Play("p1", "open_tournament.txt"));
   EXPECT_EQ(Info()["list_score"], json({300003}));
   EXPECT_EQ(Dump("p1")["record"]["tournamentPlayerData"]["flagSendOK"], true);
+}
+
+TEST_F(TournamentPlay, APastTournamentPickedPlayedAndTheNextOneAfterIt) {
+  // At real pace: the hole is waited for 5 s of frame time, which fast frames would use up
+  // before a busy machine's server answers.
+  ASSERT_TRUE(Finish(StartGame("p1", "past_pick_play_next.txt", true)));
+  const json rec = Dump("p1")["record"];
+  EXPECT_EQ(rec["dicPTMStrokes"], json::parse(R"({"1":2,"2":2})")) << rec["dicPTMStrokes"].dump();
+  EXPECT_EQ(rec["lastSelectedPTMKeyNumber"], 1);
+  EXPECT_TRUE(Info()["list_score"].empty()) << "nothing goes to a ranking";
 }
 
 TEST_F(TournamentPlay, TwoPlayersEnteringAtOnceAreBothRanked) {
