@@ -13,6 +13,8 @@
 #include "game/base/DeploySettings.h"
 #include "game/scenes/RegisterComponents.h"
 #include "game/scenes/Scenes.h"
+#include "game/scenes/TitleScene.h"
+#include "game/title/TitleController.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -25,6 +27,9 @@
 #include "engine/ui/EventSystem.h"
 
 #include <CLI/CLI.hpp>
+
+#include <fstream>
+#include <sstream>
 
 #include <chrono>
 #include <filesystem>
@@ -100,6 +105,7 @@ struct Options {
   int level = 0;
   std::string courseFile;
   int courseNumber = 0, courseHole = 0;  // --course-hole C-H
+  std::string tmLogFile;
   int width = 540, height = 960;
 };
 
@@ -128,6 +134,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   app.add_option("--course-hole", courseHoleText,
                  "Play hole H of course C in course mode straight away (C-H, e.g. 1-1), skipping the title");
   app.add_flag("--demo", o.demo, "Show the renderer's demo scene instead of the game");
+  app.add_option("--tm-log", o.tmLogFile,
+                 "A tournament play log (JSON, as kelvo-server admin tournament log prints it) that the "
+                 "title's settings button opens in the game viewer")
+      ->check(CLI::ExistingFile);
   app.add_flag("--real-time", o.realTime,
                "Pace frames to real time also headless and with a script, so that waits on the server "
                "last as long as on a device");
@@ -231,6 +241,18 @@ void StartScenes(const Options& o) {
     // The game: the first scene, then the base scene with the singletons, then the title.
     engine::Folders::Get().EnsureCreated();
     kelvo::RegisterAllComponents();
+    if (!o.tmLogFile.empty()) {
+      // The title's development setting: its settings button opens this log in the viewer.
+      std::ifstream in(o.tmLogFile);
+      std::stringstream text;
+      text << in.rdbuf();
+      std::string log = text.str();
+      engine::SceneManager::sceneLoaded().Connect([log](engine::Scene* s) {
+        if (!s || s->name() != kelvo::kTitleSceneName) return;
+        for (engine::GameObject* g : s->GetRootGameObjects())
+          if (auto* title = g->GetComponentInChildren<kelvo::TitleController>(true)) title->strTmLog = log;
+      });
+    }
     kelvo::LaunchFirstScene();
   }
 }

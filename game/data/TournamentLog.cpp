@@ -195,6 +195,10 @@ std::string DataManager::SendTournamentLogData() {
   if (!TmLog) return {};
   UpdateTournamentLogData();
   std::string json = TmLog->ToJson();
+  size_t positions = 0;
+  for (const TmShotLogData& shot : TmLog->listShotLog) positions += shot.listBallPos.size();
+  KLOG_INFO("data", "tournament log: {} strokes, {} ball positions, {} bytes", TmLog->listShotLog.size(), positions,
+            json.size());
   if (TmLog->bestStrokes <= 3) {
     if (MyWebRequest* web = MyWebRequest::Get()) {
       web->SendWriteTmLog(UserID, TmLog->keyTournamentNumber, json);

@@ -42,8 +42,14 @@ PhysicsDataLink& PhysicsDataLink::Get() {
       gBound = dm;
     } else {
       PointAtBuiltIn(link);
+      link.AddBallPosLog = nullptr;
     }
   }
+  // The ball's path while a tournament stroke is recorded goes into the play log.
+  if (!link.AddBallPosLog && gBound)
+    link.AddBallPosLog = [](float x, float y, float z) {
+      if (DataManager::Instance) DataManager::Instance->AddBallPosLog(x, y, z);
+    };
   if (!link.PlaySE)
     link.PlaySE = [](const char* name) {
       if (SoundManager::Instance) SoundManager::Instance->PlaySE(std::string(name));

@@ -8,6 +8,7 @@
 #include "game/core/StartupInitializer.h"
 #include "game/scenes/DialogScenes.h"
 #include "game/scenes/ProgressScenes.h"
+#include "game/scenes/GameViewerScene.h"
 #include "game/scenes/TournamentScenes.h"
 #include "game/scenes/BaseScene.h"
 #include "game/scenes/CourseScenes.h"
@@ -35,6 +36,7 @@ void RegisterAllScenes() {
   RegisterProgressScenes();
   RegisterSettingsScenes();
   RegisterTournamentScenes();
+  RegisterGameViewerScene();
   RegisterGameScene();
   RegisterWorldScenes();
   RegisterCourseScenes();

@@ -50,8 +50,14 @@ class TournamentPlay : public ::testing::Test {
     ASSERT_TRUE(settings_.LoadFile(kelvo::DeploySettings::PathInContent(KELVO_SOURCE_DIR "/content"), &error)) << error;
     StartServer();
     // The game's requests pass a proxy that can hold the score sends back.
-    proxy_.Post(R"(/kelvo/api/([A-Za-z0-9_]+\.php))", [this](const httplib::Request& req, httplib::Response& res) {
+    proxy_.Post(R"(/kelvo/api/([A-Za-z0-9_]+\.php))", [this](const httplib::Request& req, httplib::Response& res,
+                                                           const httplib::ContentReader& content) {
       const std::string endpoint = req.matches[1];
+      std::string body;  // read here: the library refuses url-encoded forms over 8 KB itself
+      content([&](const char* data, std::size_t length) {
+        body.append(data, length);
+        return true;
+      });
       if (endpoint == "entrytm_4_4.php" && hold_) {
         held_ = true;
         std::unique_lock lock(mutex_);
@@ -64,7 +70,7 @@ class TournamentPlay : public ::testing::Test {
         res.status = 503;
         return;
       }
-      res.set_content(server_->HandleApi(endpoint, req.body).dump(), "application/json");
+      res.set_content(server_->HandleApi(endpoint, body).dump(), "application/json");
     });
     proxyPort_ = proxy_.bind_to_any_port("127.0.0.1");
     proxyThread_ = std::thread([this] { proxy_.listen_after_bind(); });
@@ -139,6 +145,7 @@ class TournamentPlay : public ::testing::Test {
                                            "--content-dir", KELVO_SOURCE_DIR "/content", "--script",
                                            run.string() + ".txt"};
     if (realTime) args.push_back("--real-time");
+    args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
     std::vector<char*> argv, envp;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -194,6 +201,7 @@ class TournamentPlay : public ::testing::Test {
   std::condition_variable released_;
   std::atomic<bool> hold_{false}, held_{false};
   std::map<pid_t, std::string> logs_;
+  std::vector<std::string> extraArgs_;
 };
 
 TEST_F(TournamentPlay, PlayResetEndPreviousResultAndGift) {
@@ -253,6 +261,26 @@ TEST_F(TournamentPlay, APastTournamentPickedPlayedAndTheNextOneAfterIt) {
   EXPECT_EQ(rec["dicPTMStrokes"], json::parse(R"({"1":2,"2":2})")) << rec["dicPTMStrokes"].dump();
   EXPECT_EQ(rec["lastSelectedPTMKeyNumber"], 1);
   EXPECT_TRUE(Info()["list_score"].empty()) << "nothing goes to a ranking";
+}
+
+TEST_F(TournamentPlay, TheStoredLogOfABestOpensInTheViewerWithItsGhostTrail) {
+  ASSERT_TRUE(Play("p1", "play_level19.txt"));
+  StopServer();
+  std::vector<std::string> logs;
+  {
+    auto storage = kelvo::server::OpenStorage((dir_ / "server" / "kelvo.db").string(), 1);
+    auto lease = storage->Acquire();
+    logs = kelvo::server::TournamentLogs(*lease, 3, 0);
+  }
+  StartServer();
+  ASSERT_EQ(logs.size(), 1u) << "a best of 3 strokes sends its log";
+  const json log = json::parse(logs[0]);
+  ASSERT_EQ(log["listShotLog"].size(), 3u);
+  for (const json& shot : log["listShotLog"]) EXPECT_GT(shot["listBallPos"].size(), 3u);
+  const fs::path file = dir_ / "best.json";
+  std::ofstream(file) << logs[0];
+  extraArgs_ = {"--tm-log", file.string()};
+  ASSERT_TRUE(Play("viewer", "view_log.txt"));
 }
 
 TEST_F(TournamentPlay, TwoPlayersEnteringAtOnceAreBothRanked) {

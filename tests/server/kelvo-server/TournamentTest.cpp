@@ -291,10 +291,14 @@ TEST_F(TournamentSchedule, StoredPlayLogsComeBackBestFirst) {
   EXPECT_EQ(Call("writetmlog.php", {{"keyno", k}, {"diu", a}, {"logjson", R"({"bestStrokes":3})"}})["errcd"], 0);
   EXPECT_EQ(Call("writetmlog.php", {{"keyno", k}, {"diu", b}, {"logjson", R"({"bestStrokes":2})"}})["errcd"], 0);
   EXPECT_NE(Call("writetmlog.php", {{"keyno", k}, {"diu", b}, {"logjson", "not json"}})["errcd"], 0);
+  // A real log with its ball path is tens of kilobytes.
+  const std::string big = R"({"bestStrokes":2,"courseData":")" + std::string(60000, 'Q') + R"("})";
+  EXPECT_EQ(Call("writetmlog.php", {{"keyno", k}, {"diu", b}, {"logjson", big}})["errcd"], 0);
   server_.reset();
   WithDb([&](kelvo::server::Database& db) {
-    EXPECT_EQ(kelvo::server::TournamentLogs(db, std::stoll(k), 0),
-              (std::vector<std::string>{R"({"bestStrokes":2})", R"({"bestStrokes":3})"}));
+    const auto logs = kelvo::server::TournamentLogs(db, std::stoll(k), 0);
+    ASSERT_EQ(logs.size(), 3u);
+    EXPECT_EQ(logs[2], R"({"bestStrokes":3})");  // b's two logs first, the newer one on top
     EXPECT_EQ(kelvo::server::TournamentLogs(db, std::stoll(k), std::stoll(a)),
               (std::vector<std::string>{R"({"bestStrokes":3})"}));
   });

@@ -1,0 +1,105 @@
+// The "GameViewer" scene: the course builder (it builds the tournament hole of the play log),
+// the ghost balls' parent and their looks, the light of the hole, and the screen: the caption,
+// the best's strokes and ball, the rotate buttons (held) and quit.
+#include "game/scenes/GameViewerScene.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderEnvironment.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UIBuilder.h"
+#include "game/physics/CourseBuilder.h"
+#include "game/play/GameViewerController.h"
+#include "game/play/TextLabel.h"
+#include "game/scenes/DialogFrame.h"
+#include "game/ui/CommonWidgets.h"
+#include "game/ui/ScreenAdaptation.h"
+
+namespace kelvo {
+
+void BuildGameViewerScene(engine::Scene& /*scene*/) {
+  using engine::ui::Place;
+  using engine::ui::PlaceAt;
+  const glm::vec4 white{1, 1, 1, 1}, shade{0.05f, 0.08f, 0.16f, 0.55f};
+  engine::GameObject* ctrlObj = engine::GameObject::Create("GameViewerController");
+  auto* viewer = ctrlObj->AddComponent<GameViewerController>();
+  engine::Ref<GameViewerController> ctrl(viewer);
+  viewer->courseBuilder = engine::GameObject::Create("CourseBuilder")->AddComponent<CourseBuilder>();
+  viewer->tfGhostParent = engine::GameObject::Create("Ghosts");
+  // One look per stroke, in turn: translucent balls in four colours.
+  viewer->ghostTemplates = {{{1.0f, 1.0f, 1.0f, 0.55f}, 0.42f},
+                            {{1.0f, 0.78f, 0.2f, 0.55f}, 0.42f},
+                            {{0.35f, 0.75f, 1.0f, 0.55f}, 0.42f},
+                            {{1.0f, 0.42f, 0.55f, 0.55f}, 0.42f}};
+  viewer->spriteAtlasBallThumbs = dialog_frame::BallThumb;
+
+  engine::GameObject* sun = engine::GameObject::Create("Sun");
+  sun->transform()->SetEulerAngles({52.0f, -35.0f, 0.0f});
+  sun->AddComponent<engine::Light>();
+  auto* env = engine::GameObject::Create("Environment")->AddComponent<engine::RenderEnvironment>();
+  env->settings.fog = true;
+  env->settings.fogStart = 35.0f;
+  env->settings.fogEnd = 140.0f;
+
+  engine::Canvas* canvasC = engine::ui::CreateCanvas("Canvas", 0, 0.5f);
+  canvasC->gameObject()->AddComponent<CanvasScreenAutoFix>();
+  engine::GameObject* canvas = canvasC->gameObject();
+  engine::RectTransform* safe = engine::ui::CreateRect("SafeArea", canvas->transform());
+  safe->Stretch();
+  canvas->AddComponent<SetCanvasBounds>()->panel = safe;
+  engine::Transform* root = safe->transform();
+
+  engine::Image* headerBg = engine::ui::CreateImage(root, "Header", shade, "rounded");
+  Place(headerBg->rectTransform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -24}, {-48, 220});
+  engine::Transform* header = headerBg->transform();
+  auto text = [&](engine::Transform* parent, const char* name, const char* t, int size, glm::vec2 anchor,
+                  glm::vec2 pos, glm::vec2 box, engine::TextAnchor align, bool bold = false) {
+    TextLabel* label = CreateLabel(parent, name, t, {.size = size, .color = white, .bold = bold, .align = align});
+    PlaceAt(label->rectTransform(), anchor, pos, box);
+    return label;
+  };
+  viewer->textLvTm = text(header, "TextLvTm", "", 64, {0, 1}, {40, -28}, {640, 90}, engine::TextAnchor::UpperLeft, true);
+  text(header, "CaptionReplay", "REPLAY", 34, {0, 0}, {40, 24}, {400, 50}, engine::TextAnchor::LowerLeft);
+  text(header, "CaptionStrokes", "STROKES", 34, {1, 1}, {-40, -28}, {300, 50}, engine::TextAnchor::UpperRight);
+  viewer->textStrokes = text(header, "TextStrokes", "", 96, {1, 0}, {-40, 14}, {200, 120},
+                             engine::TextAnchor::LowerRight, true);
+  engine::Image* ball = engine::ui::CreateImage(header, "ImageBall", white, "circle");
+  PlaceAt(ball->rectTransform(), {1, 0.5f}, {-270, -10}, {120, 120});
+  ball->preserveAspect = true;
+  ball->raycastTarget = false;
+  viewer->imageBall = ball;
+
+  auto rotate = [&](const char* name, int dir, glm::vec2 anchor, glm::vec2 pos, float spin) {
+    engine::Image* bg = engine::ui::CreateImage(root, name, {0.1f, 0.45f, 0.9f, 0.92f}, "circle");
+    PlaceAt(bg->rectTransform(), anchor, pos, {210, 210});
+    auto* b = bg->gameObject()->AddComponent<engine::Button>();
+    b->targetGraphic = bg;
+    bg->gameObject()->AddComponent<ButtonPressScalingAnimation>();
+    engine::Image* icon = engine::ui::CreateImage(bg->transform(), "Icon", white, "triangle");
+    PlaceAt(icon->rectTransform(), {0.5f, 0.5f}, {0, 0}, {90, 90});
+    icon->transform()->SetLocalEulerAngles({0, 0, spin});
+    icon->raycastTarget = false;
+    auto* t = bg->gameObject()->AddComponent<engine::EventTrigger>();
+    t->onPointerDown.Connect([ctrl, dir](engine::PointerEventData&) {
+      if (GameViewerController* v = ctrl.Get()) v->OnPointerDownCameraRotateButton(dir);
+    });
+    t->onPointerUp.Connect([ctrl](engine::PointerEventData&) {
+      if (GameViewerController* v = ctrl.Get()) v->OnPointerUpCameraRotateButton();
+    });
+  };
+  rotate("RotateLeftButton", -1, {0, 0}, {150, 170}, 90.0f);
+  rotate("RotateRightButton", 1, {1, 0}, {-150, 170}, -90.0f);
+  engine::Button* quit = engine::ui::CreateButton(root, "QuitButton", "QUIT", {0.86f, 0.28f, 0.3f, 0.95f}, 44);
+  PlaceAt(quit->GetComponent<engine::RectTransform>(), {0.5f, 0}, {0, 120}, {330, 110});
+  quit->gameObject()->AddComponent<ButtonPressScalingAnimation>();
+  quit->onClick.Connect([ctrl] {
+    if (GameViewerController* v = ctrl.Get()) v->OnClickQuit();
+  });
+}
+
+void RegisterGameViewerScene() { engine::SceneManager::Register(kGameViewerSceneName, BuildGameViewerScene); }
+
+}  // namespace kelvo
