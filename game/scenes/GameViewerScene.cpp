@@ -14,7 +14,7 @@
 #include "game/physics/CourseBuilder.h"
 #include "game/play/GameViewerController.h"
 #include "game/play/TextLabel.h"
-#include "game/scenes/DialogFrame.h"
+#include "game/scenes/DialogParts.h"
 #include "game/ui/CommonWidgets.h"
 #include "game/ui/ScreenAdaptation.h"
 
@@ -34,7 +34,7 @@ void BuildGameViewerScene(engine::Scene& /*scene*/) {
                             {{1.0f, 0.78f, 0.2f, 0.55f}, 0.42f},
                             {{0.35f, 0.75f, 1.0f, 0.55f}, 0.42f},
                             {{1.0f, 0.42f, 0.55f, 0.55f}, 0.42f}};
-  viewer->spriteAtlasBallThumbs = dialog_frame::BallThumb;
+  viewer->spriteAtlasBallThumbs = dialog_parts::BallThumb;
 
   engine::GameObject* sun = engine::GameObject::Create("Sun");
   sun->transform()->SetEulerAngles({52.0f, -35.0f, 0.0f});

@@ -7,19 +7,14 @@
 #include "game/dialogs/TMSelectDialogController.h"
 #include "game/dialogs/TournamentDialogController.h"
 #include "game/dialogs/TournamentRows.h"
-#include "game/scenes/DialogFrame.h"
+#include "game/scenes/DialogParts.h"
 
 namespace kelvo {
 
-using namespace dialog_frame;
+using namespace dialog_parts;
 
 namespace {
 
-const glm::vec4 kInk{0.1f, 0.12f, 0.2f, 1};
-const glm::vec4 kMuted{0.42f, 0.46f, 0.56f, 1};
-const glm::vec4 kGold{1.0f, 0.8f, 0.16f, 1};
-const glm::vec4 kGreen{0.2f, 0.72f, 0.38f, 1};
-const glm::vec4 kOrange{0.99f, 0.55f, 0.1f, 1};
 const glm::vec4 kRed{0.93f, 0.3f, 0.32f, 1};
 const glm::vec4 kCard{1, 1, 1, 1};
 const glm::vec4 kList{0.88f, 0.9f, 0.95f, 1};
