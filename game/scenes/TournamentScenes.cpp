@@ -7,6 +7,10 @@
 #include "game/dialogs/TMSelectDialogController.h"
 #include "game/dialogs/TournamentDialogController.h"
 #include "game/dialogs/TournamentRows.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIBuilder.h"
 #include "game/scenes/DialogParts.h"
 
 namespace kelvo {
