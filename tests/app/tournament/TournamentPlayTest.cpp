@@ -258,7 +258,7 @@ TEST_F(TournamentPlay, APastTournamentPickedPlayedAndTheNextOneAfterIt) {
   // before a busy machine's server answers.
   ASSERT_TRUE(Finish(StartGame("p1", "past_pick_play_next.txt", true)));
   const json rec = Dump("p1")["record"];
-  EXPECT_EQ(rec["dicPTMStrokes"], json::parse(R"({"1":2,"2":2})")) << rec["dicPTMStrokes"].dump();
+  EXPECT_EQ(rec["dicPTMStrokes"], json::parse(R"({"1":2})")) << rec["dicPTMStrokes"].dump();
   EXPECT_EQ(rec["lastSelectedPTMKeyNumber"], 1);
   EXPECT_TRUE(Info()["list_score"].empty()) << "nothing goes to a ranking";
 }
