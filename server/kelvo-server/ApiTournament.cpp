@@ -383,10 +383,10 @@ void EnsureTournaments(ApiContext& ctx) {
   // cannot build; it is never offered as a past tournament.
   const std::int64_t season = (keyno - 1) / std::max(1, ctx.opt.tournamentsPerSeason) + 1;
   ctx.db.Run("INSERT INTO tournaments(keyno, number, hole_data, world, gameover, reset_tickets, reset_limit, "
-             "start_at, end_at, season, usable_ball, msg_ja, msg_en, source) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+             "start_at, end_at, season, usable_ball, msg_ja, msg_en) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)",
              {keyno, S(keyno), std::string(kPlaceholderHole), std::int64_t{0}, std::int64_t{kGameOverStrokes},
               std::int64_t{kResetTickets}, std::int64_t{kResetLimit}, start, start + len, season, std::string(),
-              std::string(), std::string(), std::string("none")});
+              std::string(), std::string()});
 }
 
 void AddTournamentEndpoints(std::vector<Endpoint>& out) {

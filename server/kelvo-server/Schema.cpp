@@ -135,7 +135,7 @@ void ProvenMissions(Database& db) {
 
 // Where a tournament's hole came from ("level 19", "course example.json"), for the operator.
 void TournamentSource(Database& db) {
-  Schema(db, "ALTER TABLE tournaments ADD COLUMN source TEXT NOT NULL DEFAULT ''");
+  Schema(db, "CREATE TABLE IF NOT EXISTS tournament_sources(keyno INTEGER PRIMARY KEY, source TEXT NOT NULL)");
 }
 
 const Migration kMigrations[] = {

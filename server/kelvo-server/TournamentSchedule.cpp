@@ -83,10 +83,11 @@ std::int64_t CreateTournament(Database& db, const ServerOptions& opt, const Tour
   const std::string number = spec.number.empty() ? S(keyno) : spec.number;
   const std::int64_t season = (keyno - 1) / std::max(1, opt.tournamentsPerSeason) + 1;
   db.Run("INSERT INTO tournaments(keyno, number, hole_data, world, gameover, reset_tickets, reset_limit, "
-         "start_at, end_at, season, usable_ball, msg_ja, msg_en, source) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+         "start_at, end_at, season, usable_ball, msg_ja, msg_en) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)",
          {keyno, number, hole.line, std::int64_t{hole.world}, std::int64_t{spec.gameover},
           std::int64_t{spec.resetTickets}, std::int64_t{spec.resetLimit}, start, start + spec.seconds, season,
-          spec.usableBall, MessageJa(number), MessageEn(number), hole.source});
+          spec.usableBall, MessageJa(number), MessageEn(number)});
+  db.Run("INSERT INTO tournament_sources(keyno, source) VALUES(?, ?)", {keyno, hole.source});
   return keyno;
 }
 
@@ -136,8 +137,9 @@ bool EndTournament(Database& db, std::int64_t keyno, std::int64_t now) {
 
 std::vector<std::string> ListTournaments(Database& db, std::int64_t now) {
   std::vector<std::string> out;
-  db.Query("SELECT t.keyno, t.number, t.source, t.world, t.gameover, t.start_at, t.end_at, t.season, t.finalized, "
-           "(SELECT COUNT(*) FROM tm_entries e WHERE e.keyno = t.keyno) FROM tournaments t ORDER BY t.keyno DESC",
+  db.Query("SELECT t.keyno, t.number, COALESCE(s.source, ''), t.world, t.gameover, t.start_at, t.end_at, t.season, t.finalized, "
+           "(SELECT COUNT(*) FROM tm_entries e WHERE e.keyno = t.keyno) FROM tournaments t "
+           "LEFT JOIN tournament_sources s ON s.keyno = t.keyno ORDER BY t.keyno DESC",
            {}, [&](const Row& r) {
              const std::int64_t start = r.Int(5), end = r.Int(6);
              const char* state = now < start ? "upcoming" : (now < end ? "running" : (r.Int(8) ? "ended" : "ending"));
