@@ -368,15 +368,15 @@ void EnsureTournaments(ApiContext& ctx) {
   std::int64_t start = ctx.db.QueryInt("SELECT MAX(end_at) FROM tournaments", {}, 0);
   if (start == 0 || ctx.now - start >= len) start = ctx.now - ctx.now % len;  // a fresh period
   const std::int64_t keyno = ctx.db.QueryInt("SELECT COALESCE(MAX(keyno), 0) + 1 FROM tournaments", {});
-  TournamentSpec spec;
-  spec.level = PickLevel(ctx.opt, keyno);
-  spec.start = start;
-  spec.seconds = len;
-  spec.gameover = kGameOverStrokes;
-  spec.resetTickets = kResetTickets;
-  spec.resetLimit = kResetLimit;
-  if (spec.level > 0) {
-    CreateTournament(ctx.db, ctx.opt, spec, ctx.now);
+  TournamentPlan plan;
+  plan.level = PickLevel(ctx.opt, keyno);
+  plan.start = start;
+  plan.seconds = len;
+  plan.gameover = kGameOverStrokes;
+  plan.resetTickets = kResetTickets;
+  plan.resetLimit = kResetLimit;
+  if (plan.level > 0) {
+    CreateTournament(ctx.db, ctx.opt, plan, ctx.now);
     return;
   }
   // Without course lines (no content folder) the schedule still runs, with a hole the game

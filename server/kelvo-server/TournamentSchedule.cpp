@@ -43,50 +43,50 @@ std::string LevelHoleLine(const std::string& contentDir, int level) {
   return line;
 }
 
-TournamentHole MakeTournamentHole(const ServerOptions& opt, const TournamentSpec& spec) {
+TournamentHole MakeTournamentHole(const ServerOptions& opt, const TournamentPlan& plan) {
   TournamentHole hole;
-  if (!spec.courseFile.empty()) {
-    std::ifstream in(spec.courseFile);
-    if (!in) throw std::runtime_error("cannot read the course file " + spec.courseFile);
+  if (!plan.courseFile.empty()) {
+    std::ifstream in(plan.courseFile);
+    if (!in) throw std::runtime_error("cannot read the course file " + plan.courseFile);
     std::stringstream text;
     text << in.rdbuf();
     const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded()) throw std::runtime_error(spec.courseFile + " is not JSON");
+    if (doc.is_discarded()) throw std::runtime_error(plan.courseFile + " is not JSON");
     CourseJsonRead read = CourseRecordsFromJson(doc);
-    if (!read.ok) throw std::runtime_error(spec.courseFile + ": " + read.error);
-    if (read.records.empty()) throw std::runtime_error(spec.courseFile + " has no course records");
+    if (!read.ok) throw std::runtime_error(plan.courseFile + ": " + read.error);
+    if (read.records.empty()) throw std::runtime_error(plan.courseFile + " has no course records");
     hole.line = EncodeCourseLine(read.records, opt.settings.courseDataPassword);
-    hole.world = spec.world.value_or(0);
-    hole.source = "course " + fs::path(spec.courseFile).filename().string();
+    hole.world = plan.world.value_or(0);
+    hole.source = "course " + fs::path(plan.courseFile).filename().string();
   } else {
-    hole.line = LevelHoleLine(opt.contentDir, spec.level);
+    hole.line = LevelHoleLine(opt.contentDir, plan.level);
     if (hole.line.empty())
-      throw std::runtime_error("level " + std::to_string(spec.level) + " has no course line in " +
+      throw std::runtime_error("level " + std::to_string(plan.level) + " has no course line in " +
                                (opt.contentDir.empty() ? std::string("(no content folder)") : opt.contentDir));
-    hole.world = spec.world.value_or(((spec.level - 1) / 20) % 10);
-    hole.source = "level " + std::to_string(spec.level);
+    hole.world = plan.world.value_or(((plan.level - 1) / 20) % 10);
+    hole.source = "level " + std::to_string(plan.level);
   }
   if (hole.world < 0 || hole.world > 9) throw std::runtime_error("the world must be 0 to 9");
   return hole;
 }
 
-std::int64_t CreateTournament(Database& db, const ServerOptions& opt, const TournamentSpec& spec, std::int64_t now) {
-  if (spec.gameover < 1 || spec.gameover > 99) throw std::runtime_error("the game-over strokes must be 1 to 99");
-  if (spec.resetTickets < 0 || spec.resetLimit < 0) throw std::runtime_error("reset tickets and limit must be 0 or more");
-  if (spec.seconds < 60) throw std::runtime_error("a tournament lasts at least 60 seconds");
-  if (spec.number.find(',') != std::string::npos) throw std::runtime_error("the number cannot hold a comma");
-  for (char c : spec.usableBall)
+std::int64_t CreateTournament(Database& db, const ServerOptions& opt, const TournamentPlan& plan, std::int64_t now) {
+  if (plan.gameover < 1 || plan.gameover > 99) throw std::runtime_error("the game-over strokes must be 1 to 99");
+  if (plan.resetTickets < 0 || plan.resetLimit < 0) throw std::runtime_error("reset tickets and limit must be 0 or more");
+  if (plan.seconds < 60) throw std::runtime_error("a tournament lasts at least 60 seconds");
+  if (plan.number.find(',') != std::string::npos) throw std::runtime_error("the number cannot hold a comma");
+  for (char c : plan.usableBall)
     if (!(c == ',' || (c >= '0' && c <= '9'))) throw std::runtime_error("usable balls are ball numbers and commas");
-  const TournamentHole hole = MakeTournamentHole(opt, spec);
-  const std::int64_t start = spec.start.value_or(now);
+  const TournamentHole hole = MakeTournamentHole(opt, plan);
+  const std::int64_t start = plan.start.value_or(now);
   const std::int64_t keyno = db.QueryInt("SELECT COALESCE(MAX(keyno), 0) + 1 FROM tournaments", {});
-  const std::string number = spec.number.empty() ? S(keyno) : spec.number;
+  const std::string number = plan.number.empty() ? S(keyno) : plan.number;
   const std::int64_t season = (keyno - 1) / std::max(1, opt.tournamentsPerSeason) + 1;
   db.Run("INSERT INTO tournaments(keyno, number, hole_data, world, gameover, reset_tickets, reset_limit, "
          "start_at, end_at, season, usable_ball, msg_ja, msg_en) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)",
-         {keyno, number, hole.line, std::int64_t{hole.world}, std::int64_t{spec.gameover},
-          std::int64_t{spec.resetTickets}, std::int64_t{spec.resetLimit}, start, start + spec.seconds, season,
-          spec.usableBall, MessageJa(number), MessageEn(number)});
+         {keyno, number, hole.line, std::int64_t{hole.world}, std::int64_t{plan.gameover},
+          std::int64_t{plan.resetTickets}, std::int64_t{plan.resetLimit}, start, start + plan.seconds, season,
+          plan.usableBall, MessageJa(number), MessageEn(number)});
   db.Run("INSERT INTO tournament_sources(keyno, source) VALUES(?, ?)", {keyno, hole.source});
   return keyno;
 }
@@ -164,17 +164,17 @@ void EnsureDefaultSchedule(Database& db, const ServerOptions& opt, std::int64_t 
   if (LevelHoleLine(opt.contentDir, 19).empty()) return;  // no content: the schedule makes its own later
   const std::int64_t len = std::max<std::int64_t>(60, opt.tournamentSeconds);
   const std::int64_t start = now - now % len;
-  TournamentSpec spec;
-  spec.seconds = len;
-  spec.level = 11;
-  spec.start = start - 2 * len;
-  CreateTournament(db, opt, spec, now);
-  spec.level = 12;
-  spec.start = start - len;
-  CreateTournament(db, opt, spec, now);
-  spec.level = 19;
-  spec.start = start;
-  CreateTournament(db, opt, spec, now);
+  TournamentPlan plan;
+  plan.seconds = len;
+  plan.level = 11;
+  plan.start = start - 2 * len;
+  CreateTournament(db, opt, plan, now);
+  plan.level = 12;
+  plan.start = start - len;
+  CreateTournament(db, opt, plan, now);
+  plan.level = 19;
+  plan.start = start;
+  CreateTournament(db, opt, plan, now);
   std::vector<std::int64_t> ended;
   db.Query("SELECT keyno FROM tournaments WHERE end_at <= ? ORDER BY keyno", {now},
            [&](const Row& r) { ended.push_back(r.Int(0)); });

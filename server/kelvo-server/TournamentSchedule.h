@@ -13,7 +13,7 @@ namespace kelvo::server {
 class Database;
 struct ServerOptions;
 
-struct TournamentSpec {
+struct TournamentPlan {
   int level = 0;           // a numbered level's hole (1..1000), or
   std::string courseFile;  // a course in its JSON form
   std::optional<int> world;  // default: the level's world, 0 for a course file
@@ -28,16 +28,16 @@ struct TournamentSpec {
 
 // The course line of level n from <contentDir>/course_K.txt; empty when it is not there.
 std::string LevelHoleLine(const std::string& contentDir, int level);
-// Builds the tournament's hole; throws std::runtime_error with a reason for a bad spec.
+// Builds the tournament's hole; throws std::runtime_error with a reason for a bad plan.
 struct TournamentHole {
   std::string line;
   int world = 0;
   std::string source;  // "level 19", "course example.json"
 };
-TournamentHole MakeTournamentHole(const ServerOptions& opt, const TournamentSpec& spec);
+TournamentHole MakeTournamentHole(const ServerOptions& opt, const TournamentPlan& plan);
 
-// Creates a tournament; returns its key number. Throws std::runtime_error for a bad spec.
-std::int64_t CreateTournament(Database& db, const ServerOptions& opt, const TournamentSpec& spec, std::int64_t now);
+// Creates a tournament; returns its key number. Throws std::runtime_error for a bad plan.
+std::int64_t CreateTournament(Database& db, const ServerOptions& opt, const TournamentPlan& plan, std::int64_t now);
 // Ends a tournament now (when it is still running or not started) and works out its result.
 // False for an unknown key.
 bool EndTournament(Database& db, std::int64_t keyno, std::int64_t now);

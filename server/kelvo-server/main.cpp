@@ -166,22 +166,22 @@ int main(int argc, char** argv) {
   missionRemove->add_option("mid", row.mid)->required();
   mission->require_subcommand(1);
   auto* tournament = admin->add_subcommand("tournament", "create, end, list tournaments and print their play logs");
-  TournamentSpec spec;
+  TournamentPlan plan;
   std::int64_t keyno = 0, start = 0, logUid = 0;
   double hours = 7 * 24;
   int world = -1;
   auto* tmCreate = tournament->add_subcommand("create", "a tournament on a level's hole or a course file");
-  auto* levelOpt = tmCreate->add_option("--level", spec.level, "level whose hole is played (1-1000)");
-  auto* courseOpt = tmCreate->add_option("--course", spec.courseFile, "course in its JSON form");
+  auto* levelOpt = tmCreate->add_option("--level", plan.level, "level whose hole is played (1-1000)");
+  auto* courseOpt = tmCreate->add_option("--course", plan.courseFile, "course in its JSON form");
   levelOpt->excludes(courseOpt);
   tmCreate->add_option("--world", world, "world scenery 0-9 (default: the level's, 0 for a course file)");
-  tmCreate->add_option("--gameover", spec.gameover, "strokes at which the hole is lost")->capture_default_str();
-  tmCreate->add_option("--reset-tickets", spec.resetTickets, "tickets a reset costs")->capture_default_str();
-  tmCreate->add_option("--reset-limit", spec.resetLimit, "resets allowed")->capture_default_str();
+  tmCreate->add_option("--gameover", plan.gameover, "strokes at which the hole is lost")->capture_default_str();
+  tmCreate->add_option("--reset-tickets", plan.resetTickets, "tickets a reset costs")->capture_default_str();
+  tmCreate->add_option("--reset-limit", plan.resetLimit, "resets allowed")->capture_default_str();
   tmCreate->add_option("--start", start, "start, unix seconds (default now)");
   tmCreate->add_option("--hours", hours, "length in hours")->capture_default_str();
-  tmCreate->add_option("--number", spec.number, "display number (default the key number)");
-  tmCreate->add_option("--balls", spec.usableBall, "allowed balls, comma-separated (default any)");
+  tmCreate->add_option("--number", plan.number, "display number (default the key number)");
+  tmCreate->add_option("--balls", plan.usableBall, "allowed balls, comma-separated (default any)");
   auto* tmEnd = tournament->add_subcommand("end", "end a tournament now and award its places");
   tmEnd->add_option("key", keyno)->required();
   auto* tmList = tournament->add_subcommand("list", "every tournament, newest first");
@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
       if (tournament->parsed()) {
         const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
         if (tmCreate->parsed()) {
-          if (spec.level == 0 && spec.courseFile.empty()) {
+          if (plan.level == 0 && plan.courseFile.empty()) {
             std::cerr << "kelvo-server: tournament create needs --level or --course\n";
             return 2;
           }
@@ -251,12 +251,12 @@ int main(int argc, char** argv) {
             const fs::path sp = settingsFile.empty() ? kelvo::DeploySettings::DefaultPath() : settingsFile;
             opt.contentDir = sp.parent_path().parent_path().string();
           }
-          if (world >= 0) spec.world = world;
-          if (start > 0) spec.start = start;
-          spec.seconds = static_cast<std::int64_t>(hours * 3600.0);
+          if (world >= 0) plan.world = world;
+          if (start > 0) plan.start = start;
+          plan.seconds = static_cast<std::int64_t>(hours * 3600.0);
           std::int64_t key = 0;
           try {
-            db.Transaction([&] { key = CreateTournament(db, opt, spec, now); });
+            db.Transaction([&] { key = CreateTournament(db, opt, plan, now); });
           } catch (const std::runtime_error& e) {
             std::cerr << "kelvo-server: " << e.what() << "\n";
             return 2;

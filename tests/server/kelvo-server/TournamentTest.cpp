@@ -219,21 +219,21 @@ TEST_F(TournamentSchedule, AdminCreatesEndsAndListsAndTheEndAwardsPlacesPointsMe
   server_.reset();
   WithDb([&](kelvo::server::Database& db) {
     auto opt = Options();
-    kelvo::server::TournamentSpec spec;
-    spec.level = 42;
-    spec.gameover = 8;
-    spec.usableBall = "1,5";
-    spec.start = now_ - 60;
-    key = kelvo::server::CreateTournament(db, opt, spec, now_);
-    spec.level = 0;
-    spec.courseFile = KELVO_SOURCE_DIR "/content/courses/example.json";
-    spec.world = 4;
-    spec.start = now_ + 30 * 86400;  // later
-    kelvo::server::CreateTournament(db, opt, spec, now_);
+    kelvo::server::TournamentPlan plan;
+    plan.level = 42;
+    plan.gameover = 8;
+    plan.usableBall = "1,5";
+    plan.start = now_ - 60;
+    key = kelvo::server::CreateTournament(db, opt, plan, now_);
+    plan.level = 0;
+    plan.courseFile = KELVO_SOURCE_DIR "/content/courses/example.json";
+    plan.world = 4;
+    plan.start = now_ + 30 * 86400;  // later
+    kelvo::server::CreateTournament(db, opt, plan, now_);
     for (auto bad : {std::pair<int, std::string>{1001, ""}, {0, "/nonexistent.json"}}) {
-      spec.level = bad.first;
-      spec.courseFile = bad.second;
-      EXPECT_THROW(kelvo::server::CreateTournament(db, opt, spec, now_), std::runtime_error);
+      plan.level = bad.first;
+      plan.courseFile = bad.second;
+      EXPECT_THROW(kelvo::server::CreateTournament(db, opt, plan, now_), std::runtime_error);
     }
   });
   StartServer();
