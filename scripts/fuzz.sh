@@ -21,13 +21,15 @@ case "${1:-}" in
      seconds=$1 ;;
 esac
 scripts/deps.sh
-dir=${KELVO_FUZZ_DIR:-build-fuzz}
+# The fixed-count CI run is over in seconds, so its build is unoptimised (it compiles in about half
+# the CPU time); timed runs are optimised, since there speed buys inputs.
+if [[ $mode == ci ]]; then dir=${KELVO_FUZZ_DIR:-build-fuzz-ci} opt=-O0; else dir=${KELVO_FUZZ_DIR:-build-fuzz} opt=-O1; fi
 jobs=${KELVO_JOBS:-$(nproc)}
 runs=${KELVO_FUZZ_RUNS:-20000}
 export CCACHE_BASEDIR="$PWD"
 start=$(date +%s)
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DKELVO_FUZZ=ON -DKELVO_TESTS=OFF -DKELVO_BENCH=OFF \
-  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -gline-tables-only" >/dev/null
+  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=$opt -gline-tables-only" >/dev/null
 cmake --build "$dir" -j "$jobs" --target kelvo_fuzz
 echo "fuzz: targets built in $(( $(date +%s) - start )) s"
 [[ $mode == build ]] && exit 0
