@@ -2,7 +2,7 @@
 // core (budget: 500). The hole is the shipped example course played to the cup in four
 // strokes. BM_SimulateHole keeps the player's data in memory-backed storage (/dev/shm when
 // there is one), so it measures the game and not the disk; BM_SimulateHoleDiskData keeps it
-// in the temporary folder as kelvo-sim does by default (every save is a synced write).
+// in the temporary folder as kelvo-sim does by default (saves written, not synced).
 #include "engine/platform/Folders.h"
 #include "game/sim/HoleSimulator.h"
 

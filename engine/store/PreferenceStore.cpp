@@ -105,8 +105,9 @@ bool WriteAll(int fd, const uint8_t* p, size_t n) {
   return true;
 }
 
-// Makes a rename or link inside `dir` durable.
-void SyncFolder(const fs::path& dir) {
+// Makes a rename or link inside `dir` durable (nothing when `sync` is off).
+void SyncFolder(const fs::path& dir, bool sync = true) {
+  if (!sync) return;
   const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     ::fsync(fd);
@@ -114,13 +115,15 @@ void SyncFolder(const fs::path& dir) {
   }
 }
 
-// Writes `data` to a new file `path` (mode 0600) and syncs it. `exclusive`: fail if it exists.
-Result<void> WriteSyncedFile(const fs::path& path, std::span<const uint8_t> data, bool exclusive) {
+// Writes `data` to a new file `path` (mode 0600) and syncs it (unless `sync` is off).
+// `exclusive`: fail if it exists.
+Result<void> WriteSyncedFile(const fs::path& path, std::span<const uint8_t> data, bool exclusive,
+                             bool sync = true) {
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
   const int fd = ::open(path.c_str(), flags, 0600);
   if (fd < 0) return Result<void>::Fail("cannot create " + path.string() + ": " + ErrnoText());
   ::fchmod(fd, 0600);
-  if (!WriteAll(fd, data.data(), data.size()) || ::fsync(fd) != 0) {
+  if (!WriteAll(fd, data.data(), data.size()) || (sync && ::fsync(fd) != 0)) {
     const std::string err = ErrnoText();
     ::close(fd);
     ::unlink(path.c_str());
@@ -193,12 +196,13 @@ std::unique_ptr<PreferenceStore> PreferenceStore::InMemory() {
   return s;
 }
 
-Result<std::unique_ptr<PreferenceStore>> PreferenceStore::Open(fs::path file, Key key) {
+Result<std::unique_ptr<PreferenceStore>> PreferenceStore::Open(fs::path file, Key key, bool syncWrites) {
   using R = Result<std::unique_ptr<PreferenceStore>>;
   if (file.empty()) return R::Fail("preference store: no file given");
   std::unique_ptr<PreferenceStore> s(new PreferenceStore());
   s->file_ = std::move(file);
   s->key_ = key;
+  s->syncWrites_ = syncWrites;
   if (auto r = EnsureFolder(s->file_); !r) return R::FailFrom(r, "preference store: ");
 
   // A temporary file left by a save that never reached its rename is not the store.
@@ -253,7 +257,7 @@ PreferenceStore::~PreferenceStore() {
   OPENSSL_cleanse(key_.data(), key_.size());
 }
 
-Result<PreferenceStore::Key> PreferenceStore::LoadOrCreateKeyFile(const fs::path& keyFile) {
+Result<PreferenceStore::Key> PreferenceStore::LoadOrCreateKeyFile(const fs::path& keyFile, bool syncWrites) {
   using R = Result<Key>;
   auto readKey = [&]() -> R {
     auto data = ReadWholeFile(keyFile);
@@ -278,7 +282,7 @@ Result<PreferenceStore::Key> PreferenceStore::LoadOrCreateKeyFile(const fs::path
   RandomFill(key.data(), key.size());
   const fs::path temp = keyFile.string() + ".new-" + std::to_string(::getpid());
   ::unlink(temp.c_str());
-  auto written = WriteSyncedFile(temp, key, /*exclusive=*/true);
+  auto written = WriteSyncedFile(temp, key, /*exclusive=*/true, syncWrites);
   if (!written) return R::FailFrom(written, "key file: ");
   const bool linked = ::link(temp.c_str(), keyFile.c_str()) == 0;
   const int linkErr = errno;
@@ -293,7 +297,7 @@ Result<PreferenceStore::Key> PreferenceStore::LoadOrCreateKeyFile(const fs::path
   } else {
     ::unlink(temp.c_str());
   }
-  SyncFolder(keyFile.parent_path());
+  SyncFolder(keyFile.parent_path(), syncWrites);
   if (!linked && linkErr == EEXIST) return readKey();
   KLOG_INFO("store", "created a new preference key file {}", keyFile.string());
   return R::Ok(key);
@@ -418,24 +422,24 @@ Result<void> PreferenceStore::Save() {
   if (!sealed) return Result<void>::FailFrom(sealed);
 
   const fs::path temp = TempPath();
-  if (auto r = WriteSyncedFile(temp, *sealed, /*exclusive=*/false); !r) return r;
+  if (auto r = WriteSyncedFile(temp, *sealed, /*exclusive=*/false, syncWrites_); !r) return r;
   if (::rename(temp.c_str(), file_.c_str()) != 0) {
     const std::string err = ErrnoText();
     ::unlink(temp.c_str());
     return Result<void>::Fail("cannot replace " + file_.string() + ": " + err);
   }
-  SyncFolder(file_.parent_path());
+  SyncFolder(file_.parent_path(), syncWrites_);
   dirty_ = false;
   if (!mirror_.empty()) {
     const fs::path mirrorTemp = mirror_.string() + ".tmp";
     auto folder = EnsureFolder(mirror_);
-    auto w = folder ? WriteSyncedFile(mirrorTemp, *sealed, /*exclusive=*/false) : folder;
+    auto w = folder ? WriteSyncedFile(mirrorTemp, *sealed, /*exclusive=*/false, syncWrites_) : folder;
     if (w && ::rename(mirrorTemp.c_str(), mirror_.c_str()) != 0) {
       w = Result<void>::Fail("cannot replace " + mirror_.string() + ": " + ErrnoText());
       ::unlink(mirrorTemp.c_str());
     }
     if (w) {
-      SyncFolder(mirror_.parent_path());
+      SyncFolder(mirror_.parent_path(), syncWrites_);
     } else {
       KLOG_ERROR("store", "second copy of the preferences not written: {}", w.error());
     }

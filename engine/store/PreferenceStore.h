@@ -34,11 +34,13 @@ class PreferenceStore {
 
   // Opens the store file, creating an empty store when it is missing (and its folder too).
   // Fails only when the file or folder cannot be read, written or moved aside.
-  static Result<std::unique_ptr<PreferenceStore>> Open(std::filesystem::path file, Key key);
+  // `syncWrites`: see SetSyncWrites.
+  static Result<std::unique_ptr<PreferenceStore>> Open(std::filesystem::path file, Key key, bool syncWrites = true);
 
   // Loads the 32-byte key from `keyFile`, creating the file with 32 random bytes (mode 0600)
   // when it is missing. A key file of another size is an error and is left untouched.
-  static Result<Key> LoadOrCreateKeyFile(const std::filesystem::path& keyFile);
+  // `syncWrites`: a new key file is synced to the disk (see SetSyncWrites).
+  static Result<Key> LoadOrCreateKeyFile(const std::filesystem::path& keyFile, bool syncWrites = true);
 
   // Whether `file` is a whole store that `key` opens, without touching it (no folder, no
   // moving aside). The error says what is wrong.
@@ -72,6 +74,11 @@ class PreferenceStore {
   // Writes the store now (atomically). Always succeeds for an in-memory store.
   Result<void> Save();
   void SetAutoSave(bool on);
+  // On (the default), every save is synced to the disk before the call returns. Off, a save
+  // still replaces the file whole (write aside, rename), but leaves the flushing to the
+  // system: a crash of the machine, not of the program, may lose the last saves. For tools
+  // that play holes by the thousand on throwaway data.
+  void SetSyncWrites(bool on) { syncWrites_ = on; }
   bool autoSave() const { return autoSave_; }
   // Unsaved changes exist.
   bool dirty() const { return dirty_; }
@@ -101,6 +108,7 @@ class PreferenceStore {
   Key key_{};
   bool inMemory_ = false;
   bool autoSave_ = true;
+  bool syncWrites_ = true;
   bool dirty_ = false;
   std::map<std::string, Value, std::less<>> values_;
 };

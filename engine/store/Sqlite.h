@@ -75,6 +75,9 @@ class SqliteConnection {
     int busyTimeoutMs = 0;        // wait this long for another writer
     bool wal = false;             // write-ahead log, synchronous=NORMAL
     bool foreignKeys = false;
+    // Off: synchronous=OFF, SQLite leaves the flushing to the system (a crash of the
+    // machine, not of the program, may lose the last transactions).
+    bool synced = true;
   };
   // Opens the file. Throws SqliteError with the path and SQLite's reason.
   SqliteConnection(const std::string& path, const Options& options);

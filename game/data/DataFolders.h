@@ -9,6 +9,10 @@ namespace kelvo {
 struct DataFolders {
   std::string persistent;  // writable: databases, preference store, record backups
   std::string shipped;     // read-only database templates; a plain folder or "scheme://..."
+  // Every save is synced to the disk before it counts as done (the game). Tools that play
+  // holes by the thousand on throwaway data turn it off: the files are still replaced whole,
+  // only a crash of the machine may lose the last saves.
+  bool syncWrites = true;
 
   // The process-wide folders (engine defaults on first use).
   static const DataFolders& Get();

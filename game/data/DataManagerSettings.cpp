@@ -82,7 +82,7 @@ std::string DataManager::PreferenceKeyFilePath(const std::string& persistentFold
 }
 
 void DataManager::OpenDefaultStore() {
-  ownedStore_ = SettingsStore::OpenInFolder(folders_.persistent);
+  ownedStore_ = SettingsStore::OpenInFolder(folders_.persistent, folders_.syncWrites);
   store_ = ownedStore_.get();
 }
 

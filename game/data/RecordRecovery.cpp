@@ -52,6 +52,7 @@ std::string KeyBytes(const engine::PreferenceStore::Key& k) {
 }
 
 void SyncFolderOf(const std::string& path) {
+  if (!DataFolders::Get().syncWrites) return;
   const std::string dir = fs::path(path).parent_path().string();
   const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
@@ -93,7 +94,7 @@ engine::Result<void> WriteFileAtomically(const std::string& path, std::string_vi
     p += w;
     left -= static_cast<size_t>(w);
   }
-  ok = ok && ::fsync(fd) == 0;
+  ok = ok && (!DataFolders::Get().syncWrites || ::fsync(fd) == 0);
   ok = (::close(fd) == 0) && ok;
   if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
     const std::string err = std::strerror(errno);

@@ -103,7 +103,8 @@ class RecordRecovery {
 // when running as root, this program's user as the owner. False when the file is still not readable and writable afterwards.
 bool RepairFileAccess(const std::string& path);
 
-// Writes a file through a synced temporary file and a rename (mode 0600).
+// Writes a file through a synced temporary file and a rename (mode 0600); unsynced when the
+// process's data folders say so (DataFolders::syncWrites).
 engine::Result<void> WriteFileAtomically(const std::string& path, std::string_view data);
 engine::Result<std::string> ReadWholeFile(const std::string& path);
 

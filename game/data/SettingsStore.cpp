@@ -30,11 +30,12 @@ std::string SettingsStore::PreferenceKeyFilePath(const std::string& persistentFo
   return DataFolders::Join(persistentFolder, "prefs.key");
 }
 
-std::unique_ptr<engine::PreferenceStore> SettingsStore::OpenInFolder(const std::string& persistentFolder) {
+std::unique_ptr<engine::PreferenceStore> SettingsStore::OpenInFolder(const std::string& persistentFolder,
+                                                                     bool syncWrites) {
   const std::string file = PreferenceFilePath(persistentFolder);
-  auto key = engine::PreferenceStore::LoadOrCreateKeyFile(PreferenceKeyFilePath(persistentFolder));
+  auto key = engine::PreferenceStore::LoadOrCreateKeyFile(PreferenceKeyFilePath(persistentFolder), syncWrites);
   if (key) {
-    auto opened = engine::PreferenceStore::Open(file, *key);
+    auto opened = engine::PreferenceStore::Open(file, *key, syncWrites);
     if (opened) return std::move(*opened);
     KLOG_ERROR("data", "cannot open the preference store {}: {}", file, opened.error());
   } else {

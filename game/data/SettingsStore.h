@@ -31,7 +31,8 @@ class SettingsStore {
   static std::string PreferenceKeyFilePath(const std::string& persistentFolder);
   // Opens the store of a persistent folder (making its key when there is none); a store in
   // memory when it cannot, so the game still runs and settings last for this run only.
-  static std::unique_ptr<engine::PreferenceStore> OpenInFolder(const std::string& persistentFolder);
+  static std::unique_ptr<engine::PreferenceStore> OpenInFolder(const std::string& persistentFolder,
+                                                               bool syncWrites = true);
 
  private:
   engine::PreferenceStore* store_;

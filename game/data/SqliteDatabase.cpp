@@ -94,6 +94,7 @@ void SqliteDatabase::Open() {
   store::SqliteConnection::Options options;
   // Another process (the support tool) may hold the file for a moment.
   options.busyTimeoutMs = 2000;
+  options.synced = DataFolders::Get().syncWrites;
   try {
     _connection = std::make_unique<store::SqliteConnection>(pathDB, options);
   } catch (const store::SqliteError&) {

@@ -183,6 +183,7 @@ bool HoleSimulator::Setup(std::string* error) {
   DataFolders dataFolders;
   dataFolders.persistent = dataDir;
   dataFolders.shipped = (folders.content / "db").string();
+  dataFolders.syncWrites = options_.syncData;
   DataFolders::Set(dataFolders);
   dataObject_ = engine::GameObject::Create("DataManager");
   dataObject_->SetActive(false);

@@ -37,6 +37,9 @@ struct SimShot {
 struct SimOptions {
   std::string contentDir;  // empty: the engine's default content folder
   std::string dataDir;     // empty: a fresh folder that is removed afterwards
+  // Saves are synced to the disk as in the game. Off by default: a bot's data folder is
+  // throwaway, and a synced save costs milliseconds on a busy disk, more than a hole's play.
+  bool syncData = false;
   int level = 0;           // 1..1000; 0 with a course file: not a numbered level
   std::string courseFile;  // a course in its JSON form instead of the level's line
   std::optional<StrokeThresholds> thresholds;

@@ -1,7 +1,7 @@
 // kelvo-sim: plays one hole headless through the real game scene from a list of shots and
 // prints one JSON object per line for every event, then a summary line.
 //
-//   kelvo-sim [--content-dir D] [--data-dir D] (--level N | --course FILE.json)
+//   kelvo-sim [--content-dir D] [--data-dir D [--sync-data]] (--level N | --course FILE.json)
 //             [--thresholds A,B,C,D] [--world W] [--mission TARGET[:REWARD]]
 //             [--shots YAW:POWER[:WAIT][,...]] [--max-seconds S] [--bench]
 //
@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
   bool bench = false, verbose = false;
   app.add_option("--content-dir", opt.contentDir, "shipped content folder");
   app.add_option("--data-dir", opt.dataDir, "data folder: progress is read and stored there (default: none kept)");
+  app.add_flag("--sync-data", opt.syncData, "sync every save of the data folder to the disk, as the game does");
   auto* level = app.add_option("--level", opt.level,
                                "level number 1-1000 (with --course: the course is played as that level)");
   auto* course = app.add_option("--course", opt.courseFile, "a course in its JSON form instead of the level's line");

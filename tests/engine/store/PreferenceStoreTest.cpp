@@ -150,6 +150,18 @@ TEST_F(PreferenceStoreTest, EveryChangeIsOnDiskAtOnceWithAutoSave) {
   EXPECT_FALSE(writer->dirty());
 }
 
+TEST_F(PreferenceStoreTest, UnsyncedSavesStillReplaceTheStoreAndItsMirrorWhole) {
+  auto r = PreferenceStore::Open(file_, key_, /*syncWrites=*/false);
+  ASSERT_TRUE(r) << r.error();
+  auto s = std::move(r).value();
+  s->SetMirrorFile(dir_ / "keep" / "prefs.bin");
+  s->SetInt("a", 1);
+  s->SetString("b", "x");
+  EXPECT_EQ(Open()->GetString("b"), "x");
+  EXPECT_EQ(ReadFile(file_), ReadFile(dir_ / "keep" / "prefs.bin"));
+  EXPECT_FALSE(fs::exists(s->TempPath()));
+}
+
 TEST_F(PreferenceStoreTest, WithoutAutoSaveChangesWaitForSaveOrClose) {
   auto s = Open();
   s->SetAutoSave(false);

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Speed of kelvo-sim as a whole process: each hole of a fixed set of proofs (a hole in one, long
+# holes without movers, holes with rotating segments, gates, winds and chickens) is played from
+# its stored shots, from the start of the program to its exit, with the player's data folder on
+# disk (a fresh one each run, under the temporary folder). Prints per hole the simulated
+# seconds, the median wall and CPU (user + system) seconds of RUNS runs and the simulated
+# seconds per wall second and per CPU second, then the same for the whole set, and whether the
+# ball path hash is the proof's. CPU seconds move less than wall seconds when the machine is
+# busy; the load average is printed beside them.
+#
+#   bench/sim-speed.sh [--runs N] [--build DIR] [--levels 1,263,...] [--solver] [-- SIM-OPTIONS]
+#
+# --solver also times kelvo-solve replaying the same proofs in one process (one job). Options
+# after -- go to every kelvo-sim run (e.g. --sync-data).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+exec python3 - "$@" <<'EOF'
+import json, os, resource, shutil, statistics, subprocess, sys, tempfile, time
+
+args = sys.argv[1:]
+runs, build, levels, solver, extra = 5, os.environ.get("KELVO_BUILD_DIR", "build"), "1,88,263,459,500,905,1000", False, []
+while args:
+    a = args.pop(0)
+    if a == "--runs": runs = int(args.pop(0))
+    elif a == "--build": build = args.pop(0)
+    elif a == "--levels": levels = args.pop(0)
+    elif a == "--solver": solver = True
+    elif a == "--": extra, args = args, []
+    else: sys.exit(f"sim-speed: unknown option {a}")
+sim = os.path.join(build, "tools/kelvo-sim/kelvo-sim")
+solve = os.path.join(build, "tools/kelvo-solve/kelvo-solve")
+if not os.access(sim, os.X_OK): sys.exit(f"sim-speed: {sim} is missing; build first (scripts/build.sh)")
+
+def load(): return " ".join(open("/proc/loadavg").read().split()[:3])
+
+def timed(cmd, out):
+    """Runs cmd; wall seconds, CPU seconds (user + system of the child) and its exit status."""
+    t0 = time.perf_counter()
+    p = subprocess.Popen(cmd, stdout=out, stderr=subprocess.DEVNULL)
+    _, status, ru = os.wait4(p.pid, 0)
+    wall = time.perf_counter() - t0
+    p.returncode = os.waitstatus_to_exitcode(status)
+    return wall, ru.ru_utime + ru.ru_stime, p.returncode
+
+work = tempfile.mkdtemp(prefix="kelvo-sim-speed.")
+try:
+    print(f"sim-speed: {runs} runs a hole after one warm-up, {os.cpu_count()} processors, load average {load()}")
+    print(f"{'level':<6} {'sim_s':>7} {'wall_s':>8} {'cpu_s':>8} {'sim/wall':>9} {'sim/cpu':>9}  result")
+    tot_sim = tot_wall = tot_cpu = 0.0
+    for lv in [int(x) for x in levels.split(",")]:
+        proof = json.load(open(f"content/proofs/level_{lv:04d}.json"))
+        shots = ",".join(":".join(repr(v) if isinstance(v, float) else str(v) for v in s) for s in proof["shots"])
+        data, outp = os.path.join(work, "data"), os.path.join(work, "out")
+        walls, cpus = [], []
+        for i in range(runs + 1):
+            shutil.rmtree(data, ignore_errors=True)
+            with open(outp, "w") as out:
+                wall, cpu, rc = timed([sim, "--content-dir", "content", "--data-dir", data, "--level", str(lv),
+                                       "--shots", shots, "--bench", *extra], out)
+            if rc != 0: sys.exit(f"sim-speed: kelvo-sim exited with {rc} on level {lv}")
+            if i > 0: walls.append(wall); cpus.append(cpu)
+        end = json.loads(open(outp).read().splitlines()[-1])
+        s, w, c = end["sim_seconds"], statistics.median(walls), statistics.median(cpus)
+        same = "same hash as the proof" if end["ball_path_hash"] == proof["ballPathHash"] else "HASH DIFFERS FROM THE PROOF"
+        print(f"{lv:<6} {s:7.2f} {w:8.4f} {c:8.4f} {s / w:8.0f}x {s / c:8.0f}x  {end['state']} in {end['strokes']}, {same}")
+        tot_sim += s; tot_wall += w; tot_cpu += c
+    print(f"{'all':<6} {tot_sim:7.2f} {tot_wall:8.4f} {tot_cpu:8.4f} {tot_sim / tot_wall:8.0f}x {tot_sim / tot_cpu:8.0f}x")
+    print(f"sim-speed: load average after {load()}")
+    if solver and os.access(solve, os.X_OK):
+        with open(os.path.join(work, "solve.out"), "w") as out:
+            wall, cpu, rc = timed([solve, "--content-dir", "content", "--jobs", "1", "--ids", levels, "replay"], out)
+        n = len(levels.split(","))
+        print(f"kelvo-solve replay, one job: {n} proofs in {wall:.3f} s wall, {cpu:.3f} s CPU "
+              f"({tot_sim / wall:.0f}x real time), exit {rc}")
+finally:
+    shutil.rmtree(work, ignore_errors=True)
+EOF
