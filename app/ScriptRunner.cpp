@@ -1,12 +1,12 @@
 #include "app/ScriptRunner.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Input.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
-#include "engine/core/Log.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"

@@ -3,8 +3,8 @@
 // With merged:1 the build also merges the static floor colliders, as hole play does.
 //   bench_course --benchmark_filter=BuildFromLine   (median over 1000 builds)
 //   bench_course --benchmark_filter=BuildLevelIntoPhysics   (a level line, up to the physics world)
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"

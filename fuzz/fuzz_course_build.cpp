@@ -1,7 +1,7 @@
 // The builder fed arbitrary record streams over a small set of templates: objects are
 // created for the records before a failure and the build always returns.
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
 #include "game/physics/CourseBuilder.h"
 

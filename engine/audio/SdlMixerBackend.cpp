@@ -1,6 +1,6 @@
 #include "engine/audio/SdlMixerBackend.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -3,7 +3,7 @@
 // becomes active), OnEnable, Start (at the beginning of the frame after creation), then every
 // frame FixedUpdate (per fixed step), Update, LateUpdate; OnDisable and OnDestroy at the end.
 // Tasks and timed calls started through a component belong to it and stop with it.
-#include "engine/core/Object.h"
+#include "engine/base/Object.h"
 #include "engine/time/TaskTypes.h"
 
 #include <functional>

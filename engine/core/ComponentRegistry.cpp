@@ -1,7 +1,7 @@
 #include "engine/core/ComponentRegistry.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #include "engine/core/Engine.h"
 
-#include "engine/core/Assert.h"
+#include "engine/base/Assert.h"
 
 #include <cmath>
 
@@ -9,7 +9,14 @@ namespace {
 Engine* gCurrent = nullptr;
 }
 
-Engine::Engine() : previous_(gCurrent) { gCurrent = this; }
+void Engine::MakeCurrent(Engine* engine) {
+  gCurrent = engine;
+  ObjectOwner::SetCurrent(engine);
+  TimeHost::SetCurrent(engine);
+  TweenManager::SetCurrent(engine ? &engine->tweens_ : nullptr);
+}
+
+Engine::Engine() : previous_(gCurrent) { MakeCurrent(this); }
 
 Engine::~Engine() {
   // Objects go first, while the services they call into still exist.
@@ -19,7 +26,7 @@ Engine::~Engine() {
   tweens_.Clear();
   scheduler_.Clear();
   subsystems_.clear();
-  gCurrent = previous_;
+  MakeCurrent(previous_);
 }
 
 Engine& Engine::Current() {
@@ -28,6 +35,15 @@ Engine& Engine::Current() {
 }
 
 bool Engine::HasCurrent() { return gCurrent != nullptr; }
+
+void Engine::TakeDestroyed(Object* object, float delaySeconds) {
+  if (delaySeconds > 0.0f) {
+    const ObjectId id = object->id();
+    scheduler_.Add(delaySeconds, [id] { Object::Destroy(Object::Resolve(id)); });
+    return;
+  }
+  world_.RequestDestroy(object);
+}
 
 void Engine::Step(float dt) {
   inFrame_ = true;

@@ -1,11 +1,13 @@
 #pragma once
 // The engine instance: world, scenes, clock, tasks, timed calls, tweens and the platform
 // subsystems (physics, rendering, audio, network), and the one function that runs a frame.
+#include "engine/base/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/time/Scheduler.h"
 #include "engine/time/Task.h"
 #include "engine/time/Time.h"
+#include "engine/time/TimeHost.h"
 #include "engine/tween/Tween.h"
 
 #include <memory>
@@ -24,7 +26,10 @@ class Subsystem {
   virtual void OnFrameEnd() {}               // after destruction and scene progress
 };
 
-class Engine {
+// While it lives, the engine is the current one of every layer below it: the owner that takes
+// destroyed objects (base/), the host of the clock, timed calls and tasks (time/) and the
+// tweens (tween/).
+class Engine final : public ObjectOwner, public TimeHost {
  public:
   Engine();
   ~Engine();
@@ -67,10 +72,11 @@ class Engine {
 
   World& world() { return world_; }
   SceneManager& scenes() { return scenes_; }
-  TimeState& time() { return time_; }
-  Scheduler& scheduler() { return scheduler_; }
-  TaskRunner& tasks() { return tasks_; }
+  TimeState& time() override { return time_; }
+  Scheduler& scheduler() override { return scheduler_; }
+  TaskRunner& tasks() override { return tasks_; }
   TweenManager& tweens() { return tweens_; }
+  uint64_t frameSerial() const override { return world_.serial(); }
   bool inFrame() const { return inFrame_; }
   // Starts the fixed-step clock afresh: the next frame's time is the first of a new step, as
   // in a newly made engine. What a frame's fixed steps are depends on this phase, so code that
@@ -80,6 +86,9 @@ class Engine {
   bool quitRequested = false;
 
  private:
+  void TakeDestroyed(Object* object, float delaySeconds) override;
+  static void MakeCurrent(Engine* engine);
+
   World world_;
   SceneManager scenes_;
   TimeState time_;

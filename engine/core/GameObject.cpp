@@ -1,7 +1,7 @@
 #include "engine/core/GameObject.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #pragma once
 // A named node of the scene: tag, layer, active flag, transform and components. It owns its
 // components; the world owns the object. Children are destroyed with their parent.
+#include "engine/base/Object.h"
 #include "engine/core/Component.h"
-#include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #include "engine/core/Prefab.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/platform/Folders.h"
 
 #include <fstream>

@@ -2,7 +2,8 @@
 // Named scenes. A scene is a set of root objects made by a registered builder. Loading is
 // additive and spread over frames: a load reaches progress 0.9, waits until its activation is
 // allowed, then builds its objects, wakes them and reports through sceneLoaded.
-#include "engine/core/Signal.h"
+#include "engine/base/Signal.h"
+#include "engine/time/AsyncOperation.h"
 
 #include <functional>
 #include <memory>
@@ -18,14 +19,6 @@ class Scene;
 using SceneBuilder = std::function<void(Scene&)>;
 
 enum class LoadSceneMode { Single, Additive };
-
-struct AsyncOperation {
-  float progress = 0.0f;
-  bool isDone = false;
-  // While false a load stops at progress 0.9, and later loads wait behind it.
-  bool allowSceneActivation = true;
-  std::function<void()> completed;
-};
 
 class Scene {
  public:

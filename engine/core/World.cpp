@@ -1,85 +1,12 @@
 #include "engine/core/World.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 
 #include <algorithm>
 
 namespace engine {
-namespace {
-
-struct Slot {
-  Object* object = nullptr;
-  uint32_t generation = 1;
-};
-
-struct Registry {
-  std::vector<Slot> slots{Slot{}};  // index 0 is never used
-  std::vector<uint32_t> freeList;
-};
-
-Registry& Reg() {
-  static Registry r;
-  return r;
-}
-
-}  // namespace
-
-// ---- Object ----------------------------------------------------------------------------
-
-Object::Object() : id_(World::Register(this)) {}
-Object::~Object() { World::Unregister(this); }
-
-Object* Object::Resolve(ObjectId id) {
-  Object* o = World::Lookup(id);
-  return o && !o->destroyRequested_ ? o : nullptr;
-}
-
-void Object::Destroy(Object* object, float delaySeconds) {
-  if (!object || object->destroyRequested_) return;
-  if (delaySeconds > 0.0f && Engine::HasCurrent()) {
-    const ObjectId id = object->id();
-    Engine::Current().scheduler().Add(delaySeconds, [id] { Destroy(Resolve(id)); });
-    return;
-  }
-  if (Engine::HasCurrent())
-    Engine::Current().world().RequestDestroy(object);
-  else
-    delete object;  // no engine: nothing else can own it
-}
-
-ObjectId World::Register(Object* o) {
-  auto& r = Reg();
-  uint32_t index;
-  if (!r.freeList.empty()) {
-    index = r.freeList.back();
-    r.freeList.pop_back();
-  } else {
-    index = static_cast<uint32_t>(r.slots.size());
-    r.slots.push_back({});
-  }
-  r.slots[index].object = o;
-  return {index, r.slots[index].generation};
-}
-
-void World::Unregister(Object* o) {
-  auto& r = Reg();
-  const ObjectId id = o->id_;
-  if (id.index == 0 || id.index >= r.slots.size()) return;
-  Slot& s = r.slots[id.index];
-  if (s.object != o) return;
-  s.object = nullptr;
-  if (++s.generation == 0) s.generation = 1;
-  r.freeList.push_back(id.index);
-}
-
-Object* World::Lookup(ObjectId id) {
-  auto& r = Reg();
-  if (!id.valid() || id.index >= r.slots.size()) return nullptr;
-  const Slot& s = r.slots[id.index];
-  return s.generation == id.generation ? s.object : nullptr;
-}
 
 // ---- World -----------------------------------------------------------------------------
 

@@ -39,11 +39,6 @@ class World {
   // Destroys everything (engine shutdown).
   void DestroyAll();
 
-  // Registry used by Object.
-  static ObjectId Register(Object* o);
-  static void Unregister(Object* o);
-  static Object* Lookup(ObjectId id);
-
   // Component lifecycle helpers used by GameObject.
   void OnComponentAttached(Component* c);
   void Wake(Component* c);

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 

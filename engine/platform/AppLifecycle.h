@@ -2,7 +2,7 @@
 // The application going to the background and coming back: a minimised window on the
 // desktop, the app leaving the screen on a phone. The window backend reports it; services
 // that care (the app-open advertisement, music) listen to pauseChanged. Main thread only.
-#include "engine/core/Signal.h"
+#include "engine/base/Signal.h"
 
 namespace engine {
 

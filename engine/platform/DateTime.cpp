@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 namespace {

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 extern char** environ;
 

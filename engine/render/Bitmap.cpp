@@ -1,6 +1,6 @@
 #include "engine/render/Bitmap.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 #include <png.h>
 

@@ -16,8 +16,8 @@
 //   off-screen framebuffer.
 // - The sky is a grid whose colours come from its vertices; the fragment stage only writes them.
 // - Vectors and uniform locations are kept from frame to frame.
+#include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/platform/AppLifecycle.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Input.h"

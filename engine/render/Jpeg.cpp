@@ -1,6 +1,6 @@
 #include "engine/render/Jpeg.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 #include <cstdio>
 // jpeglib.h needs FILE and size_t declared before it.

@@ -1,4 +1,4 @@
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/render/Input.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"

@@ -1,8 +1,8 @@
 #include "engine/render/RenderJson.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/platform/Folders.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"

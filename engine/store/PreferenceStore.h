@@ -23,7 +23,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/core/Result.h"
+#include "engine/base/Result.h"
 
 namespace engine {
 

@@ -1,32 +1,32 @@
 #include "engine/time/Scheduler.h"
 
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
+#include "engine/time/TimeHost.h"
 
 #include <algorithm>
 
 namespace engine {
 
 bool TimerHandle::IsPending() const {
-  return id && Engine::HasCurrent() && Engine::Current().scheduler().IsPending(id);
+  return id && TimeHost::HasCurrent() && TimeHost::Current().scheduler().IsPending(id);
 }
 void TimerHandle::Cancel() const {
-  if (id && Engine::HasCurrent()) Engine::Current().scheduler().Cancel(id);
+  if (id && TimeHost::HasCurrent()) TimeHost::Current().scheduler().Cancel(id);
 }
 
 TimerHandle Scheduler::After(float seconds, std::function<void()> fn, TimerOptions options) {
-  return Engine::Current().scheduler().Add(seconds, std::move(fn), options);
+  return TimeHost::Current().scheduler().Add(seconds, std::move(fn), options);
 }
 
 TimerHandle Scheduler::Add(float seconds, std::function<void()> fn, TimerOptions options) {
-  const TimeState& t = Engine::Current().time();
+  const TimeState& t = TimeHost::Current().time();
   const double now = options.realtime ? t.unscaledTime : t.time;
   auto timer = std::make_unique<Timer>();
   timer->id = ++lastId_;
   timer->due = now + std::max(0.0f, seconds);
   timer->realtime = options.realtime;
   timer->owner = options.owner;
-  timer->createdSerial = Engine::Current().world().serial();
+  timer->createdSerial = TimeHost::Current().frameSerial();
   timer->fn = std::move(fn);
   timers_.push_back(std::move(timer));
   return {lastId_};

@@ -1,7 +1,7 @@
 #pragma once
 // Delayed calls with cancellable handles. A call made during a frame runs at the earliest in
 // the next frame; a call whose owner is destroyed never runs.
-#include "engine/core/Object.h"
+#include "engine/base/Object.h"
 #include "engine/time/TaskTypes.h"
 
 #include <functional>
@@ -17,7 +17,7 @@ struct TimerOptions {
 
 class Scheduler {
  public:
-  // Shorthand for Engine::Current().scheduler().Add(...).
+  // Shorthand for the running engine's scheduler().Add(...).
   static TimerHandle After(float seconds, std::function<void()> fn, TimerOptions options = {});
 
   TimerHandle Add(float seconds, std::function<void()> fn, TimerOptions options = {});

@@ -1,17 +1,18 @@
 #include "engine/time/Task.h"
 
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
+#include "engine/time/AsyncOperation.h"
+#include "engine/time/TimeHost.h"
 
 #include <algorithm>
 
 namespace engine {
 
 bool TaskHandle::IsRunning() const {
-  return id && Engine::HasCurrent() && Engine::Current().tasks().IsRunning(id);
+  return id && TimeHost::HasCurrent() && TimeHost::Current().tasks().IsRunning(id);
 }
 void TaskHandle::Stop() const {
-  if (id && Engine::HasCurrent()) Engine::Current().tasks().Stop(id);
+  if (id && TimeHost::HasCurrent()) TimeHost::Current().tasks().Stop(id);
 }
 
 void Task::promise_type::unhandled_exception() {
@@ -25,12 +26,12 @@ void Task::promise_type::unhandled_exception() {
 }
 
 Task::WaitAwaiter Task::promise_type::await_transform(Seconds s) {
-  const double now = Engine::Current().time().time;
+  const double now = TimeHost::Current().time().time;
   return {this, TaskWait::Of(TaskWait::Kind::Scaled, now + std::max(0.0f, s.seconds))};
 }
 
 Task::WaitAwaiter Task::promise_type::await_transform(RealSeconds s) {
-  const double now = Engine::Current().time().unscaledTime;
+  const double now = TimeHost::Current().time().unscaledTime;
   return {this, TaskWait::Of(TaskWait::Kind::Real, now + std::max(0.0f, s.seconds))};
 }
 
@@ -40,7 +41,7 @@ Task::WaitAwaiter Task::promise_type::await_transform(const std::shared_ptr<Asyn
 }
 
 bool Task::ChildAwaiter::await_suspend(std::coroutine_handle<>) {
-  childId = Engine::Current().tasks().StartChild(child);
+  childId = TimeHost::Current().tasks().StartChild(child);
   if (childId == 0) return false;  // finished without waiting
   promise->wait = TaskWait::Of(TaskWait::Kind::Child);
   promise->wait.child = childId;
@@ -56,7 +57,7 @@ TaskHandle TaskRunner::Start(Task task, ObjectId owner) {
   e->id = ++lastId_;
   e->handle = h;
   e->owner = owner;
-  e->createdSerial = Engine::Current().world().serial();
+  e->createdSerial = TimeHost::Current().frameSerial();
   const uint64_t id = e->id;
   entries_.push_back(std::move(e));
   RunOnce(entries_.size() - 1);
@@ -105,8 +106,8 @@ size_t TaskRunner::count() const {
 bool TaskRunner::Ready(const Entry& e, Phase phase) const {
   if (e.stopped || e.running || !e.handle || e.handle.promise().done) return false;
   const TaskWait& w = e.handle.promise().wait;
-  const TimeState& t = Engine::Current().time();
-  const uint64_t serial = Engine::Current().world().serial();
+  const TimeState& t = TimeHost::Current().time();
+  const uint64_t serial = TimeHost::Current().frameSerial();
   switch (w.kind) {
     case TaskWait::Kind::Fixed:
       return phase == Phase::Fixed;

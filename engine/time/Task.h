@@ -17,7 +17,7 @@
 // Tasks are started through Component::StartCoroutine (or TaskRunner::Start) and run at once
 // until their first wait. A coroutine lambda's captures live in the lambda object, not in the
 // task: keep a capturing lambda alive as long as its task (or use a member function).
-#include "engine/core/Object.h"
+#include "engine/base/Object.h"
 #include "engine/time/TaskTypes.h"
 
 #include <coroutine>
@@ -165,7 +165,7 @@ class Task {
   Handle handle_;
 };
 
-// Runs every task of an engine. Owned by the Engine; reached through Engine::Current().
+// Runs every task of an engine. Owned by the engine; reached through TimeHost::Current().
 class TaskRunner {
  public:
   enum class Phase { Update, Fixed, EndOfFrame };

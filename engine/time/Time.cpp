@@ -1,10 +1,10 @@
 #include "engine/time/Time.h"
 
-#include "engine/core/Engine.h"
+#include "engine/time/TimeHost.h"
 
 namespace engine {
 namespace {
-TimeState& T() { return Engine::Current().time(); }
+TimeState& T() { return TimeHost::Current().time(); }
 }  // namespace
 
 float Time::time() { return static_cast<float>(T().inFixedStep ? T().fixedTime : T().time); }

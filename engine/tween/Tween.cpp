@@ -1,16 +1,14 @@
 #include "engine/tween/Tween.h"
 
-#include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-
-#include <glm/gtc/quaternion.hpp>
+#include "engine/base/Assert.h"
+#include "engine/base/Log.h"
 
 #include <algorithm>
 
 namespace engine {
 namespace {
-TweenManager& TM() { return Engine::Current().tweens(); }
+TweenManager* gCurrent = nullptr;
+TweenManager& TM() { return TweenManager::Current(); }
 
 TweenManager::Tween Make(float seconds, Object* owner) {
   TweenManager::Tween t;
@@ -24,12 +22,12 @@ TweenManager::Tween Make(float seconds, Object* owner) {
 }  // namespace
 
 bool TweenHandle::IsActive() const {
-  if (!id || !Engine::HasCurrent()) return false;
-  auto* t = Engine::Current().tweens().Find(id);
+  if (!id || !TweenManager::HasCurrent()) return false;
+  auto* t = TM().Find(id);
   return t && !t->cancelled;
 }
 void TweenHandle::Cancel() const {
-  if (id && Engine::HasCurrent()) Engine::Current().tweens().Cancel(id);
+  if (id && TweenManager::HasCurrent()) TM().Cancel(id);
 }
 
 TweenBuilder& TweenBuilder::SetEase(Ease e) {
@@ -74,39 +72,14 @@ TweenBuilder Tweens::Value(glm::vec3 from, glm::vec3 to, float seconds,
   return {&TM(), TM().Add(std::move(t))};
 }
 
-namespace {
-// A transform tween: reads its start when the delay ends, then interpolates to `to`.
-template <class Get, class Set, class Lerp>
-TweenBuilder TransformTween(Transform* tr, glm::vec3 to, float seconds, Get get, Set set, Lerp lerp) {
-  auto t = Make(seconds, tr->gameObject());
-  auto from = std::make_shared<glm::vec3>(get(tr));
-  t.onStart = [from, tr, get] { *from = get(tr); };
-  t.apply = [from, to, tr, set, lerp](float p) { set(tr, lerp(*from, to, p)); };
+TweenBuilder Tweens::FromCurrent(Object* owner, glm::vec3 to, float seconds,
+                                 std::function<glm::vec3()> get,
+                                 std::function<void(glm::vec3)> set) {
+  auto t = Make(seconds, owner);
+  auto from = std::make_shared<glm::vec3>(get());
+  t.onStart = [from, get] { *from = get(); };
+  t.apply = [from, to, set = std::move(set)](float p) { set(*from + (to - *from) * p); };
   return {&TM(), TM().Add(std::move(t))};
-}
-glm::vec3 LerpV(glm::vec3 a, glm::vec3 b, float p) { return a + (b - a) * p; }
-}  // namespace
-
-TweenBuilder Tweens::Move(Transform* tr, glm::vec3 to, float seconds) {
-  return TransformTween(
-      tr, to, seconds, [](Transform* x) { return x->position(); },
-      [](Transform* x, glm::vec3 v) { x->SetPosition(v); }, LerpV);
-}
-TweenBuilder Tweens::MoveLocal(Transform* tr, glm::vec3 to, float seconds) {
-  return TransformTween(
-      tr, to, seconds, [](Transform* x) { return x->localPosition(); },
-      [](Transform* x, glm::vec3 v) { x->SetLocalPosition(v); }, LerpV);
-}
-TweenBuilder Tweens::Scale(Transform* tr, glm::vec3 to, float seconds) {
-  return TransformTween(
-      tr, to, seconds, [](Transform* x) { return x->localScale(); },
-      [](Transform* x, glm::vec3 v) { x->SetLocalScale(v); }, LerpV);
-}
-TweenBuilder Tweens::RotateLocal(Transform* tr, glm::vec3 to, float seconds) {
-  // Interpolates the Euler angles themselves, so a turn of more than 180 degrees is kept.
-  return TransformTween(
-      tr, to, seconds, [](Transform* x) { return x->localEulerAngles(); },
-      [](Transform* x, glm::vec3 v) { x->SetLocalEulerAngles(v); }, LerpV);
 }
 
 TweenBuilder Tweens::DelayedCall(float seconds, std::function<void()> fn, Object* owner) {
@@ -121,6 +94,13 @@ void Tweens::CancelAll(Object* owner) {
   if (owner) TM().CancelOwned(owner->id());
 }
 bool Tweens::IsTweening(Object* owner) { return owner && TM().AnyOwned(owner->id()); }
+
+TweenManager& TweenManager::Current() {
+  KELVO_ASSERT(gCurrent, "no engine exists; construct an engine::Engine first");
+  return *gCurrent;
+}
+bool TweenManager::HasCurrent() { return gCurrent != nullptr; }
+void TweenManager::SetCurrent(TweenManager* tweens) { gCurrent = tweens; }
 
 uint64_t TweenManager::Add(Tween t) {
   t.id = ++lastId_;

@@ -2,7 +2,7 @@
 // Value tweening: move, scale, rotate, alpha and plain values over time, with delay, easing,
 // loops (restart or ping-pong), real-time tweens that ignore the time scale, completion
 // callbacks and cancellation by handle. A tween bound to an object stops when it is destroyed.
-#include "engine/core/Object.h"
+#include "engine/base/Object.h"
 #include "engine/tween/Ease.h"
 
 #include <glm/glm.hpp>
@@ -12,8 +12,6 @@
 #include <vector>
 
 namespace engine {
-
-class Transform;
 
 enum class LoopType { Restart, PingPong };
 
@@ -52,11 +50,39 @@ class Tweens {
                             Object* owner = nullptr);
   static TweenBuilder Value(glm::vec3 from, glm::vec3 to, float seconds,
                             std::function<void(glm::vec3)> setter, Object* owner = nullptr);
-  // Transform tweens start from the value the transform has when the delay ends.
-  static TweenBuilder Move(Transform* t, glm::vec3 to, float seconds);
-  static TweenBuilder MoveLocal(Transform* t, glm::vec3 to, float seconds);
-  static TweenBuilder Scale(Transform* t, glm::vec3 to, float seconds);
-  static TweenBuilder RotateLocal(Transform* t, glm::vec3 toEulerDegrees, float seconds);
+  // Transform tweens start from the value the transform has when the delay ends; they stop
+  // when the transform's game object is destroyed. (Any type with the transform's getters and
+  // setters will do: tweens sit below the game objects and do not know them.)
+  template <class T>
+  static TweenBuilder Move(T* t, glm::vec3 to, float seconds) {
+    return FromCurrent(
+        t->gameObject(), to, seconds, [t] { return t->position(); },
+        [t](glm::vec3 v) { t->SetPosition(v); });
+  }
+  template <class T>
+  static TweenBuilder MoveLocal(T* t, glm::vec3 to, float seconds) {
+    return FromCurrent(
+        t->gameObject(), to, seconds, [t] { return t->localPosition(); },
+        [t](glm::vec3 v) { t->SetLocalPosition(v); });
+  }
+  template <class T>
+  static TweenBuilder Scale(T* t, glm::vec3 to, float seconds) {
+    return FromCurrent(
+        t->gameObject(), to, seconds, [t] { return t->localScale(); },
+        [t](glm::vec3 v) { t->SetLocalScale(v); });
+  }
+  // Interpolates the Euler angles themselves, so a turn of more than 180 degrees is kept.
+  template <class T>
+  static TweenBuilder RotateLocal(T* t, glm::vec3 toEulerDegrees, float seconds) {
+    return FromCurrent(
+        t->gameObject(), toEulerDegrees, seconds, [t] { return t->localEulerAngles(); },
+        [t](glm::vec3 v) { t->SetLocalEulerAngles(v); });
+  }
+  // Tweens a vector from what get() reads when the delay ends to `to`, handing each value to
+  // set(); bound to `owner`.
+  static TweenBuilder FromCurrent(Object* owner, glm::vec3 to, float seconds,
+                                  std::function<glm::vec3()> get,
+                                  std::function<void(glm::vec3)> set);
   // Calls fn after `seconds` on the tween clock (a tween with no value).
   static TweenBuilder DelayedCall(float seconds, std::function<void()> fn, Object* owner = nullptr);
   static void Cancel(TweenHandle h);
@@ -67,6 +93,12 @@ class Tweens {
 
 class TweenManager {
  public:
+  // The running engine's tweens; asserts that an engine runs.
+  static TweenManager& Current();
+  static bool HasCurrent();
+  // The engine names its tweens the current ones while it runs.
+  static void SetCurrent(TweenManager* tweens);
+
   struct Tween {
     uint64_t id = 0;
     float duration = 0;

@@ -6,9 +6,9 @@
 // An event goes to the nearest object, from the hit one up through its parents, that has a
 // component implementing its handler interface. The event system also builds the overlay
 // the renderer draws, and keeps working headless (layout and events, no drawing).
+#include "engine/base/Signal.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Signal.h"
 #include "engine/render/Input.h"
 #include "engine/render/Overlay.h"
 

@@ -1,6 +1,6 @@
 #include "engine/ui/Font.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/platform/Folders.h"
 
 #include <ft2build.h>

@@ -2,7 +2,7 @@
 // A scrolling view: its content rectangle is dragged inside the viewport, keeps moving after
 // release with inertia (velocity decays by decelerationRate per second) and springs back
 // inside the bounds (Elastic) or stops at them (Clamped).
-#include "engine/core/Signal.h"
+#include "engine/base/Signal.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 

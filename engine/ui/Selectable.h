@@ -2,7 +2,7 @@
 // Interactive widgets: the base that tracks pointer state and tints its target graphic by
 // state, the button (onClick), and the toggle (isOn with onValueChanged). A widget is
 // interactable only when its own flag and every canvas group above it allow it.
-#include "engine/core/Signal.h"
+#include "engine/base/Signal.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 

@@ -1,7 +1,7 @@
 #include "game/ads/AdsManager.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/platform/AppLifecycle.h"
 #include "engine/platform/Clock.h"
 #include "game/ads/AdNetworkAdapter.h"

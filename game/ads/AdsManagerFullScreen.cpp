@@ -1,5 +1,5 @@
 // AdsManager: interstitial, rewarded video and app-open advertisement.
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/platform/Clock.h"
 #include "game/ads/AdNetworkAdapter.h"
 #include "game/ads/AdsManager.h"

@@ -1,8 +1,8 @@
 // GameAdsServices: the advertising and consent managers' view of the rest of the game. Every
 // call into another service of the game is in this file. Where a service does not exist (a
 // screen opened on its own, a tool), the in-memory answers of MemoryAdsServices stand in.
+#include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "game/ads/AdsServices.h"
 #include "game/ads/UmpManager.h"
 #include "game/audio/SoundManager.h"

@@ -1,6 +1,6 @@
 #include "game/ads/AppOpenAdHolder.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/platform/Clock.h"
 #include "game/ads/AdNetworkAdapter.h"
 #include "game/ads/AdsServices.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Object.h"
+#include "engine/base/Object.h"
 #include "engine/platform/DateTime.h"
 
 namespace kelvo {

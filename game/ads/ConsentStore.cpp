@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/platform/Clock.h"
 #include "engine/store/PreferenceStore.h"
 

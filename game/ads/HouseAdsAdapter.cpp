@@ -1,6 +1,6 @@
 #include "game/ads/HouseAdsAdapter.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/time/Scheduler.h"
 
 namespace kelvo {

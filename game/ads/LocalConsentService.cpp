@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/crypto/Hex.h"
 #include "engine/crypto/Md5.h"
 #include "engine/crypto/Random.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/platform/Folders.h"
 #include "game/ads/AdsServices.h"
 #include "game/ads/ConsentFormPanel.h"

@@ -1,6 +1,6 @@
 #include "game/audio/CacheFileManager.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/platform/Folders.h"
 
 namespace kelvo {

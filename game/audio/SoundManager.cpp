@@ -1,12 +1,12 @@
 #include "game/audio/SoundManager.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/time/Time.h"
 #include "game/base/AppFrame.h"
-#include "game/base/GamePhase.h"
 #include "game/base/AppManagerPorts.h"
 #include "game/base/DeploySettings.h"
+#include "game/base/GamePhase.h"
 
 #include <chrono>
 

@@ -5,8 +5,8 @@
 // "soundcache" folder and played from there afterwards. Volumes come from the player's
 // settings SEVolume and BGMVolume.
 #include "engine/audio/AudioSource.h"
+#include "engine/base/Object.h"
 #include "engine/core/Component.h"
-#include "engine/core/Object.h"
 #include "engine/net/HttpClient.h"
 #include "engine/time/Task.h"
 #include "engine/tween/Tween.h"

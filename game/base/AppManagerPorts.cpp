@@ -1,6 +1,6 @@
 #include "game/base/AppManagerPorts.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "game/base/AppFrame.h"
 
 namespace kelvo {

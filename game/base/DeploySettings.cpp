@@ -10,7 +10,7 @@
 #include <mutex>
 #include <sstream>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/platform/Folders.h"
 
 namespace kelvo {

@@ -8,9 +8,9 @@
 //   AppManagerScenes.cpp    MoveScene, fades, unloading, world scenes, world music source
 //   AppManagerServices.cpp  dialogs, shop, text, analytics, review, recording, service wiring
 #include "engine/audio/AudioSource.h"
+#include "engine/base/Object.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/time/Task.h"
 #include "engine/tween/Tween.h"

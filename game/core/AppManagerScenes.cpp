@@ -1,10 +1,10 @@
 // AppManager: screen changes with the fade layer, unloading, world scenes and the world's
 // music player.
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/time/Scheduler.h"
-#include "game/core/AppManager.h"
 #include "game/base/AppManagerPorts.h"
+#include "game/core/AppManager.h"
 #include "game/physics/OnOffByFrameRate.h"
 #include "game/ui/UiGroup.h"
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/time/Scheduler.h"
-#include "game/core/AppManager.h"
 #include "game/base/AppFrame.h"
 #include "game/base/AppManagerPorts.h"
+#include "game/core/AppManager.h"
 #include "game/data/DataManager.h"
 #include "game/i18n/LanguageManager.h"
 #include "game/net/WebConfig.h"

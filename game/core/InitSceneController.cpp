@@ -1,6 +1,6 @@
 #include "game/core/InitSceneController.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/Scene.h"
 #include "game/core/StartupInitializer.h"
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
 #include "game/data/DataFolders.h"
 #include "game/data/SqliteDatabase.h"

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <system_error>
 
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/platform/Clock.h"
 #include "engine/store/PreferenceStore.h"
 #include "game/data/DatabaseStatements.h"

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <map>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Random.h"
 #include "game/data/DataManager.h"

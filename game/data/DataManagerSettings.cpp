@@ -2,7 +2,7 @@
 // in-memory retry counter.
 #include <array>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/crypto/Random.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Device.h"

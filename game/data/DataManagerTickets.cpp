@@ -5,7 +5,7 @@
 // unless said so.
 #include <cstdio>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/platform/Clock.h"
 #include "engine/time/Time.h"
 #include "game/base/AppFrame.h"

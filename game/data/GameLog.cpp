@@ -1,7 +1,7 @@
 // DataManager: the game and shot log of the hole being played (PlayLogs writes the rows) and
 // the two reports made from it at a level's cup-in: a new best clear and a remarkably short
 // clear with its shots.
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/platform/Clock.h"
 #include "game/data/DataManager.h"
 #include "game/data/PlayLogs.h"

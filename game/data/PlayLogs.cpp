@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "game/data/DatabaseStatements.h"
 #include "game/data/SqliteDatabase.h"
 

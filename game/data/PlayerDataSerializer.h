@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Result.h"
+#include "engine/base/Result.h"
 #include "game/data/PlayerData.h"
 
 namespace kelvo {

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/crypto/Md5.h"
 #include "engine/platform/Clock.h"
 #include "engine/store/PreferenceStore.h"

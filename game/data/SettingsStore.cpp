@@ -1,6 +1,6 @@
 #include "game/data/SettingsStore.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/store/PreferenceStore.h"
 #include "game/data/DataFolders.h"
 

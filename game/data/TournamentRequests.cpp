@@ -1,6 +1,6 @@
 #include "game/data/TournamentRequests.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "game/data/DataManager.h"
 #include "game/data/TournamentRules.h"
 #include "game/net/MyWebRequest.h"

@@ -5,14 +5,14 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/audio/SoundManager.h"
-#include "game/core/AppManager.h"
 #include "game/base/AppManagerPorts.h"
+#include "game/core/AppManager.h"
 #include "game/data/DataManager.h"
 #include "game/dialogs/CourseButtonItemCell.h"
 #include "game/dialogs/LevelSelectCellButton.h"

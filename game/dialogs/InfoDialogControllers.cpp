@@ -3,8 +3,8 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/platform/OpenUrl.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/RectTransform.h"

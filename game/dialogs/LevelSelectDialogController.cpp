@@ -4,13 +4,13 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/ads/AdsManager.h"
 #include "game/audio/SoundManager.h"
-#include "game/core/AppManager.h"
 #include "game/base/AppManagerPorts.h"
+#include "game/core/AppManager.h"
 #include "game/data/DataManager.h"
 #include "game/dialogs/LevelSelectCellButton.h"
 #include "game/ui/UiGroup.h"

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/AppManager.h"
 #include "game/data/DataManager.h"

@@ -2,14 +2,14 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/platform/Clock.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
 #include "game/ads/AdsManager.h"
 #include "game/audio/SoundManager.h"
-#include "game/core/AppManager.h"
 #include "game/base/AppManagerPorts.h"
+#include "game/core/AppManager.h"
 #include "game/data/DataManager.h"
 #include "game/dialogs/BallSelectDialogController.h"
 #include "game/ui/UiGroup.h"

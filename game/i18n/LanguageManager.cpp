@@ -1,6 +1,6 @@
 #include "game/i18n/LanguageManager.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/platform/Folders.h"
 
 #include <fstream>

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
+#include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/crypto/Md5.h"
 #include "engine/crypto/Random.h"
 #include "engine/net/HttpClient.h"

@@ -5,13 +5,13 @@
 #include <sstream>
 #include <system_error>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Folders.h"
 #include "engine/platform/Random.h"
-#include "game/base/DeploySettings.h"
 #include "game/base/AppFrame.h"
+#include "game/base/DeploySettings.h"
 #include "game/base/Languages.h"
 #include "game/net/MyWebRequest.h"
 

@@ -1,7 +1,7 @@
 #include "game/physics/BallBase.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
 #include "engine/time/Time.h"
 #include "game/physics/PhysicsDataLink.h"

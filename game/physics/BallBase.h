@@ -4,8 +4,8 @@
 // is at rest, and on every fixed step of a fast roll casts along the path (so a fast ball
 // does not sink into or pass through a course surface) and corrects kicks at the joints
 // between course pieces. It reports rest, out of bounds and cup-in to the hole controller.
+#include "engine/base/Object.h"
 #include "engine/core/Component.h"
-#include "engine/core/Object.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsMaterial.h"
 #include "engine/physics/Rigidbody.h"

@@ -4,8 +4,8 @@
 #include "game/base/AppFrame.h"
 #include "game/physics/CourseManifest.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
 #include "engine/render/Camera.h"
 #include "game/data/DataManager.h"

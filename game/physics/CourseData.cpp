@@ -1,6 +1,6 @@
 #include "game/physics/CourseData.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Folders.h"
 #include "game/physics/CourseManifest.h"

@@ -4,7 +4,7 @@
 // where the cipher text is the course record stream under Rijndael-256-CBC with PKCS #7
 // padding and a PBKDF2-HMAC-SHA1 key (1000 iterations) from the course-data password.
 // Every encryption draws a fresh salt and IV, so two lines of the same course differ.
-#include "engine/core/Result.h"
+#include "engine/base/Result.h"
 #include "game/physics/CourseRecord.h"
 
 #include <cstdint>

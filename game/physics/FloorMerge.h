@@ -6,9 +6,9 @@
 // course is built (the hole controller's preparation is the place: the builder's own
 // children are its records, so the merged objects go under `holderParent`, by default the
 // course root). Returns how many colliders were merged.
+#include "engine/base/Object.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Object.h"
 
 #include <vector>
 

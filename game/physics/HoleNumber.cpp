@@ -1,6 +1,6 @@
 #include "game/physics/HoleNumber.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 namespace kelvo {
 

@@ -1,8 +1,8 @@
 #pragma once
 // HoleNumber: the hole-number sign beside the cup. Its two text faces (front and back of the
 // board) show the same text, which the hole controller sets when the course is ready.
+#include "engine/base/Object.h"
 #include "engine/core/Component.h"
-#include "engine/core/Object.h"
 
 #include <glm/glm.hpp>
 

@@ -4,8 +4,8 @@
 // screen opens. The game and the simulator both run one of these on their engine, so a hole
 // played with the same shots gives the same hash in both (the shot-replay tests compare
 // them). A new hole (another hole controller) starts a new hash.
+#include "engine/base/Object.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Object.h"
 
 #include <cstdint>
 #include <string>

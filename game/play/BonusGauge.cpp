@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/time/Time.h"
-#include "engine/core/Log.h"
 #include "engine/ui/Image.h"
 #include "game/ads/AdsManager.h"
 #include "game/data/DataManager.h"

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
+#include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/time/Task.h"
 #include "engine/time/Time.h"
 #include "engine/tween/Tween.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Object.h"
 #include "engine/core/Component.h"
-#include "engine/core/Object.h"
 #include "engine/time/TaskTypes.h"
 #include "engine/tween/Tween.h"
 #include "game/play/ClearScreenPlan.h"

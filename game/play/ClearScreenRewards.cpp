@@ -1,8 +1,8 @@
 // ClearScreen: the ball reward dialog, the level-100 message and the double mission reward.
 #include <fmt/format.h>
 
+#include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"

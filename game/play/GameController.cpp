@@ -2,8 +2,8 @@
 // spawning, and the per-frame tick.
 #include "game/play/GameController.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Scene.h"
 #include "engine/time/Task.h"

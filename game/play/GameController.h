@@ -5,16 +5,16 @@
 // returns and redo), switches the physics step for accuracy, and on cup-in works out the
 // stars, progress, mission and bonus points before handing over to the result screens.
 // It lives exactly as long as its scene: every hole, retry and next hole reloads "Game".
+#include "engine/base/Object.h"
+#include "engine/base/Signal.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Object.h"
-#include "engine/core/Signal.h"
 #include "engine/time/TaskTypes.h"
+#include "engine/tween/Tween.h"
 #include "game/base/GamePhase.h"
 #include "game/data/MissionData.h"
 #include "game/play/HoleRules.h"
 #include "game/play/RedoRules.h"
-#include "engine/tween/Tween.h"
 #include "game/ui/PanelAnimation.h"
 
 #include <glm/glm.hpp>

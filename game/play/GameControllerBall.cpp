@@ -1,5 +1,5 @@
 // What the ball reports between strokes: at rest, out of bounds, and putting it back.
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "game/physics/BallBase.h"
 #include "game/play/GameCamera.h"
 #include "game/play/GameController.h"

@@ -1,7 +1,7 @@
 // Course mode: the hole is one of the nine holes of a prebuilt course scene ("C1" ... "C5")
 // loaded on top of the game scene, instead of a course built from a level line. Also the
 // scores that go to the rankings when the clear screen has shown its first stage.
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderEnvironment.h"

@@ -1,6 +1,6 @@
 // The end of a hole: stars, the cup-in effect, progress, mission, reports and bonus points,
 // then the clear screen one second later.
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "game/data/DataManager.h"
 #include "game/play/GameController.h"
 #include "game/play/HoleServices.h"

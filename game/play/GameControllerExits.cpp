@@ -1,6 +1,6 @@
 // Leaving the hole (retry, quit, next) and the dialog scenes opened over the game screen
 // (ball, mission, level, past-tournament and hole selection).
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Folders.h"
 #include "engine/time/Scheduler.h"

@@ -1,17 +1,17 @@
 // Taking a stroke back: the redo panel (its marks, its slide in and out), the redo button's
 // decision (free first shot, gold ticket, shop, confirmation, one ticket), the gold-ticket and
 // confirm dialogs, the shop, and the redo.
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
+#include "game/core/AppManager.h"
+#include "game/data/DataManager.h"
+#include "game/physics/BallBase.h"
 #include "game/play/ClearScreenFx.h"
+#include "game/play/GameController.h"
+#include "game/play/HoleServices.h"
 #include "game/play/TextLabel.h"
 #include "game/play/TicketButtonArea.h"
 #include "game/ui/CommonWidgets.h"
 #include "game/ui/UiGroup.h"
-#include "game/core/AppManager.h"
-#include "game/data/DataManager.h"
-#include "game/physics/BallBase.h"
-#include "game/play/GameController.h"
-#include "game/play/HoleServices.h"
 
 namespace kelvo {
 

@@ -1,7 +1,7 @@
 // The hand-over to the result screens: the game-over screen when the limit is used up and the
 // clear screen one second after cup-in; the skip-level offer of the game-over and pause
 // screens; the share picture; the treasure box's reward.
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/render/Texture.h"
 #include "engine/time/Time.h"
 #include "engine/tween/Tween.h"

@@ -1,16 +1,16 @@
 // Playing a stroke: the shot input, the records taken before the hit, the hit itself, the
 // accurate physics step and the shot log.
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "engine/time/Time.h"
 #include "game/data/DataManager.h"
 #include "game/physics/BallBase.h"
 #include "game/physics/obstacles/Obstacles.h"
 #include "game/play/GameCamera.h"
 #include "game/play/GameController.h"
-#include "game/play/UIShotController.h"
-#include "engine/render/Camera.h"
 #include "game/play/HoleServices.h"
+#include "game/play/UIShotController.h"
 
 namespace kelvo {
 

@@ -6,7 +6,7 @@
 // the player is never held on a hole that cannot start, and the check is only a courtesy —
 // the server decides at the score send, whose refusal ends the hole with its message, and a
 // best that could not be sent stays unsent and is sent again at the next start.
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/time/Task.h"
 #include "engine/time/Time.h"
 #include "game/core/AppManager.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Object.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Object.h"
 #include "engine/time/Task.h"
 
 #include <functional>

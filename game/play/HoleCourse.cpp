@@ -1,6 +1,6 @@
 #include "game/play/HoleCourse.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "game/physics/CourseBuilder.h"
 #include "game/physics/CourseJson.h"
 #include "game/physics/CourseRecord.h"

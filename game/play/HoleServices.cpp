@@ -1,11 +1,11 @@
 #include "game/play/HoleServices.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/Scene.h"
 #include "game/ads/AdsManager.h"
 #include "game/audio/SoundManager.h"
-#include "game/core/AppManager.h"
 #include "game/base/AppManagerPorts.h"
+#include "game/core/AppManager.h"
 
 namespace kelvo::hole_app {
 

@@ -1,6 +1,6 @@
 // The data calls of one hole that go beyond the record's progress operations: timed boosts,
 // the mission being played, free tickets and the play logs.
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/platform/Clock.h"
 #include "game/data/DataManager.h"
 #include "game/play/GameController.h"

@@ -1,8 +1,8 @@
 #include "game/play/ShareArea.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/render/Jpeg.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"

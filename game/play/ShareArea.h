@@ -6,8 +6,8 @@
 // desktop share stand-in: a small panel with the file and the text "format URL" from the
 // remote configuration. Without a drawn frame (headless) there is no picture and the area
 // stays hidden.
+#include "engine/base/Object.h"
 #include "engine/core/Component.h"
-#include "engine/core/Object.h"
 
 #include <glm/glm.hpp>
 

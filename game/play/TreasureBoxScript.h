@@ -4,8 +4,8 @@
 // effect appears; a second later the effect's sound plays while the effect rises 100 units
 // (local vertical) over 2 s at constant speed; 1.5 s after the touch `callbackOpen` runs (the
 // controller points it at the treasure ball dialog). Later touches do nothing.
+#include "engine/base/Object.h"
 #include "engine/core/Component.h"
-#include "engine/core/Object.h"
 
 #include <functional>
 #include <string>

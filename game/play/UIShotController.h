@@ -3,8 +3,8 @@
 // downwards to set the power (the arrow grows with it) and lifts to play the stroke; a drag
 // shorter than 14 units, or upwards, plays nothing. The controller places it on the tee and
 // shows it only while a stroke can be played.
+#include "engine/base/Object.h"
 #include "engine/core/Component.h"
-#include "engine/core/Object.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"

@@ -1,8 +1,8 @@
 #include "game/scenes/WorldScenes.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Folders.h"

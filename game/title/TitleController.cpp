@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Random.h"
 #include "engine/time/Time.h"
@@ -10,12 +10,12 @@
 #include "game/ads/AdsManager.h"
 #include "game/ads/UmpManager.h"
 #include "game/audio/SoundManager.h"
-#include "game/core/AppManager.h"
 #include "game/base/AppManagerPorts.h"
+#include "game/core/AppManager.h"
+#include "game/core/Identity.h"
 #include "game/data/AchievementManager.h"
 #include "game/data/DataManager.h"
 #include "game/i18n/LanguageManager.h"
-#include "game/core/Identity.h"
 #include "game/net/MyWebRequest.h"
 #include "game/net/WebConfig.h"
 #include "game/net/WebRequestData.h"

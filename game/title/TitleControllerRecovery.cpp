@@ -1,7 +1,7 @@
 // TitleController: the message that tells the player what start-up did with a damaged data
 // folder — progress put back from its second copy, or a new game started with the damaged
 // files kept for support.
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "game/core/AppManager.h"
 #include "game/data/DataManager.h"
 #include "game/data/RecordRecovery.h"

@@ -1,6 +1,6 @@
 #include "game/ui/CommonMessageDialog.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "game/base/AppFrame.h"
 #include "game/i18n/LanguageManager.h"
 #include "game/ui/UiGroup.h"

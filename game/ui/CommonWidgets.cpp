@@ -1,7 +1,7 @@
 #include "game/ui/CommonWidgets.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UITweens.h"
 #include "game/audio/SoundManager.h"

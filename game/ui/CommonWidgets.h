@@ -2,8 +2,8 @@
 // Small widgets shared by the screens: a check box, a button that grows while pressed, a
 // blinking group, a button that tints all of its pictures, and rectangle helpers that change
 // a pivot or anchors without moving the rectangle.
+#include "engine/base/Signal.h"
 #include "engine/core/Component.h"
-#include "engine/core/Signal.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Components that fit cameras and canvases to the device's screen shape and safe area.
+#include "engine/base/Object.h"
 #include "engine/core/Component.h"
-#include "engine/core/Object.h"
 
 namespace engine {
 class RectTransform;

@@ -11,7 +11,7 @@
 // Line numbers given to --line count from 1, as editors show them. Exit status 0 on
 // success, 1 on bad input, 2 on bad usage.
 #include "Preview.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/Prefab.h"
 #include "engine/platform/Folders.h"
 #include "game/base/DeploySettings.h"

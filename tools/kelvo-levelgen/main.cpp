@@ -8,7 +8,7 @@
 // {"<level>": variant}; a level the solver could not prove is regenerated with the next
 // variant). A line is kept as it stands when it already decodes to the same records, so an
 // unchanged level keeps its bytes although every encryption draws a fresh salt and IV.
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/platform/Folders.h"
 #include "game/base/DeploySettings.h"
 #include "game/data/ProgressTables.h"

@@ -9,7 +9,7 @@
 // world and stored progress). A shot is played WAIT frames (default 0) after the hole starts
 // accepting one (ball at rest, ball camera, input shown).
 // Errors give one line on stderr and exit status 2.
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "game/sim/HoleSimulator.h"
 
 #include <CLI/CLI.hpp>

@@ -23,11 +23,11 @@
 // powers, replays the hole from the tee with every candidate (kelvo_proofrun over
 // HoleSimulator: the real "Game" scene, ball and obstacles), and keeps the shot that holes
 // out or gets furthest along the path. Work is spread over worker processes.
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/platform/Folders.h"
 #include "engine/platform/Random.h"
-#include "game/play/HoleRules.h"
 #include "game/data/ProgressTables.h"
+#include "game/play/HoleRules.h"
 #include "game/sim/HoleSimulator.h"
 #include "tools/kelvo-solve/ProofRun.h"
 

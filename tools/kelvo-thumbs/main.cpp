@@ -8,9 +8,9 @@
 // pixel's coverage, so the thumbnails have a clear background and sit on any dialog colour.
 // Needs a display: run it under xvfb-run. --sheet also writes all thumbnails on one grey
 // sheet (8 across) to look at.
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"

@@ -3,9 +3,9 @@
 // its up axis, and a wind area along its indicator's forward axis. They skip a ball that is
 // dropping back after a return, and coordinate through BallBase::frameAddForceNow so a jump
 // impulse is never mixed with a push in the same rendered frame.
+#include "engine/base/Object.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Object.h"
 #include "engine/physics/Collider.h"
 
 #include <vector>

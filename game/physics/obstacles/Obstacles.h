@@ -3,9 +3,9 @@
 // step, so the ball meets them consistently), segments that switch to their next angle each
 // time the ball passes a trigger, loose crates, the walking animal, and decorative animators
 // (every frame). Doors and rotating segments take their numbers from the course line.
+#include "engine/base/Object.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Object.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/time/TaskTypes.h"

@@ -1,7 +1,7 @@
 #include "game/physics/zones/Zones.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/ComponentRegistry.h"
-#include "engine/core/Log.h"
 #include "engine/physics/PhysicsJson.h"
 #include "game/physics/BallBase.h"
 #include "game/physics/CourseObjectJson.h"

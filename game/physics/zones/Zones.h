@@ -3,9 +3,9 @@
 // (recognised by the tag "ball" on the touching collider's object) and act on it through
 // its BallBase: the cup judge, the two out-of-bounds detectors, the material-swap zone, the
 // zone around the cup, the connection-collider collector and the course-mode tee marker.
+#include "engine/base/Object.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Object.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsMaterial.h"

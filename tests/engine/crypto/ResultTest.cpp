@@ -1,5 +1,5 @@
 // engine::Result is header-only in engine/core; its checks live beside its first users.
-#include "engine/core/Result.h"
+#include "engine/base/Result.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "TestFolder.h"
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/crypto/PasswordCipher.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Device.h"

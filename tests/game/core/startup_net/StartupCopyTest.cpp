@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "../startup/StartupHarness.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/net/HttpClient.h"
 
 namespace kelvo {

@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "game/physics/CourseData.h"
 
 namespace kelvo {

@@ -24,7 +24,8 @@ class Object {
   // True once Destroy was called; the memory stays valid until the end of the frame.
   bool IsDestroyed() const { return destroyRequested_; }
 
-  // Destroys at the end of the frame (or after `delaySeconds` of scaled time).
+  // Destroys at the end of the frame (or after `delaySeconds` of scaled time). With no owner
+  // (no engine running) the object is deleted at once: nothing else can own it.
   static void Destroy(Object* object, float delaySeconds = 0.0f);
 
   // The live object behind an id, or nullptr once it is destroyed (or destruction requested).
@@ -38,6 +39,20 @@ class Object {
   friend class World;
   ObjectId id_;
   bool destroyRequested_ = false;
+};
+
+// What takes destroy requests: the running engine, which frees objects at the end of the frame
+// and delays through its timed calls. The engine names itself the current owner while it runs.
+class ObjectOwner {
+ public:
+  static ObjectOwner* Current();
+  static void SetCurrent(ObjectOwner* owner);
+
+  // Frees `object` later (the end of this frame, or after `delaySeconds` of scaled time).
+  virtual void TakeDestroyed(Object* object, float delaySeconds) = 0;
+
+ protected:
+  ~ObjectOwner() = default;
 };
 
 // A handle that reads null once its object is destroyed. Safe to keep across frames.

@@ -1,7 +1,7 @@
 #pragma once
 // One assert for programmer errors (always on, with a reason), and log-and-return macros for
 // recoverable misuse: the game logs and carries on instead of crashing.
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 #include <cstdlib>
 
