@@ -9,6 +9,7 @@
 #include "app/ScriptRunner.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
+#include "engine/cli/Options.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/net/NetSubsystem.h"
@@ -25,8 +26,6 @@
 #include "game/scenes/Scenes.h"
 #include "game/scenes/TitleScene.h"
 #include "game/title/TitleController.h"
-
-#include <CLI/CLI.hpp>
 
 #include <fstream>
 #include <sstream>
@@ -111,7 +110,7 @@ struct Options {
 
 // Reads the command line into `o`; an exit status when the program stops here (help, bad input).
 std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
-  CLI::App app{"Kelvoshot, a 3D mini-golf game"};
+  engine::cli::App app{"Kelvoshot, a 3D mini-golf game"};
   app.add_flag("--headless", o.headless, "Run without window or audio");
   app.add_option("--max-frames", o.maxFrames, "Stop after this many frames");
   app.add_option("--data-dir", o.dataDir, "Folder for the player's saved data");
@@ -120,16 +119,16 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   app.add_option("--screenshot", o.screenshot, "Write what the screen shows to this PNG file, then exit");
   app.add_option("--size", o.sizeText, "Window size WxH (default 540x960, portrait)");
   app.add_option("--after-seconds", o.afterSeconds, "Game seconds to run before the screenshot (default 1)")
-      ->check(CLI::Range(0.0f, 600.0f));
+      ->check(engine::cli::Range(0.0f, 600.0f));
   app.add_option("--shadows", o.shadows, "Soft shadows on or off (default on)");
   app.add_option("--msaa", o.msaa, "Multisample anti-aliasing: 0, 2, 4 or 8 samples (default 0)")
-      ->check(CLI::IsMember({0, 2, 4, 8}));
+      ->check(engine::cli::IsMember({0, 2, 4, 8}));
   app.add_option("--script", o.scriptPath, "Play a script of input and checks (see app/ScriptRunner.h)");
   app.add_flag("--bench", o.bench, "Draw frames as fast as possible and print the frame rate");
   app.add_option("--level", o.level, "Open this level (1 to 1000) straight away, skipping the title")
-      ->check(CLI::Range(1, 1000));
+      ->check(engine::cli::Range(1, 1000));
   app.add_option("--course", o.courseFile, "With --level: play this course (JSON form) as that level")
-      ->check(CLI::ExistingFile);
+      ->check(engine::cli::ExistingFile);
   std::string courseHoleText;
   app.add_option("--course-hole", courseHoleText,
                  "Play hole H of course C in course mode straight away (C-H, e.g. 1-1), skipping the title");
@@ -137,15 +136,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   app.add_option("--tm-log", o.tmLogFile,
                  "A tournament play log (JSON, as kelvo-server admin tournament log prints it) that the "
                  "title's settings button opens in the game viewer")
-      ->check(CLI::ExistingFile);
+      ->check(engine::cli::ExistingFile);
   app.add_flag("--real-time", o.realTime,
                "Pace frames to real time also headless and with a script, so that waits on the server "
                "last as long as on a device");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e);
-  }
+  if (auto code = app.parse(argc, argv)) return *code;
   if (!courseHoleText.empty()) {
     char dash = 0;
     std::istringstream in(courseHoleText);

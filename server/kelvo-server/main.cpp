@@ -9,7 +9,6 @@
 //                  [--balls 1,5,12] | tournament end KEY | tournament list | tournament log KEY [--uid UID]
 // Port 0 picks a free port. The first line of output is the address it listens on; then one
 // line per request.
-#include <CLI/CLI.hpp>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +24,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/cli/Options.h"
 #include "game/base/DeploySettings.h"
 #include "server/kelvo-server/Admin.h"
 #include "server/kelvo-server/Storage.h"
@@ -85,7 +85,7 @@ int AdminMissionCommand(Database& db, bool list, bool add, const MissionRow& row
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Kelvoshot reference game server"};
+  engine::cli::App app{"Kelvoshot reference game server"};
   ServerOptions opt;
   opt.dataDir = DefaultDataDir();
   std::string settingsFile;
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
   int seedCount = 0;
   std::uint64_t seedValue = 1;
   auto* seedBoard = admin->add_subcommand("seed-board", "add N generated players to both boards (deterministic)");
-  seedBoard->add_option("count", seedCount, "how many players")->required()->check(CLI::Range(1, 1000000));
+  seedBoard->add_option("count", seedCount, "how many players")->required()->check(engine::cli::Range(1, 1000000));
   seedBoard->add_option("--seed", seedValue, "the generator's seed (default 1)");
   auto* mission = admin->add_subcommand("mission", "the mission catalogue the game offers from");
   MissionRow row;
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
   tmLog->add_option("--uid", logUid, "only this player's");
   tournament->require_subcommand(1);
   admin->require_subcommand(1);
-  CLI11_PARSE(app, argc, argv);
+  if (auto code = app.parse(argc, argv)) return *code;
   opt.http.requestTimeout = std::chrono::milliseconds(requestMs);
   opt.http.keepAliveIdle = std::chrono::milliseconds(idleMs);
   opt.http.stopGrace = std::chrono::milliseconds(graceMs);

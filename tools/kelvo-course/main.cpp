@@ -12,6 +12,7 @@
 // success, 1 on bad input, 2 on bad usage.
 #include "Preview.h"
 #include "engine/base/Log.h"
+#include "engine/cli/Options.h"
 #include "engine/core/Prefab.h"
 #include "engine/platform/Folders.h"
 #include "game/base/DeploySettings.h"
@@ -19,7 +20,6 @@
 #include "game/physics/CourseJson.h"
 #include "game/physics/CourseLine.h"
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -367,7 +367,7 @@ int Validate(const std::vector<std::string>& files) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"kelvo-course: course data lines and their JSON form"};
+  engine::cli::App app{"kelvo-course: course data lines and their JSON form"};
   app.require_subcommand(1);
   Common common;
   bool verbose = false;
@@ -380,31 +380,31 @@ int main(int argc, char** argv) {
   std::string outFile, jsonFile;
   std::vector<std::string> files;
   bool noTemplateCheck = false;
-  auto addSource = [&](CLI::App* sub, const char* lineHelp) {
+  auto addSource = [&](engine::cli::App* sub, const char* lineHelp) {
     sub->add_option("line", src.line, lineHelp);
     auto* file = sub->add_option("--file", src.file, "a course file");
     sub->add_option("--line", src.lineNumber, "line number in --file, from 1")->needs(file);
     sub->add_option("--level", src.level, "a numbered level of the content folder");
   };
-  CLI::App* dec = app.add_subcommand("decode", "a course line to its JSON records");
+  engine::cli::App* dec = app.add_subcommand("decode", "a course line to its JSON records");
   addSource(dec, "the course data line");
   dec->add_option("-o,--output", outFile, "write the JSON here");
-  CLI::App* enc = app.add_subcommand("encode", "JSON records to a course line (fresh salt and IV)");
+  engine::cli::App* enc = app.add_subcommand("encode", "JSON records to a course line (fresh salt and IV)");
   enc->add_option("course", jsonFile, "the course JSON file")->required();
   enc->add_option("-o,--output", outFile, "write the line here");
   enc->add_flag("--no-template-check", noTemplateCheck, "encode even when a template is missing");
-  CLI::App* ins = app.add_subcommand("inspect", "a readable summary of a line or a JSON course");
+  engine::cli::App* ins = app.add_subcommand("inspect", "a readable summary of a line or a JSON course");
   addSource(ins, "the course data line or a .json course");
-  CLI::App* val = app.add_subcommand("validate", "every line decodes and every template exists");
+  engine::cli::App* val = app.add_subcommand("validate", "every line decodes and every template exists");
   val->add_option("files", files, "course_k.txt or .json files")->required();
 
-  CLI::App* pre = app.add_subcommand("preview", "a PNG top view of a course");
+  engine::cli::App* pre = app.add_subcommand("preview", "a PNG top view of a course");
   addSource(pre, "the course data line or a .json course");
   int previewSize = 768;
   pre->add_option("-o,--output", outFile, "the PNG to write")->required();
-  pre->add_option("--size", previewSize, "pixels on the longer side")->check(CLI::Range(64, 8192));
+  pre->add_option("--size", previewSize, "pixels on the longer side")->check(engine::cli::Range(64, 8192));
 
-  CLI11_PARSE(app, argc, argv);
+  if (auto code = app.parse(argc, argv)) return *code;
   engine::log::SetVerbose(verbose);
   if (!verbose) engine::log::Get("core").set_level(spdlog::level::off);  // the tool reports itself
 

@@ -27,10 +27,10 @@
 #include <system_error>
 #include <vector>
 
-#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include "engine/base/Log.h"
+#include "engine/cli/Options.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Folders.h"
 #include "engine/store/PreferenceStore.h"
@@ -427,7 +427,7 @@ int CmdRestore(const DataFolders& f, const std::string& from) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"kelvo-data: look into a Kelvoshot data folder"};
+  engine::cli::App app{"kelvo-data: look into a Kelvoshot data folder"};
   app.require_subcommand(1);
   app.fallthrough();  // the folder options may follow the command
   std::string dataDir, contentDir;
@@ -435,18 +435,18 @@ int main(int argc, char** argv) {
   app.add_option("--data-dir", dataDir, "The player's data folder (default: the game's)");
   app.add_option("--content-dir", contentDir, "The shipped content folder (default: the game's)");
   app.add_flag("--verbose", verbose, "Print debug output");
-  CLI::App* path = app.add_subcommand("path", "Print where the data files are");
-  CLI::App* dump = app.add_subcommand("dump", "Print the decoded player record and every setting as JSON");
-  CLI::App* fixture = app.add_subcommand("fixture", "Make a new player folder with levels cleared at three stars");
+  engine::cli::App* path = app.add_subcommand("path", "Print where the data files are");
+  engine::cli::App* dump = app.add_subcommand("dump", "Print the decoded player record and every setting as JSON");
+  engine::cli::App* fixture = app.add_subcommand("fixture", "Make a new player folder with levels cleared at three stars");
   int threeStars = 0, loginDays = 0, tickets = -1;
   fixture->add_option("--three-stars", threeStars, "Levels 1..N cleared at three stars")->required();
   fixture->add_option("--login-days", loginDays, "Login days counted so far");
   fixture->add_option("--tickets", tickets, "Free tickets held");
-  CLI::App* check = app.add_subcommand("check", "Report the state of every file of the data folder");
-  CLI::App* restore = app.add_subcommand("restore", "Put a kept player record back (the game must not run)");
+  engine::cli::App* check = app.add_subcommand("check", "Report the state of every file of the data folder");
+  engine::cli::App* restore = app.add_subcommand("restore", "Put a kept player record back (the game must not run)");
   std::string from;
   restore->add_option("--from", from, "The kept file to restore (default: the newest readable one)");
-  CLI11_PARSE(app, argc, argv);
+  if (auto code = app.parse(argc, argv)) return *code;
   engine::log::SetVerbose(verbose);
 
   engine::Folders& folders = engine::Folders::Get();

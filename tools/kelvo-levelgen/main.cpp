@@ -9,6 +9,7 @@
 // variant). A line is kept as it stands when it already decodes to the same records, so an
 // unchanged level keeps its bytes although every encryption draws a fresh salt and IV.
 #include "engine/base/Log.h"
+#include "engine/cli/Options.h"
 #include "engine/platform/Folders.h"
 #include "game/base/DeploySettings.h"
 #include "game/data/ProgressTables.h"
@@ -16,7 +17,6 @@
 #include "game/physics/CourseLine.h"
 #include "tools/kelvo-levelgen/LevelGen.h"
 
-#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include "game/physics/CourseManifest.h"
@@ -58,14 +58,14 @@ bool WriteAtomically(const fs::path& p, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"kelvo-levelgen: generates the 1000 numbered levels"};
+  engine::cli::App app{"kelvo-levelgen: generates the 1000 numbered levels"};
   uint64_t seed = 20261223;
   std::string contentDir, variantsFile, jsonDir;
   app.add_option("--seed", seed, "generator seed");
   app.add_option("--content-dir", contentDir, "content folder (templates, settings; the course files are written here)");
   app.add_option("--variants", variantsFile, "JSON map level -> variant (default <content>/proofs/variants.json)");
   app.add_option("--json-dir", jsonDir, "also write each level in its JSON form (level_NNNN.json) here");
-  CLI11_PARSE(app, argc, argv);
+  if (auto code = app.parse(argc, argv)) return *code;
   engine::log::Get("core").set_level(spdlog::level::off);
 
   if (!contentDir.empty()) engine::Folders::Get().content = contentDir;

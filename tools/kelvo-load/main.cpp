@@ -8,7 +8,8 @@
 // tournament scores, one request after the other. Slow clients (--slow) each hold a
 // connection open by sending a byte every 2 s, and open a new one whenever the server closes
 // theirs. Only 127.0.0.1 and other loopback addresses are accepted as targets.
-#include <CLI/CLI.hpp>
+
+#include <utility>  // before Boost.Asio: its awaitable.hpp uses std::exchange without including it
 
 #include <boost/asio.hpp>
 #include <boost/asio/co_spawn.hpp>
@@ -27,6 +28,7 @@
 #include <set>
 #include <thread>
 
+#include "engine/cli/Options.h"
 #include "game/base/DeploySettings.h"
 #include "server/kelvo-server/GameServer.h"
 #include "server/kelvo-server/Storage.h"
@@ -303,7 +305,7 @@ std::int64_t LostWrites(const std::string& location, const Acked& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Load test for kelvo-server: signed requests of the game's mix, latency, errors, lost writes"};
+  engine::cli::App app{"Load test for kelvo-server: signed requests of the game's mix, latency, errors, lost writes"};
   std::string url = "http://127.0.0.1:8765", settingsFile, dbLocation;
   int connections = 100, slow = 0, threads = 4;
   double seconds = 10;
@@ -319,7 +321,7 @@ int main(int argc, char** argv) {
   app.add_option("--settings", settingsFile, "deploy settings with the signing strings (default the shipped ones)");
   app.add_option("--db", dbLocation, "the server's database, to check that acknowledged writes are there");
   app.add_flag("--json", asJson, "print the result as one JSON object");
-  CLI11_PARSE(app, argc, argv);
+  if (auto code = app.parse(argc, argv)) return *code;
   if (connections < 1 || connections > 5000 || slow < 0 || slow > 5000 || seconds <= 0 || seconds > 600) {
     std::cerr << "kelvo-load: connections 1..5000, slow 0..5000, seconds up to 600\n";
     return 2;

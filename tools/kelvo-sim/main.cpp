@@ -10,9 +10,8 @@
 // accepting one (ball at rest, ball camera, input shown).
 // Errors give one line on stderr and exit status 2.
 #include "engine/base/Log.h"
+#include "engine/cli/Options.h"
 #include "game/sim/HoleSimulator.h"
-
-#include <CLI/CLI.hpp>
 
 #include <chrono>
 #include <cmath>
@@ -29,7 +28,7 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Plays one hole headless from a list of shots and prints its events as JSON lines."};
+  engine::cli::App app{"Plays one hole headless from a list of shots and prints its events as JSON lines."};
   kelvo::SimOptions opt;
   std::string shots, thresholds, mission;
   int world = -1;
@@ -40,21 +39,15 @@ int main(int argc, char** argv) {
   auto* level = app.add_option("--level", opt.level,
                                "level number 1-1000 (with --course: the course is played as that level)");
   auto* course = app.add_option("--course", opt.courseFile, "a course in its JSON form instead of the level's line");
-  course->check(CLI::ExistingFile);
+  course->check(engine::cli::ExistingFile);
   app.add_option("--thresholds", thresholds, "stroke thresholds A,B,C,D (three, two, one star, limit)");
-  app.add_option("--world", world, "world scenery index 0-9")->check(CLI::Range(0, 9));
+  app.add_option("--world", world, "world scenery index 0-9")->check(engine::cli::Range(0, 9));
   app.add_option("--mission", mission, "play as a mission: stroke target and reward, TARGET[:REWARD]");
   app.add_option("--shots", shots, "shots YAW:POWER[:WAIT][,...]: power 0.7 to 17.85715, WAIT frames after the hole takes the stroke");
-  app.add_option("--max-seconds", opt.maxSeconds, "simulated seconds at most")->check(CLI::PositiveNumber);
+  app.add_option("--max-seconds", opt.maxSeconds, "simulated seconds at most")->check(engine::cli::PositiveNumber);
   app.add_flag("--bench", bench, "print only the summary, with the speed (simulated s per wall s)");
   app.add_flag("--verbose", verbose, "debug log");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    return Fail(e.what());
-  }
+  if (auto code = app.parse(argc, argv, [](const std::string& message) { return Fail(message); })) return *code;
   if (opt.courseFile.empty() && level->count() == 0) return Fail("give --level N or --course FILE.json");
   engine::log::SetVerbose(verbose);
 

@@ -24,6 +24,7 @@
 // HoleSimulator: the real "Game" scene, ball and obstacles), and keeps the shot that holes
 // out or gets furthest along the path. Work is spread over worker processes.
 #include "engine/base/Log.h"
+#include "engine/cli/Options.h"
 #include "engine/platform/Folders.h"
 #include "engine/platform/Random.h"
 #include "game/data/ProgressTables.h"
@@ -31,7 +32,6 @@
 #include "game/sim/HoleSimulator.h"
 #include "tools/kelvo-solve/ProofRun.h"
 
-#include <CLI/CLI.hpp>
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
@@ -638,7 +638,7 @@ std::vector<int> ParseRange(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"kelvo-solve: proofs that the levels can be holed out"};
+  engine::cli::App app{"kelvo-solve: proofs that the levels can be holed out"};
   std::string range = "1-1000";
   int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   bool onlyMissing = false;
@@ -654,22 +654,22 @@ int main(int argc, char** argv) {
   solve->add_flag("--only-missing", onlyMissing, "skip levels that already have a proof that replays");
   int tries = 2;
   solve->add_option("--tries", tries, "greedy searches per hole, each from another first shot (default 2)")
-      ->check(CLI::Range(1, 8));
+      ->check(engine::cli::Range(1, 8));
   auto* replay = app.add_subcommand("replay", "replay the stored proofs");
   replay->add_option("--sample", sample, "replay every K-th level only");
   int samples = 32;
   auto* window = app.add_subcommand("window", "measure each stored line's window and store it in its proof");
-  window->add_option("--samples", samples, "perturbed replays per line (default 32)")->check(CLI::Range(1, 1000));
+  window->add_option("--samples", samples, "perturbed replays per line (default 32)")->check(engine::cli::Range(1, 1000));
   double below = 0.0;
   int searchSamples = 16, shotsToMove = 2;
   auto* steady = app.add_subcommand("steady", "move the strokes of weak lines to where more perturbed replays hole out");
   steady->add_option("--below", below, "only lines whose stored window is below this share (default: all)");
-  steady->add_option("--samples", samples, "perturbed replays of the final window (default 32)")->check(CLI::Range(1, 1000));
+  steady->add_option("--samples", samples, "perturbed replays of the final window (default 32)")->check(engine::cli::Range(1, 1000));
   steady->add_option("--search-samples", searchSamples, "perturbed replays per tried line (default 16)")
-      ->check(CLI::Range(1, 1000));
-  steady->add_option("--strokes", shotsToMove, "how many of the last strokes are moved (default 2)")->check(CLI::Range(1, 7));
+      ->check(engine::cli::Range(1, 1000));
+  steady->add_option("--strokes", shotsToMove, "how many of the last strokes are moved (default 2)")->check(engine::cli::Range(1, 7));
   app.require_subcommand(1);
-  CLI11_PARSE(app, argc, argv);
+  if (auto code = app.parse(argc, argv)) return *code;
   engine::log::SetVerbose(false);
   for (const char* c : {"core", "physics", "game", "data", "audio", "render", "world", "sim"})
     engine::log::Get(c).set_level(spdlog::level::off);

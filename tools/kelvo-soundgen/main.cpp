@@ -5,25 +5,25 @@
 //   kelvo-soundgen --out DIR --worlds               also <out>/world: World0..World8.ogg,
 //                                                   World9_BGM.mp3 and the course tracks, which the
 //                                                   reference server hands out
+#include "engine/cli/Options.h"
 #include "tools/kelvo-soundgen/Mp3Writer.h"
 #include "tools/kelvo-soundgen/OggWriter.h"
 #include "tools/kelvo-soundgen/Synth.h"
 
-#include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
 #include <filesystem>
 
 int main(int argc, char** argv) {
-  CLI::App app{"Writes Kelvoshot's sound effects and music as Ogg Vorbis files"};
+  engine::cli::App app{"Writes Kelvoshot's sound effects and music as Ogg Vorbis files"};
   std::string out = "content/sounds";
   bool worlds = false, noEffects = false;
   float quality = 0.3f;
   app.add_option("--out", out, "Output folder (effects go to <out>/se)");
   app.add_flag("--worlds", worlds, "Also write the world music tracks (for the sound server)");
   app.add_flag("--no-effects", noEffects, "Skip the effects and the title track");
-  app.add_option("--quality", quality, "Vorbis quality -0.1 .. 1")->check(CLI::Range(-0.1f, 1.0f));
-  CLI11_PARSE(app, argc, argv);
+  app.add_option("--quality", quality, "Vorbis quality -0.1 .. 1")->check(engine::cli::Range(-0.1f, 1.0f));
+  if (auto code = app.parse(argc, argv)) return *code;
 
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(out) / "se", ec);

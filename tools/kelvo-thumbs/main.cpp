@@ -9,6 +9,7 @@
 // Needs a display: run it under xvfb-run. --sheet also writes all thumbnails on one grey
 // sheet (8 across) to look at.
 #include "engine/base/Log.h"
+#include "engine/cli/Options.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefab.h"
@@ -24,7 +25,6 @@
 #include "game/data/ProgressTables.h"
 #include "game/scenes/RegisterComponents.h"
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -71,15 +71,15 @@ engine::Bitmap Thumb(const engine::Bitmap& onBlack, const engine::Bitmap& onWhit
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"kelvo-thumbs: ball thumbnails drawn from the ball templates"};
+  engine::cli::App app{"kelvo-thumbs: ball thumbnails drawn from the ball templates"};
   std::string contentDir, outDir, sheet, range = "1-40";
   int size = 256;
   app.add_option("--content-dir", contentDir, "content folder (default: the shipped one)");
   app.add_option("--out", outDir, "where the PNGs go (default <content>/Balls/thumbs)");
-  app.add_option("--size", size, "thumbnail size in pixels")->check(CLI::Range(32, 1024));
+  app.add_option("--size", size, "thumbnail size in pixels")->check(engine::cli::Range(32, 1024));
   app.add_option("--balls", range, "balls A-B (default 1-40)");
   app.add_option("--sheet", sheet, "also write every thumbnail on one sheet");
-  CLI11_PARSE(app, argc, argv);
+  if (auto code = app.parse(argc, argv)) return *code;
   for (const char* c : {"core", "physics", "game", "render"}) engine::log::Get(c).set_level(spdlog::level::warn);
 
   int first = 1, last = kelvo::kNumOfBalls;
