@@ -45,9 +45,10 @@ json RankList(ApiContext& ctx, const ApiRequest& r, const Board& b) {
     userrank = RankOf(ctx, b, uid);
     if (userrank > 0) {
       // The page around the player: the player's position in board order, centred.
+      // (Counted on the board index: the rows before the player's in board order.)
       const auto pos = ctx.db.QueryInt(
-          Sql(b, "SELECT pos FROM (SELECT uid, ROW_NUMBER() OVER (ORDER BY $S DESC, updated, uid) - 1 AS pos "
-                 "FROM $T) AS board WHERE uid = ?"),
+          Sql(b, "SELECT (SELECT COUNT(*) FROM $T o WHERE o.$S > m.$S) + (SELECT COUNT(*) FROM $T o WHERE o.$S = m.$S "
+                 "AND (o.updated < m.updated OR (o.updated = m.updated AND o.uid < m.uid))) FROM $T m WHERE m.uid = ?"),
           {uid});
       offset = std::max<std::int64_t>(0, pos - limit / 2);
       // The client numbers the rows above the player's group upwards from the player's rank, so

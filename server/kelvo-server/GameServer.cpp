@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -267,30 +268,48 @@ json GameServer::HandleApi(const std::string& endpoint, const std::string& body)
   }
 
   const std::int64_t now = Now();
+  std::optional<Storage::Lease> db;
+  // A refused or failed request rolled its transaction back, its nonce with it: the nonce is
+  // spent on its own then, so the same signed request cannot be sent again later.
+  auto spend = [&] {
+    if (!db) return;
+    try {
+      (*db)->Run("INSERT INTO nonces(rand, at) VALUES(?, ?) ON CONFLICT DO NOTHING", {nonce, now});
+    } catch (const std::exception& e) {
+      LogError(endpoint, std::string("nonce of a failed request: ") + e.what());
+    }
+  };
   try {
-    auto db = storage_->Acquire();
-    ApiContext ctx{*db, opt_, now};
+    db.emplace(storage_->Acquire());
+    ApiContext ctx{**db, opt_, now};
     // A signed request is accepted once: its nonce is remembered for two days, in the
     // database, so every server process sharing it refuses a replay.
     std::int64_t last = lastPrune_.load();
     if (now - last > 3600 && lastPrune_.compare_exchange_strong(last, now)) {
-      db->Run("DELETE FROM nonces WHERE at < ?", {now - 2 * 86400});
-    }
-    if (db->Run("INSERT INTO nonces(rand, at) VALUES(?, ?) ON CONFLICT DO NOTHING", {nonce, now}) == 0) {
-      return refuse(kReplayedNonce, "nonce already used");
+      (*db)->Run("DELETE FROM nonces WHERE at < ?", {now - 2 * 86400});
     }
     ApiRequest req(fields);
     json reply;
-    db->Transaction([&] { reply = ep.handler(ctx, req); });
+    bool replayed = false;
+    // The nonce and the request's writes commit together: one commit (one flush to disk) a
+    // request, and a request is either done with its nonce spent or not done at all.
+    (*db)->Transaction([&] {
+      replayed = (*db)->Run("INSERT INTO nonces(rand, at) VALUES(?, ?) ON CONFLICT DO NOTHING", {nonce, now}) == 0;
+      if (!replayed) reply = ep.handler(ctx, req);
+    });
+    if (replayed) return refuse(kReplayedNonce, "nonce already used");
     if (!reply.contains("errcd")) reply["errcd"] = 0;
     return reply;
   } catch (const ApiError& e) {
+    spend();
     return refuse(e.code, e.message);
   } catch (const std::exception& e) {
+    spend();
     // The reason goes to the log only; the client learns that it failed, not why.
     LogError(endpoint, e.what());
     return refuse(kServerError, "server error");
   } catch (...) {
+    spend();
     LogError(endpoint, "unknown exception");
     return refuse(kServerError, "server error");
   }

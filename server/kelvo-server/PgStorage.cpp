@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <type_traits>
+#include <unordered_map>
 
 #include "server/kelvo-server/Storage.h"
 
@@ -215,16 +216,27 @@ class PgDb final : public Database {
       }
       values[i] = text[i].c_str();
     }
-    const std::string q = PostgresPlaceholders(sql);
+    const std::string& name = PreparedName(sql);
     return Guard([&] {
-      if (tx_) return tx_->exec_params(q, pqxx::prepare::make_dynamic_params(values));
+      if (tx_) return tx_->exec_prepared(name, pqxx::prepare::make_dynamic_params(values));
       pqxx::nontransaction n(conn_);
-      return n.exec_params(q, pqxx::prepare::make_dynamic_params(values));
+      return n.exec_prepared(name, pqxx::prepare::make_dynamic_params(values));
     });
+  }
+
+  // Each statement text is prepared once per connection (parsed and planned by the database
+  // once, not on every request). The texts are the program's own, so they are few.
+  const std::string& PreparedName(std::string_view sql) {
+    auto it = prepared_.find(std::string(sql));
+    if (it != prepared_.end()) return it->second;
+    std::string name = "k" + std::to_string(prepared_.size() + 1);
+    conn_.prepare(name, PostgresPlaceholders(sql));
+    return prepared_.emplace(std::string(sql), std::move(name)).first->second;
   }
 
   pqxx::connection conn_;
   pqxx::work* tx_ = nullptr;
+  std::unordered_map<std::string, std::string> prepared_;  // statement text -> prepared name
 };
 
 class PgStorage final : public Storage {

@@ -1,5 +1,6 @@
 // The numbered migrations of the server's database, applied at start on either backend.
 // Append new ones at the end with the next number; never change one that has landed.
+#include <algorithm>
 #include <ctime>
 #include <regex>
 
@@ -138,6 +139,15 @@ void TournamentSource(Database& db) {
   Schema(db, "CREATE TABLE IF NOT EXISTS tournament_sources(keyno INTEGER PRIMARY KEY, source TEXT NOT NULL)");
 }
 
+// A tournament's running list is read in score order (best strokes, then strokes played up to
+// it), so the list and a player's place come from the index instead of a sort of every entry.
+// (Skipped on a database without the table, as a hand-made one in a test.)
+void TournamentBoardIndex(Database& db) {
+  const auto tables = db.Tables();
+  if (std::find(tables.begin(), tables.end(), "tm_entries") == tables.end()) return;
+  Schema(db, "CREATE INDEX IF NOT EXISTS tm_entries_board ON tm_entries(keyno, (strk * 100000 + total), updated, uid)");
+}
+
 const Migration kMigrations[] = {
     {1, "initial tables", &InitialTables},
     {2, "starting missions", &StartingMissions},
@@ -145,6 +155,7 @@ const Migration kMigrations[] = {
     {4, "board order indexes", &BoardIndexes},
     {5, "missions on proven levels", &ProvenMissions},
     {6, "tournament hole source", &TournamentSource},
+    {7, "tournament board index", &TournamentBoardIndex},
 };
 
 }  // namespace

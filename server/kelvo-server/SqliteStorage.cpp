@@ -1,6 +1,10 @@
 // The SQLite backend: one connection on the engine's SQLite wrapper, in WAL mode, handed to
-// one request at a time.
+// one request at a time. Every request runs on this one connection, so its statements are
+// compiled once and kept (a request's handful of statements would otherwise be parsed and
+// planned anew each time, inside the one connection's turn).
+#include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include "engine/store/Sqlite.h"
 #include "server/kelvo-server/Storage.h"
@@ -29,8 +33,8 @@ class SqliteDb final : public Database {
 
   int Run(std::string_view sql, const std::vector<DbValue>& params) override {
     try {
-      auto st = Prepared(sql, params);
-      while (st.Next()) {
+      const auto use = Prepared(sql, params);
+      while ((**use).Next()) {
       }
       return conn_.Changes();
     } catch (const store::SqliteError& e) {
@@ -39,13 +43,14 @@ class SqliteDb final : public Database {
   }
 
   void Query(std::string_view sql, const std::vector<DbValue>& params, const RowFn& row) override {
-    store::SqliteStatement st = [&] {
+    const auto use = [&] {
       try {
         return Prepared(sql, params);
       } catch (const store::SqliteError& e) {
         throw DbError(e.what());
       }
     }();
+    store::SqliteStatement& st = **use;
     const SqliteRow r(st);
     while (true) {
       bool more = false;
@@ -113,8 +118,41 @@ class SqliteDb final : public Database {
     }
   }
 
-  store::SqliteStatement Prepared(std::string_view sql, const std::vector<DbValue>& params) {
-    store::SqliteStatement st = conn_.Prepare(sql);
+  struct Kept {
+    std::unique_ptr<store::SqliteStatement> st;
+    bool busy = false;
+  };
+  // A statement in use: a kept one goes back to its start (and drops its values) when its use
+  // ends, also when a row callback throws, so it never holds a read open. The same text
+  // asked for again while it runs (a query inside its own row callback) gets a statement of
+  // its own.
+  class Use {
+   public:
+    explicit Use(Kept& k) : kept_(&k) { k.busy = true; }
+    explicit Use(store::SqliteStatement own) : own_(std::make_unique<store::SqliteStatement>(std::move(own))) {}
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+    ~Use() {
+      if (kept_) {
+        kept_->st->Reset();
+        kept_->busy = false;
+      }
+    }
+    store::SqliteStatement& operator*() const { return kept_ ? *kept_->st : *own_; }
+
+   private:
+    Kept* kept_ = nullptr;
+    std::unique_ptr<store::SqliteStatement> own_;
+  };
+
+  // The texts are the program's own (fixed, or built from fixed names), so they are few.
+  std::unique_ptr<Use> Prepared(std::string_view sql, const std::vector<DbValue>& params) {
+    auto it = cache_.find(std::string(sql));
+    if (it == cache_.end()) {
+      it = cache_.emplace(std::string(sql), Kept{std::make_unique<store::SqliteStatement>(conn_.Prepare(sql))}).first;
+    }
+    auto use = it->second.busy ? std::make_unique<Use>(conn_.Prepare(sql)) : std::make_unique<Use>(it->second);
+    store::SqliteStatement& st = **use;
     for (std::size_t i = 0; i < params.size(); ++i) {
       const int index = static_cast<int>(i + 1);
       const DbValue& v = params[i];
@@ -128,10 +166,11 @@ class SqliteDb final : public Database {
         st.BindText(index, std::get<std::string>(v));
       }
     }
-    return st;
+    return use;
   }
 
   store::SqliteConnection conn_;
+  std::unordered_map<std::string, Kept> cache_;  // after conn_: finalised first
 };
 
 class SqliteStorage final : public Storage {

@@ -1,9 +1,12 @@
 #include "tests/server/kelvo-server/PgCluster.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <pqxx/pqxx>
@@ -73,6 +76,7 @@ PgCluster::PgCluster() {
       return;
     }
   }
+  StartWatchdog();
   if (!Run(bin_ + "/initdb -D " + Quote(dir_ + "/data") + " -U postgres -A trust -E UTF8 --locale=C --no-sync >" +
            Quote(dir_ + "/initdb.log") + " 2>&1")) {
     whyNot_ = "initdb failed, see " + dir_ + "/initdb.log";
@@ -94,6 +98,61 @@ PgCluster::~PgCluster() {
   if (port_ > 0) Run(bin_ + "/pg_ctl -D " + Quote(dir_ + "/data") + " -m immediate -w stop >/dev/null 2>&1");
   std::error_code ec;
   if (!dir_.empty()) fs::remove_all(dir_, ec);
+  if (watchdog_ >= 0) {
+    // Done: the watchdog leaves without touching anything.
+    [[maybe_unused]] const auto n = ::send(watchdog_, "done\n", 5, MSG_NOSIGNAL);  // no SIGPIPE if it is gone
+    ::close(watchdog_);
+  }
+}
+
+// A shell, detached (its own session, its parent gone, so a kill of the test's process tree
+// does not reach it) and holding none of the test's files but its end of a socket pair (a
+// pipe that can be written without SIGPIPE). The test's end is close-on-exec: pg_ctl and the
+// server it starts never hold it, so it closes exactly when the test process ends. A "done"
+// line from the destructor lets it leave quietly; end of file without one means the test was
+// cut short.
+void PgCluster::StartWatchdog() {
+  // The folder reaches the shell through its environment, not its command line, so that
+  // pgrep finds the commands the test started (an initdb or a start still running when the
+  // test died) and not the watchdog itself; those run to their end before the cluster is
+  // stopped and the folder goes.
+  const std::string stop = "\"$KELVO_PG_BIN/pg_ctl\" -D \"$KELVO_PG_DIR/data\" -m immediate -w -t 20 stop";
+  const std::string script =
+      "if read -r line <&3; then exit 0; fi; "
+      "n=0; while [ $n -lt 120 ] && pgrep -f \"(initdb|pg_ctl) .*$KELVO_PG_DIR/\" >/dev/null; do sleep 0.5; "
+      "n=$((n+1)); done; "
+      "if [ -f \"$KELVO_PG_DIR/data/postmaster.pid\" ]; then " +
+      (asPostgres_ ? "runuser -u postgres -- " + stop : stop) + "; fi; rm -rf \"$KELVO_PG_DIR\"";
+  const std::string envDir = "KELVO_PG_DIR=" + dir_, envBin = "KELVO_PG_BIN=" + bin_;
+  const char* env[] = {envDir.c_str(), envBin.c_str(), "PATH=/usr/sbin:/usr/bin:/sbin:/bin", nullptr};
+  int fds[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return;
+  const int devnull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Only calls that are safe between fork and exec in a process with threads.
+    ::setsid();
+    if (::fork() != 0) ::_exit(0);
+    ::dup2(fds[0], 3);
+    ::fcntl(3, F_SETFD, 0);  // kept across exec (dup2 onto itself keeps close-on-exec)
+    if (devnull >= 0) {
+      ::dup2(devnull, 0);
+      ::dup2(devnull, 1);
+      ::dup2(devnull, 2);
+    }
+    ::syscall(SYS_close_range, 4U, ~0U, 0U);
+    ::execle("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr), env);
+    ::_exit(127);
+  }
+  ::close(fds[0]);
+  if (devnull >= 0) ::close(devnull);
+  if (child < 0) {
+    ::close(fds[1]);
+    return;
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  watchdog_ = fds[1];
 }
 
 bool PgCluster::Run(const std::string& command) {
