@@ -2,9 +2,13 @@
 # Load figures for kelvo-server on this machine, all on 127.0.0.1: SQLite one instance,
 # PostgreSQL one instance, PostgreSQL two instances behind nginx (server/deploy/nginx.conf),
 # each at 100 and 1000 connections, flat out and paced like players, and again with 200 slow
-# clients held open. Prints one table row per run (kelvo-load's JSON). Needs a build
-# (scripts/build.sh) and PostgreSQL + nginx (scripts/deps.sh). Takes a few minutes.
+# clients held open. Prints one table row per run (kelvo-load's JSON) with the machine's load
+# average at its start. Needs a build (scripts/build.sh) and PostgreSQL + nginx
+# (scripts/deps.sh). Takes a few minutes.
 # The front's cap per player address is raised here: every test client shares 127.0.0.1.
+# The load tool runs on CPUs of its own (the last quarter of them, KELVO_LOAD_CPUS), the
+# servers, PostgreSQL and nginx on the others, so that the tool does not take the servers'
+# CPU time (other programs on the machine still may: see the load average of each row).
 #   bench/server-load.sh [SECONDS_PER_RUN [SET...]]   (sets: sqlite postgresql nginx)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,17 +32,20 @@ as_pg() { if [[ $(id -u) -eq 0 ]]; then runuser -u postgres -- "$@"; else "$@"; 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 healthy() { for _ in $(seq 250); do curl -sf "http://127.0.0.1:$1/healthz" >/dev/null && return 0; sleep 0.02; done; return 1; }
 ulimit -n 65536 2>/dev/null || true
+n=$(nproc)
+load_cpus=${KELVO_LOAD_CPUS:-$((n - n / 4))-$((n - 1))}
+server_cpus=${KELVO_SERVER_CPUS:-0-$((n - n / 4 - 1))}
 
 # PostgreSQL with its default durability (fsync and synchronous commit on).
 [[ $(id -u) -eq 0 ]] && chown postgres "$work"
 as_pg "$bin/initdb" -D "$work/pg" -U postgres -A trust -E UTF8 --locale=C >/dev/null
 pgport=$(free_port)
-as_pg "$bin/pg_ctl" -D "$work/pg" -l "$work/pg.log" -w -o "-h 127.0.0.1 -p $pgport -k $work -c max_connections=200 -c shared_buffers=256MB" start >/dev/null
+as_pg taskset -c "$server_cpus" "$bin/pg_ctl" -D "$work/pg" -l "$work/pg.log" -w -o "-h 127.0.0.1 -p $pgport -k $work -c max_connections=200 -c shared_buffers=256MB" start >/dev/null
 newdb() { as_pg "$bin/psql" -h 127.0.0.1 -p "$pgport" -U postgres -qc "CREATE DATABASE $1" postgres; echo "postgresql://postgres@127.0.0.1:$pgport/$1"; }
 
 start_server() {  # port db
   local d; d=$(mktemp -d "$work/data_XXXX")
-  "$server" --port "$1" --data-dir "$d" --db "$2" --quiet --max-per-address 0 --db-connections 16 >"$d/log" 2>&1 &
+  taskset -c "$server_cpus" "$server" --port "$1" --data-dir "$d" --db "$2" --quiet --max-per-address 0 --db-connections 16 >"$d/log" 2>&1 &
   pids+=($!)
   healthy "$1"
 }
@@ -48,8 +55,9 @@ run_set() {  # name url dblocation
   for conns in 100 1000; do
     for pause in 0 500; do
       for slow in 0 200; do
-        out=$("$load" --url "$2" --connections "$conns" --pause "$pause" --slow "$slow" --seconds "$secs" --db "$3" --json || true)
-        echo "$1 $out"
+        la=$(cut -d' ' -f1 /proc/loadavg)
+        out=$(taskset -c "$load_cpus" "$load" --url "$2" --connections "$conns" --pause "$pause" --slow "$slow" --seconds "$secs" --db "$3" --json || true)
+        echo "$1 load=$la $out"
       done
     done
   done
@@ -76,7 +84,7 @@ if [[ " $sets " == *" nginx "* ]]; then
   sed -e "s/127.0.0.1:8801/127.0.0.1:$p1/; s/127.0.0.1:8802/127.0.0.1:$p2/; s/listen 8080/listen 127.0.0.1:$front/" \
       -e "s#/var/lib/nginx#$work#; s/limit_conn per_address 256/limit_conn per_address 5000/" \
       server/deploy/nginx.conf >"$work/nginx.conf"
-  nginx -p "$work" -c "$work/nginx.conf" -g "daemon off; pid $work/nginx.pid; error_log $work/nginx.err;" &
+  taskset -c "$server_cpus" nginx -p "$work" -c "$work/nginx.conf" -g "daemon off; pid $work/nginx.pid; error_log $work/nginx.err;" &
   pids+=($!)
   healthy "$front"
   run_set "postgresql-2+nginx" "http://127.0.0.1:$front" "$url"

@@ -5,10 +5,12 @@ namespace kelvo::server {
 
 namespace {
 
-// A tournament log holds the ball's path of every stroke of a hole finished in at most three
-// strokes: 12.5 positions a second, about 45 bytes each as JSON, about 70 form-encoded. The
-// README's measurement: the largest log from play is well under this.
-constexpr std::size_t kTmLogBodyBytes = 2 * 1024 * 1024;
+// A tournament log holds the hole's line and the ball's path of every stroke of a hole finished
+// in at most three strokes: a position every fourth physics step, 71 bytes each as JSON and 99
+// form-encoded. Measured from play (server README): 23 and 29 KB bodies for three rolling
+// strokes, about 70 KB for three of the longest roll found on the shipped levels at the
+// fastest recording rate; this leaves more than three times that.
+constexpr std::size_t kTmLogBodyBytes = 256 * 1024;
 
 json TicketLog(ApiContext& ctx, const ApiRequest& r) {
   const auto uid = r.User(ctx);

@@ -326,7 +326,8 @@ void GameServer::LogLine(const std::string& line) {
 void GameServer::LogRequest(const HttpRequest& req, const HttpResponse& res, double ms) {
   if (!opt_.log) return;
   json line = {{"time", IsoTime(Now())}, {"remote", req.remote}, {"method", req.method},
-               {"path", req.path},       {"status", res.status}, {"ms", std::round(ms * 1000) / 1000}};
+               {"path", req.path},       {"status", res.status}, {"ms", std::round(ms * 1000) / 1000},
+               {"bytes", req.body.size()}};
   if (res.errcd >= 0) line["errcd"] = res.errcd;
   if (!res.note.empty()) line["msg"] = res.note;
   LogLine(Dump(line));

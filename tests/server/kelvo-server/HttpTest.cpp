@@ -170,11 +170,12 @@ TEST_F(Http, BodyLimitsAreThoseOfTheEndpoint) {
   const std::string uid = NewUser();
   // A tournament log far larger than any ordinary request, sent as the game sends it.
   std::string log = R"({"userID":")" + uid + R"(","listShotLog":[)";
-  for (int i = 0; i < 6000; ++i) log += std::string(i ? "," : "") + R"({"x":1.2345678,"y":-0.1234567,"z":3.4567891})";
+  for (int i = 0; i < 2500; ++i) log += std::string(i ? "," : "") + R"({"x":1.2345678,"y":-0.1234567,"z":3.4567891})";
   log += "]}";
   for (const std::string& expect : {std::string(), std::string("Expect: 100-continue\r\n")}) {
     const std::string body = Signed({{"keyno", "1"}, {"diu", uid}, {"logjson", log}});
-    ASSERT_GT(body.size(), 400'000u);
+    ASSERT_GT(body.size(), 150'000u);
+    ASSERT_LT(body.size(), 256u * 1024);
     Raw r(server_->port());
     const std::string head = Post("/kelvo/api/writetmlog.php", body, expect);
     ASSERT_TRUE(r.Send(head.substr(0, head.size() - body.size())));
