@@ -2,8 +2,11 @@
 // one request at a time. Every request runs on this one connection, so its statements are
 // compiled once and kept (a request's handful of statements would otherwise be parsed and
 // planned anew each time, inside the one connection's turn).
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "engine/store/Sqlite.h"
@@ -173,9 +176,53 @@ class SqliteDb final : public Database {
   std::unordered_map<std::string, Kept> cache_;  // after conn_: finalised first
 };
 
+// Copies the write-ahead log back into the database file from a thread and connection of its
+// own, twice a second. Left to SQLite, the copy (and its flush to disk) runs inside whichever
+// request's commit crosses the log's size threshold, and every request queued behind that one
+// waits for it. A passive copy never waits for the requests' connection nor holds it up.
+class Checkpointer {
+ public:
+  explicit Checkpointer(const std::string& path) : conn_(path, Options()), thread_([this] { Loop(); }) {}
+  ~Checkpointer() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  static store::SqliteConnection::Options Options() {
+    store::SqliteConnection::Options o;
+    o.wal = true;
+    return o;
+  }
+  void Loop() {
+    std::unique_lock lock(mutex_);
+    while (!cv_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stop_; })) {
+      try {
+        conn_.Exec("PRAGMA wal_checkpoint(PASSIVE)");
+      } catch (const store::SqliteError&) {
+        // Busy or failed this time: the log keeps its frames and the next round copies them.
+      }
+    }
+  }
+
+  store::SqliteConnection conn_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool stop_ = false;
+  std::thread thread_;  // last: starts once the rest is ready
+};
+
 class SqliteStorage final : public Storage {
  public:
-  explicit SqliteStorage(const std::string& path) : path_(path), db_(path) {}
+  explicit SqliteStorage(const std::string& path) : path_(path), db_(path) {
+    // The requests' connection no longer copies the log itself (see Checkpointer).
+    db_.Exec("PRAGMA wal_autocheckpoint=0");
+    checkpointer_ = std::make_unique<Checkpointer>(path);
+  }
   Lease Acquire() override {
     mutex_.lock();
     return Lease(this, &db_);
@@ -190,6 +237,7 @@ class SqliteStorage final : public Storage {
   std::string path_;
   SqliteDb db_;
   std::mutex mutex_;
+  std::unique_ptr<Checkpointer> checkpointer_;  // stopped before db_ closes
 };
 
 }  // namespace
