@@ -41,6 +41,9 @@ struct AppFrame {
 
   // --- The identity service.
   std::function<void()> CreateUserIDorSendLoginLog;
+  // Asks the server whether it answers; `alive` is false without a reply, on an error reply or
+  // while the device has no user id.
+  std::function<void(std::function<void(bool alive)> done)> CheckAliveServer;
 
   static AppFrame& Get();
 };

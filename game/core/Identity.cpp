@@ -19,6 +19,12 @@ Identity* Identity::instance_ = nullptr;
 Identity::Identity() {
   instance_ = this;
   AppFrame::Get().CreateUserIDorSendLoginLog = [this] { CreateUserIDorSendLoginLog(); };
+  AppFrame::Get().CheckAliveServer = [this](std::function<void(bool)> done) {
+    CheckAliveServer([done](const WebRequestData* reply) {
+      DataManager* dm = DataManager::Instance;
+      if (done) done(IsServerAliveReply(reply, dm ? dm->UserID : std::string()));
+    });
+  };
   showMessage = [](const std::string& message, std::function<void()> onClose) {
     AppManager* app = AppManager::Instance;
     if (!app) {
@@ -47,6 +53,7 @@ Identity::~Identity() {
   if (instance_ == this) {
     instance_ = nullptr;
     AppFrame::Get().CreateUserIDorSendLoginLog = nullptr;
+    AppFrame::Get().CheckAliveServer = nullptr;
   }
 }
 
@@ -265,6 +272,12 @@ void Identity::OnEndGiftIDEditing(const std::string& typed, std::function<void()
   }
   const PreRegistration pre = preRegistration ? preRegistration() : PreRegistration{};
   if (pre.code.empty() || pre.value == 0) {
+    // No pre-registration code to compare with. While a gift waits for its code the player
+    // typed a wrong one and is told so; otherwise the text is just cleared.
+    if (!s.giftCode.empty() && s.giftValue > 0) {
+      Show(Text("Msg_InputValueError"), clear);
+      return;
+    }
     clear();
     return;
   }

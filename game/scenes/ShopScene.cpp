@@ -32,8 +32,8 @@ void BuildShopScene(engine::Scene& /*scene*/) {
   PlaceAt(dlg->buttonFreeTicketVideo->gameObject(), {0.5f, 1.0f}, {0, -600}, {760, 130});
   dlg->textFreeTicketsLeft = MakeLabel(dlg->rectDialog, "FreeTicketsLeft", "", 34, "NotoSansRegular");
   PlaceAt(dlg->textFreeTicketsLeft->gameObject(), {0.5f, 1.0f}, {0, -745}, {760, 56});
-  UiText* notice = MakeLabel(dlg->rectDialog, "Notice", "Shop_ComingSoon", 36, "NotoSansRegular");
-  PlaceAt(notice->gameObject(), {0.5f, 1.0f}, {0, -815}, {800, 90});
+  dlg->textUserID = MakeLabel(dlg->rectDialog, "UserID", "", 34, "NotoSansRegular", theme::kMuted);
+  PlaceAt(dlg->textUserID->gameObject(), {0.5f, 1.0f}, {0, -830}, {800, 60});
   dlg->buttonClose = MakeButton(dlg->rectDialog, "CloseButton", "Close", 52);
   PlaceAt(dlg->buttonClose->gameObject(), {0.5f, 0.0f}, {0, 60}, {480, 130});
 }

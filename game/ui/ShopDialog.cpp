@@ -13,6 +13,38 @@ namespace kelvo {
 void ShopDialog::DoStartDialog() {
   if (buttonClose) buttonClose->onClick = [this] { OnClickClose(); };
   if (buttonFreeTicketVideo) buttonFreeTicketVideo->onClick = [this] { OnClickFreeTicketVideo(); };
+  if (textUserID) textUserID->SetText("");
+  // A user id not issued at start is asked for again here; with one, the login log (once a
+  // run) and the gift code that waited for it go now.
+  if (const auto& login = AppFrame::Get().CreateUserIDorSendLoginLog) login();
+}
+
+void ShopDialog::DoDialogShown() {
+  const auto& check = AppFrame::Get().CheckAliveServer;
+  if (!check) {
+    OnServerChecked(false);
+    return;
+  }
+  engine::Ref<ShopDialog> self(this);
+  check([self](bool alive) {
+    if (ShopDialog* d = self.Get()) d->OnServerChecked(alive);
+  });
+}
+
+void ShopDialog::OnServerChecked(bool alive) {
+  if (serverChecked_ || state() != State::Open) return;
+  serverChecked_ = true;
+  DataManager* dm = DataManager::Instance;
+  if (alive && dm && !dm->UserID.empty()) {
+    if (textUserID) textUserID->SetText("ID: " + dm->UserID);
+    return;
+  }
+  // Without the server the shop cannot be used: say so and close.
+  if (const auto& show = AppFrame::Get().ShowCommonMessageDialog) {
+    show(AppFrame::Get().GetLocalizedStr ? AppFrame::Get().GetLocalizedStr("ServerError") : std::string("ServerError"));
+  }
+  if (SoundManager::Instance) SoundManager::Instance->PlaySE(SEID::ButtonBack);
+  HideDialog();
 }
 
 void ShopDialog::Draw() {

@@ -105,7 +105,7 @@ TEST(ShippedStringTable, HoldsTheKeysTheGameNames) {
       "TournamentsJoined", "TotalTournamentPoints", "TotalTournamentMedals", "LoginDays", "TicketsUsed",
       "RecordingSettings", "Msg_CurrentPlayNotRecorded", "DoNotRecord", "Record_ON", "MiniatureFarm1",
       "MiniatureFarm2", "TropicalIsle1", "TropicalIsle2", "Suburbs", "Title_GameName", "Title_Subtitle",
-      "Title_Play", "Msg_CannotStartLevel", "Shop_Title", "Shop_Tickets", "Shop_ComingSoon",
+      "Title_Play", "Msg_CannotStartLevel", "Shop_Title", "Shop_Tickets",
       "Msg_DataRestored", "Msg_DataLostNewPlayer", "Msg_DataSettingsReset", "Msg_DataLogsReset",
       "Msg_DataCopyKeptAside", "Msg_CourseDataDamaged"};
   for (const char* k : keys) EXPECT_TRUE(m.dicLangData.count(k)) << k;

@@ -28,6 +28,7 @@
 #include "game/ads/LocalConsentService.h"
 #include "game/ads/UmpManager.h"
 #include "game/core/AppManager.h"
+#include "game/base/AppFrame.h"
 #include "game/base/AppManagerPorts.h"
 #include "game/base/DeploySettings.h"
 #include "game/data/DataFolders.h"
@@ -114,6 +115,14 @@ class TitleFixture : public ::testing::Test {
     ASSERT_TRUE(e.RunUntil([this] { return app->GetAlphaFadeCanvas() == 0.0f; }, 2.0f));
     title = engine::GameObject::FindObjectOfType<TitleController>();
     ASSERT_NE(title, nullptr);
+  }
+
+  // The shop's server probe answers, for a player with a user id (the servers of this fixture
+  // answer nothing, so the shop would otherwise say so and close). Undone when the identity
+  // service goes with the base scene.
+  void ShopServerAnswers(const std::string& userId = "4242") {
+    dm->UserID = userId;
+    AppFrame::Get().CheckAliveServer = [](std::function<void(bool)> done) { done(true); };
   }
 
   void Seconds(float s) { e.RunFrames(static_cast<int>(s * 60.0f + 0.5f), 1.0f / 60.0f); }

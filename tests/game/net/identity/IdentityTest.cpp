@@ -138,17 +138,27 @@ TEST_F(IdentityTest, GiftIsRedeemedOnlyByTheExactCode) {
 
   int cleared = 0;
   auto clear = [&] { ++cleared; };
-  // Another letter case, no pre-registration code configured: silently cleared.
-  id_->OnEndGiftIDEditing("abc7", clear);
-  EXPECT_EQ(cleared, 1);
-  EXPECT_TRUE(messages_.empty());
+  // Another letter case, spaces, letters, too many digits, an unknown number (no
+  // pre-registration code configured): the player is told, the field cleared, nothing sent.
+  const std::string wrong[] = {"abc7", "AbC7 ", "Ab C7", "1234567890123456789012345678901234567890", "99999"};
+  for (const std::string& typed : wrong) {
+    SCOPED_TRACE(typed);
+    const size_t before = messages_.size();
+    id_->OnEndGiftIDEditing(typed, clear);
+    ASSERT_EQ(messages_.size(), before + 1);
+    EXPECT_EQ(messages_.back(), "Msg_InputValueError:{0}");
+    PressButton();
+  }
+  EXPECT_EQ(cleared, 5);
   id_->OnEndGiftIDEditing("", clear);  // nothing typed: nothing happens
-  EXPECT_EQ(cleared, 1);
+  EXPECT_EQ(cleared, 5);
   Wait(0.5);
   EXPECT_EQ(id_->giftFinRepliesSeen, 0);
+  EXPECT_EQ(dm_->GetNumOfTickets(), 1);
 
+  messages_.clear();
   id_->OnEndGiftIDEditing("AbC7", clear);
-  EXPECT_EQ(cleared, 2);
+  EXPECT_EQ(cleared, 6);
   ASSERT_TRUE(Frames([&] { return id_->giftFinRepliesSeen == 1; }));
   EXPECT_EQ(dm_->GetNumOfTickets(), 6);
   ASSERT_EQ(messages_.size(), 1u);

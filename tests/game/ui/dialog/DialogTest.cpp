@@ -11,6 +11,7 @@
 #include "game/ui/CommonMessageDialog.h"
 #include "game/ui/DialogBaseController.h"
 #include "game/ui/ShopDialog.h"
+#include "game/base/AppFrame.h"
 #include "game/ui/UiGroup.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,9 @@ TEST_F(MessageDialog, ShopOpensOverTheScreenAndClosesThroughTheThreeHooks) {
   std::vector<std::string> hooks;
   kelvo::DataManager::Instance->playerData.ticketsfree = 5;
   kelvo::DataManager::Instance->playerData.ticketsbuy = 2;
+  // The server answers the shop's probe.
+  kelvo::DataManager::Instance->UserID = "77";
+  kelvo::AppFrame::Get().CheckAliveServer = [](std::function<void(bool)> done) { done(true); };
   app->ShowShopDialog([&](bool on) { hooks.push_back(on ? "input:on" : "input:off"); },
                       [&](bool show) { hooks.push_back(show ? "overlay:show" : "overlay:hide"); },
                       [&] { hooks.push_back("startHidden"); });
@@ -203,6 +207,7 @@ TEST_F(MessageDialog, ShopOpensOverTheScreenAndClosesThroughTheThreeHooks) {
   ASSERT_NE(shop, nullptr);
   ASSERT_TRUE(e.RunUntil([&] { return shop->IsInputOn(); }, 1.0f));
   EXPECT_EQ(shop->textTicket->text, "7");
+  EXPECT_EQ(shop->textUserID->text, "ID: 77");
   ASSERT_TRUE(shop->buttonClose->Press());
   EXPECT_EQ(hooks, (std::vector<std::string>{"input:off", "overlay:hide", "overlay:show", "startHidden"}));
   ASSERT_TRUE(e.RunUntil([] { return engine::SceneManager::GetSceneByName("Shop") == nullptr; }, 1.0f));
