@@ -12,23 +12,11 @@
 #include "game/data/AchievementManager.h"
 #include "game/data/DataManager.h"
 #include "game/ui/UiGroup.h"
+#include "game/dialogs/DialogHelpers.h"
 
 namespace kelvo {
 
-namespace {
-void PlaySE(SEID id) {
-  if (SoundManager::Instance) SoundManager::Instance->PlaySE(id);
-}
-void SetText(UiText* t, const std::string& s) {
-  if (t && t->text != s) t->SetText(s);
-}
-void SetActive(engine::GameObject* g, bool on) {
-  if (g && g->activeSelf() != on) g->SetActive(on);
-}
-std::string Loc(const std::string& key) {
-  return AppManager::Instance ? AppManager::Instance->GetLocalizedStr(key) : key;
-}
-}  // namespace
+using namespace dialog_util;
 
 AchievementManager* AchievementDialogController::Manager() const {
   if (achiveMng) return achiveMng;

@@ -5,14 +5,11 @@
 #include "engine/ui/Image.h"
 #include "game/data/DataManager.h"
 #include "game/ui/UiGroup.h"
+#include "game/dialogs/DialogHelpers.h"
 
 namespace kelvo {
 
-namespace {
-void SetActive(engine::GameObject* g, bool on) {
-  if (g) g->SetActive(on);
-}
-}  // namespace
+using namespace dialog_util;
 
 void BallSelectCellButton::SetValues(int32_t ball, std::shared_ptr<engine::Sprite> thumb, bool locked, bool selected,
                                      bool restricted, std::function<void(int32_t)> onClick) {

@@ -13,14 +13,11 @@
 #include "game/data/DataManager.h"
 #include "game/dialogs/BallSelectCellButton.h"
 #include "game/ui/UiGroup.h"
+#include "game/dialogs/DialogHelpers.h"
 
 namespace kelvo {
 
-namespace {
-void PlaySE(SEID id) {
-  if (SoundManager::Instance) SoundManager::Instance->PlaySE(id);
-}
-}  // namespace
+using namespace dialog_util;
 
 std::string BallSelectDialogController::ThumbName(int32_t ballNumber) { return fmt::format("ball_th_{:02}", ballNumber); }
 

@@ -19,22 +19,15 @@
 #include "game/i18n/LanguageManager.h"
 #include "game/net/MyWebRequest.h"
 #include "game/ui/UiGroup.h"
+#include "game/dialogs/DialogHelpers.h"
 
 namespace kelvo {
+
+using namespace dialog_util;
 
 namespace {
 constexpr const char* kRankListScene = "RankList";
 
-void PlaySE(SEID id) {
-  if (SoundManager::Instance) SoundManager::Instance->PlaySE(id);
-}
-void SetText(UiText* t, const std::string& s) {
-  if (t) t->SetText(s);
-}
-void SetActive(engine::GameObject* g, bool on) {
-  if (g) g->SetActive(on);
-}
-std::string Loc(const std::string& key) { return AppManager::Instance ? AppManager::Instance->GetLocalizedStr(key) : key; }
 }  // namespace
 
 std::string CoursesDialogController::StarsText(int32_t stars, int32_t holes) {

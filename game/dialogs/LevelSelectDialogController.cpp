@@ -14,20 +14,11 @@
 #include "game/data/DataManager.h"
 #include "game/dialogs/LevelSelectCellButton.h"
 #include "game/ui/UiGroup.h"
+#include "game/dialogs/DialogHelpers.h"
 
 namespace kelvo {
 
-namespace {
-void PlaySE(SEID id) {
-  if (SoundManager::Instance) SoundManager::Instance->PlaySE(id);
-}
-void SetText(UiText* t, const std::string& s) {
-  if (t) t->SetText(s);
-}
-void SetActive(engine::GameObject* g, bool on) {
-  if (g) g->SetActive(on);
-}
-}  // namespace
+using namespace dialog_util;
 
 std::string LevelSelectDialogController::RangeText(int32_t from, int32_t to) { return fmt::format("{0} - {1}", from, to); }
 

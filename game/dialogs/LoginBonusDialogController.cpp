@@ -7,17 +7,11 @@
 #include "game/core/AppManager.h"
 #include "game/data/DataManager.h"
 #include "game/ui/UiGroup.h"
+#include "game/dialogs/DialogHelpers.h"
 
 namespace kelvo {
 
-namespace {
-void SetActive(engine::GameObject* g, bool on) {
-  if (g && g->activeSelf() != on) g->SetActive(on);
-}
-std::string Loc(const std::string& key) {
-  return AppManager::Instance ? AppManager::Instance->GetLocalizedStr(key) : key;
-}
-}  // namespace
+using namespace dialog_util;
 
 int32_t LoginBonusDialogController::LadderDay(int32_t bonusDay) {
   if (bonusDay < 1) return 1;

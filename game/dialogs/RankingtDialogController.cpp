@@ -15,19 +15,13 @@
 #include "game/data/DataManager.h"
 #include "game/net/MyWebRequest.h"
 #include "game/ui/UiGroup.h"
+#include "game/dialogs/DialogHelpers.h"
 
 namespace kelvo {
 
+using namespace dialog_util;
+
 namespace {
-void PlaySE(SEID id) {
-  if (SoundManager::Instance) SoundManager::Instance->PlaySE(id);
-}
-void SetActive(engine::GameObject* g, bool on) {
-  if (g) g->SetActive(on);
-}
-void SetText(UiText* t, const std::string& s) {
-  if (t) t->SetText(s);
-}
 void SetColor(UiText* t, glm::vec4 c) {
   if (!t) return;
   if (auto* text = t->GetComponent<engine::Text>()) text->color = c;

@@ -282,7 +282,8 @@ class GameController : public engine::Component {
   void OnClickQuit();
   void OnClickNext();
   // A dialog scene over the game screen: touches off, the scene loaded on top, its dialog
-  // shown; `phase` while it is open (none: unchanged). False when the scene is not built here.
+  // shown; `phase` while it is open (none: unchanged). False (and nothing changes) while another
+  // dialog scene is open, or when the scene is not registered (an error: every dialog registers).
   bool OpenDialogScene(const std::string& sceneName, std::optional<GamePhase> phase,
                        std::function<void()> onStartHide = {}, std::function<void()> onHidden = {});
   bool IsDialogSceneOpen() const { return !openDialogScene_.empty(); }

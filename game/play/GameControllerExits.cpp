@@ -179,8 +179,9 @@ bool GameController::OpenDialogScene(const std::string& sceneName, std::optional
     return false;
   }
   if (!engine::SceneManager::IsRegistered(sceneName)) {
-    // The game screen stays as it was, usable.
-    KLOG_INFO("hole", "the dialog '{}' is not available in this build", sceneName);
+    // Every dialog scene registers at start-up; a missing one is a broken build. The game
+    // screen stays as it was, usable.
+    KLOG_ERROR("hole", "cannot open the dialog '{}': its scene is not registered", sceneName);
     return false;
   }
   SetUIRaycasterOnOff(false);

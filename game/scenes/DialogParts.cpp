@@ -58,6 +58,30 @@ engine::RectTransform* ScrollGrid(engine::GameObject* area, engine::ScrollRect**
   return content;
 }
 
+UiButton* PagerButton(engine::GameObject* parent, const char* name, const char* arrow, glm::vec2 anchor,
+                      glm::vec2 pos, UiText** rangeOut) {
+  UiButton* b = MakeButton(parent, name, "", 40, kOrange);
+  PlaceAt(b->gameObject(), anchor, pos, {300, 110});
+  const bool left = anchor.x < 0.5f;
+  UiText* a = Label(b->gameObject(), "Arrow", "", 44, kWhite, {anchor.x, 0.5f}, {left ? 40.f : -40.f, 2}, {60, 80});
+  a->SetText(arrow);
+  *rangeOut = Label(b->gameObject(), "Range", "", 34, kWhite, {0.5f, 0.5f}, {left ? 24.f : -24.f, 0}, {220, 80});
+  Outline(*rangeOut, 2.0f);
+  return b;
+}
+
+UiText* CaptionValueCard(engine::GameObject* panel, const char* name, const char* captionKey, int captionSize,
+                         glm::vec2 cardSize, CardValue value, engine::GameObject** cardOut) {
+  engine::GameObject* card = MakePanel(panel, name, kWhite, "rounded");
+  PlaceAt(card, {0.5f, 1.0f}, {0, -164}, cardSize);
+  UiText* cap = Label(card, "Caption", captionKey, captionSize, kMuted, {0.0f, 0.5f}, {40, 0}, {500, 70},
+                      "NotoSansRegular");
+  Align(cap, engine::TextAnchor::MiddleLeft);
+  UiText* v = Label(card, value.name, "", value.size, kHeader, {1.0f, 0.5f}, {-40, 0}, {value.width, 80});
+  Align(v, engine::TextAnchor::MiddleRight);
+  if (cardOut) *cardOut = card;
+  return v;
+}
 
 LevelSelectCellButton* MakeLevelCell(engine::RectTransform* content) {
   engine::Image* base = engine::ui::CreateImage(content->transform(), "LevelCell", kOpenCell, "rounded");

@@ -1,7 +1,8 @@
 #pragma once
 // Parts the dialog scene builders share: the palette, labels, the dialog frame (canvas, dimmed
 // background, the panel with its title band and close button), a scrolling grid, the padlock
-// mark and the level button (also the hole button of the course dialog).
+// mark, the page buttons of paged lists and the level button (also the hole button of the
+// course dialog).
 #include <memory>
 #include <string>
 
@@ -53,6 +54,19 @@ engine::RectTransform* ScrollGrid(engine::GameObject* area, engine::ScrollRect**
 // The ball pictures ("ball_th_07"), read once from the content folder's ball thumbnails; null
 // when there is none.
 std::shared_ptr<engine::Sprite> BallThumb(const std::string& name);
+// A page button of a paged list ("PrevButton" anchored on the left, "NextButton" on the right):
+// the arrow on its outer side and the range of the page it leads to (`rangeOut`) beside it.
+UiButton* PagerButton(engine::GameObject* parent, const char* name, const char* arrow, glm::vec2 anchor,
+                      glm::vec2 pos, UiText** rangeOut);
+// A white card across the panel under its title band: a caption on the left and a value on the
+// right, which is returned (named `valueName`, `valueSize` high and `valueWidth` wide).
+struct CardValue {
+  const char* name;
+  int size;
+  float width;
+};
+UiText* CaptionValueCard(engine::GameObject* panel, const char* name, const char* captionKey, int captionSize,
+                         glm::vec2 cardSize, CardValue value, engine::GameObject** cardOut = nullptr);
 // One level button (number, stars, best strokes, lock) under the grid content.
 LevelSelectCellButton* MakeLevelCell(engine::RectTransform* content);
 

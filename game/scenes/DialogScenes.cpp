@@ -25,23 +25,6 @@ namespace kelvo {
 
 using namespace dialog_parts;
 
-namespace {
-
-UiButton* PageButton(engine::GameObject* parent, const char* name, const char* arrow, glm::vec2 anchor, glm::vec2 pos,
-                     UiText** rangeOut) {
-  UiButton* b = MakeButton(parent, name, "", 40, kOrange);
-  PlaceAt(b->gameObject(), anchor, pos, {300, 110});
-  UiText* a = Label(b->gameObject(), "Arrow", "", 44, kWhite, {anchor.x, 0.5f}, {anchor.x < 0.5f ? 40.f : -40.f, 2},
-                    {60, 80});
-  a->SetText(arrow);
-  *rangeOut = Label(b->gameObject(), "Range", "", 34, kWhite, {0.5f, 0.5f}, {anchor.x < 0.5f ? 24.f : -24.f, 0},
-                    {220, 80});
-  Outline(*rangeOut, 2.0f);
-  return b;
-}
-
-}  // namespace
-
 void BuildLevelSelectScene(engine::Scene& /*scene*/) {
   engine::GameObject* panel = nullptr;
   const glm::vec2 size{1000, 1560};
@@ -79,8 +62,8 @@ void BuildLevelSelectScene(engine::Scene& /*scene*/) {
   dlg->makeCell = MakeLevelCell;
 
   // Page buttons under the grid.
-  UiButton* prev = PageButton(panel, "PrevButton", "\u25C0", {0.0f, 0.0f}, {40, 34}, &dlg->textPrevPageRange);
-  UiButton* next = PageButton(panel, "NextButton", "\u25B6", {1.0f, 0.0f}, {-40, 34}, &dlg->textNextPageRange);
+  UiButton* prev = PagerButton(panel, "PrevButton", "\u25C0", {0.0f, 0.0f}, {40, 34}, &dlg->textPrevPageRange);
+  UiButton* next = PagerButton(panel, "NextButton", "\u25B6", {1.0f, 0.0f}, {-40, 34}, &dlg->textNextPageRange);
   dlg->buttonPrev = prev;
   dlg->buttonNext = next;
   dlg->objPrevButton = prev->gameObject();
@@ -134,13 +117,7 @@ void BuildBallSelectScene(engine::Scene& /*scene*/) {
   engine::GameObject* panel = nullptr;
   const glm::vec2 size{1000, 1560};
   auto* dlg = DialogFrame<BallSelectDialogController>("BallSelectDialog", size, "BallSelect_Title", &panel);
-  engine::GameObject* rateCard = MakePanel(panel, "RateCard", kWhite, "rounded");
-  PlaceAt(rateCard, {0.5f, 1.0f}, {0, -164}, {size.x - 60, 104});
-  UiText* rateCap = Label(rateCard, "RateCaption", "BallAcquisition", 36, kMuted, {0.0f, 0.5f}, {40, 0}, {500, 70},
-                          "NotoSansRegular");
-  Align(rateCap, engine::TextAnchor::MiddleLeft);
-  dlg->textCorrectionRate = Label(rateCard, "Rate", "", 52, kHeader, {1.0f, 0.5f}, {-40, 0}, {320, 80});
-  Align(dlg->textCorrectionRate, engine::TextAnchor::MiddleRight);
+  dlg->textCorrectionRate = CaptionValueCard(panel, "RateCard", "BallAcquisition", 36, {size.x - 60, 104}, {"Rate", 52, 320});
   engine::GameObject* area = MakeChild(panel, "GridArea");
   Stretch(area, 30, 30, 30, 290);
   dlg->contentCell = ScrollGrid(area, &dlg->rectScrollView);

@@ -154,14 +154,10 @@ void BuildAchievementScene(engine::Scene& /*scene*/) {
   engine::GameObject* panel = nullptr;
   const glm::vec2 size{1000, 1560};
   auto* dlg = DialogFrame<AchievementDialogController>("AchievementDialog", size, "Achievement_Title", &panel);
-  engine::GameObject* tickets = MakePanel(panel, "Tickets", kWhite, "rounded");
-  PlaceAt(tickets, {0.5f, 1.0f}, {0, -164}, {size.x - 60, 96});
-  UiText* cap = Label(tickets, "Caption", "Achievement_Tickets", 32, kMuted, {0.0f, 0.5f}, {40, 0}, {500, 70},
-                      "NotoSansRegular");
-  Align(cap, engine::TextAnchor::MiddleLeft);
+  engine::GameObject* tickets = nullptr;
+  dlg->textTickets = CaptionValueCard(panel, "Tickets", "Achievement_Tickets", 32, {size.x - 60, 96}, {"Count", 48, 170},
+                                      &tickets);
   TicketMark(tickets, {1.0f, 0.5f}, {-230, 0}, 70);
-  dlg->textTickets = Label(tickets, "Count", "", 48, kHeader, {1.0f, 0.5f}, {-40, 0}, {170, 80});
-  Align(dlg->textTickets, engine::TextAnchor::MiddleRight);
   engine::GameObject* area = MakeChild(panel, "ListArea");
   Stretch(area, 30, 30, 30, 280);
   dlg->contentCell = ScrollGrid(area, &dlg->rectScrollView);

@@ -72,12 +72,22 @@ struct TileIcon {
   float angle = 0.0f;
 };
 
-// One tile of the menu grid: a coloured rounded button with its picture and a caption.
+// One tile of the menu grid: a coloured rounded button with its picture and a caption. The
+// press and disabled colours tint the whole tile (picture, caption, marks), not only its
+// background.
 UiButton* MenuTile(engine::GameObject* grid, const std::string& name, const std::string& key, TileIcon pic,
                    glm::vec4 color, int column, int row, std::function<void()> onClick) {
   const glm::vec2 box{234, 184};
   const glm::vec2 pos{-372.0f + float(column) * 248.0f, 100.0f - float(row) * 200.0f};
-  UiButton* b = Button(grid, name, "", 40, color, {0.5f, 0.5f}, pos, box, std::move(onClick));
+  engine::GameObject* tile = MakePanel(grid, name, color, "rounded");
+  auto* press = tile->AddComponent<MultiImageButton>();
+  press->targetGraphic = ImageOf(tile);
+  // Greyed when it does not react; its group gives the fading (a locked tile is at 0.6).
+  press->colors.disabledColor = {0.78f, 0.78f, 0.78f, 1.0f};
+  UiButton* b = tile->AddComponent<UiButton>();
+  PlaceCentred(tile, {0.5f, 0.5f}, pos, box);
+  tile->AddComponent<ButtonPressScalingAnimation>();
+  b->onClick = std::move(onClick);
   if (*pic.sprite) {
     engine::GameObject* icon = Panel(b->gameObject(), "Icon", kWhite, pic.sprite);
     PlaceAt(icon, {0.5f, 1.0f}, {0, -22}, {74, 74});
@@ -214,6 +224,27 @@ void BuildTitleScene(engine::Scene& /*scene*/) {
   ctl->textServerMessage = Label(msg, "Text", "", 36, "NotoSansBold", kInk);
   Stretch(ctl->textServerMessage->gameObject(), 24, 6, 24, 6);
   msg->SetActive(false);
+
+  // The promotion ribbon between the message and the status bar, with a twinkling star at
+  // each end; the title pops it in shortly after the start.
+  engine::GameObject* promo = Panel(overlay, "PromoAnime", {0.95f, 0.3f, 0.35f, 0.95f});
+  PlaceCentred(promo, {0.5f, 1.0f}, {0, -660}, {560, 90});
+  UiText* promoText = Label(promo, "Text", "Title_Promo", 40, "NotoSansBold", kWhite);
+  Stretch(promoText->gameObject(), 70, 6, 70, 6);
+  promoText->resizeTextForBestFit = true;
+  Outline(promoText, 2.0f);
+  for (float x : {34.0f, 526.0f}) {
+    UiText* star = Label(promo, "Star", "", 48, "NotoSansBold", kGold);
+    star->SetText("\u2605");
+    PlaceCentred(star->gameObject(), {0.0f, 0.5f}, {x - 30, 0}, {60, 60});
+    star->gameObject()->AddComponent<engine::CanvasGroup>();
+    auto* blink = star->gameObject()->AddComponent<Blinking>();
+    blink->fromAlpha = 1.0f;
+    blink->toAlpha = 0.25f;
+    blink->during = 0.7f;
+  }
+  promo->SetActive(false);
+  ctl->objPromoAnime = promo;
 
   // Left: the ticket gift (a ring fills while it waits). Right: the trial offers.
   ctl->buttonTicketGift = Button(overlay, "TicketGiftButton", "", 30, {0.93f, 0.3f, 0.45f, 1}, {0.0f, 1.0f},

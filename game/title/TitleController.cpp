@@ -25,29 +25,26 @@
 #include "game/play/TicketButtonArea.h"
 #include "game/ui/DialogBaseController.h"
 #include "game/ui/UiGroup.h"
+#include "game/dialogs/DialogHelpers.h"
 
 namespace kelvo {
+
+using namespace dialog_util;
 
 namespace {
 
 DataManager* DM() { return DataManager::Instance; }
 AppManager* App() { return AppManager::Instance; }
 
-std::string Loc(const std::string& key) { return App() ? App()->GetLocalizedStr(key) : key; }
-
-void SetText(UiText* t, const std::string& s) {
-  if (t && t->text != s) t->SetText(s);
-}
-
-void SetActive(engine::GameObject* g, bool on) {
-  if (g && g->activeSelf() != on) g->SetActive(on);
-}
-
 void SetButtonShown(UiButton* b, bool on) {
   if (b) SetActive(b->gameObject(), on);
 }
 
 constexpr float kOverlayFadeSeconds = 0.4f;
+// The promotion ribbon: its pop-in, and its bob (height and time of one way).
+constexpr float kPromoPopSeconds = 0.5f;
+constexpr float kPromoBob = 14.0f;
+constexpr float kPromoBobSeconds = 1.2f;
 constexpr int kMissionUnlockLevel = 50;
 
 }  // namespace
@@ -143,11 +140,35 @@ void TitleController::ReloadWebConfig() {
 void TitleController::AfterStartDelay() {
   ReloadWebConfig();
   RewardOffers();
+  ShowPromoAnime();
   if (AdsManager* ads = AdsManager::Instance) {
     ads->ShowBanner();
     ads->LoadOpenAd();
   }
   if (App()) App()->SetUserPropertyRewardUsingUser(DM() ? DM()->NumRewardedAdsUsed : 0);
+}
+
+// Pops the ribbon in (0 to full size over 0.5 s, overshooting), then lets it bob gently for as
+// long as the title is shown. Nothing when it is already up.
+void TitleController::ShowPromoAnime() {
+  if (!objPromoAnime || objPromoAnime->activeSelf()) return;
+  engine::Transform* t = objPromoAnime->transform();
+  const glm::vec3 rest = t->localPosition();
+  t->SetLocalScale(glm::vec3(0.0f));
+  objPromoAnime->SetActive(true);
+  engine::Ref<TitleController> self(this);
+  Track(engine::Tweens::Scale(t, glm::vec3(1.0f), kPromoPopSeconds)
+            .SetEase(engine::Ease::OutBack)
+            .SetRealtime(true)
+            .OnComplete([self, rest] {
+              TitleController* me = self.Get();
+              if (!me || !me->objPromoAnime) return;
+              me->Track(engine::Tweens::MoveLocal(me->objPromoAnime->transform(), rest + glm::vec3(0, kPromoBob, 0),
+                                                  kPromoBobSeconds)
+                            .SetEase(engine::Ease::InOutSine)
+                            .SetLoops(-1, engine::LoopType::PingPong)
+                            .SetRealtime(true));
+            }));
 }
 
 void TitleController::Update() {
@@ -477,7 +498,8 @@ void TitleController::FadeOverlays(bool show) {
 void TitleController::OpenDialog(Dialog d) {
   const std::string name = SceneNameOf(d);
   if (!engine::SceneManager::IsRegistered(name)) {
-    KLOG_INFO("title", "'{}' is not part of this build", name);
+    // Every title dialog registers its scene at start-up; a missing one is a broken build.
+    KLOG_ERROR("title", "cannot open the dialog '{}': its scene is not registered", name);
     return;
   }
   SetInputOn(false);

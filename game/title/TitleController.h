@@ -71,6 +71,8 @@ class TitleController : public engine::Component {
   UiText* textAchievementBadge = nullptr;
   UiGroup* canvGpAchievementButton = nullptr;
   engine::GameObject* objServerMessage = nullptr;
+  // The promotion ribbon: hidden until shortly after the start, then popped in and bobbing.
+  engine::GameObject* objPromoAnime = nullptr;
   UiText* textServerMessage = nullptr;
 
   UiButton* buttonPlay = nullptr;  // level select
@@ -221,6 +223,7 @@ class TitleController : public engine::Component {
   engine::Task LoginBonusTask();
   engine::Task ServerMessageTask(bool shownBefore);
   void AfterStartDelay();
+  void ShowPromoAnime();
   // Keeps the handle of a running tween (cancelled on destruction); finished ones are dropped.
   void Track(engine::TweenHandle h);
   void ReloadWebConfig();

@@ -19,21 +19,16 @@
 #include "game/title/TitleController.h"
 #include "game/ui/CommonWidgets.h"
 #include "game/ui/UiGroup.h"
+#include "game/dialogs/DialogHelpers.h"
 
 namespace kelvo {
+
+using namespace dialog_util;
 
 namespace {
 
 DataManager* DM() { return DataManager::Instance; }
 AppManager* App() { return AppManager::Instance; }
-
-void SetText(UiText* t, const std::string& s) {
-  if (t && t->text != s) t->SetText(s);
-}
-
-void SetActive(engine::GameObject* g, bool on) {
-  if (g && g->activeSelf() != on) g->SetActive(on);
-}
 
 constexpr int32_t kGiftTickets = 3;
 constexpr int kGiftVideoRetries = 2;  // one more try after 1 s, and another 1 s after that

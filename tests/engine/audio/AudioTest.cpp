@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 
@@ -98,6 +100,37 @@ TEST(SdlMixerAudio, DecodesOggThroughTheDummyDriver) {
   auto* src = engine::GameObject::Create("p")->AddComponent<engine::AudioSource>();
   src->clip = clip;
   src->Play();
+  EXPECT_TRUE(src->isPlaying());
+  src->Stop();
+  EXPECT_FALSE(src->isPlaying());
+}
+
+// World 9's track is the one MP3 of the game: SDL2_mixer decodes it whole (a loop of some
+// seconds like the other world tracks), and it keeps playing as a looped track does while the
+// mixer's own thread consumes it.
+TEST(SdlMixerAudio, DecodesAndPlaysTheWorldNineMp3) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const std::string path = kSounds + "/world/World9_BGM.mp3";
+  ASSERT_EQ(engine::ReadSoundFileInfo(path).kind, engine::SoundFileKind::Mp3);
+  engine::Engine e;
+  auto* audio = e.AddSubsystem<engine::AudioSystem>(false);
+  if (audio->isNull()) GTEST_SKIP() << "SDL2_mixer could not open even the dummy driver";
+  auto clip = engine::AudioClip::Load(path);
+  ASSERT_TRUE(clip) << "not read as a sound file";
+  ASSERT_TRUE(clip->loaded()) << "SDL2_mixer did not decode the MP3";
+  EXPECT_GT(clip->length(), 10.0f);
+  EXPECT_LT(clip->length(), 600.0f);
+  auto* src = engine::GameObject::Create("world9")->AddComponent<engine::AudioSource>();
+  src->clip = clip;
+  src->loop = true;
+  src->Play();
+  ASSERT_TRUE(src->isPlaying());
+  ASSERT_EQ(audio->CountPlays("World9_BGM"), 1);
+  // Half a second of real mixing later it is still going.
+  for (int i = 0; i < 30; ++i) {
+    e.Step(1.0f / 60.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(16));
+  }
   EXPECT_TRUE(src->isPlaying());
   src->Stop();
   EXPECT_FALSE(src->isPlaying());

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,8 +15,10 @@
 namespace kelvo::test {
 
 // `scriptFile` is relative to the source tree; `args` are the test's own fixed arguments
-// (never outside input), `tag` names the scratch folder.
-inline void PlayScriptHeadless(const std::string& scriptFile, const std::string& args, const std::string& tag) {
+// (never outside input), `tag` names the scratch folder. With `fixture`, the data folder is
+// first made by `kelvo-data fixture` with those arguments (the test must depend on kelvo-data).
+inline void PlayScriptHeadless(const std::string& scriptFile, const std::string& args, const std::string& tag,
+                               const std::string& fixture = "") {
   const auto dir = std::filesystem::temp_directory_path() / ("kelvo_" + tag + "_" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
@@ -26,6 +29,12 @@ inline void PlayScriptHeadless(const std::string& scriptFile, const std::string&
     std::ofstream out(script);
     for (std::string line; std::getline(in, line);)
       if (line.rfind("screenshot", 0) != 0) out << line << "\n";
+  }
+  if (!fixture.empty()) {
+    const std::string make = "'" + std::string(KELVO_BINARY_DIR) + "/tools/kelvo-data/kelvo-data' fixture --data-dir '" +
+                             (dir / "data").string() + "' --content-dir '" + std::string(KELVO_SOURCE_DIR) +
+                             "/content' " + fixture + " 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
   }
   const std::string cmd = "'" + std::string(KELVO_BINARY_DIR) + "/app/kelvoshot' --headless " + args + " --data-dir '" +
                           (dir / "data").string() + "' --content-dir '" + std::string(KELVO_SOURCE_DIR) +

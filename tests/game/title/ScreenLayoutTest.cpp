@@ -11,6 +11,7 @@
 #include "engine/render/Screen.h"
 #include "engine/platform/OpenUrl.h"
 #include "game/dialogs/SettingDialogController.h"
+#include "game/net/WebRequestData.h"
 #include "game/ui/DialogBaseController.h"
 
 namespace kelvo::test {
@@ -25,14 +26,15 @@ const WindowShape kShapes[] = {{"540x960", 540, 960}, {"540x1200", 540, 1200}, {
 
 class ScreenLayout;
 
-// One screen: how to bring it up from the title, the scene that holds it, and the objects that
-// count as panels besides a dialog's own panel (inner confirm or choice panels). A row whose
-// scene is not part of this build is skipped.
+// One screen: how to bring it up from the title, the scene that holds it, the objects that
+// count as panels besides a dialog's own panel (inner confirm or choice panels), and what to
+// set up before the title opens.
 struct ScreenRow {
   const char* name;
   const char* scene;  // "" for the title itself
   std::function<void(ScreenLayout&)> open;
   std::vector<std::string> extraPanels;
+  std::function<void(ScreenLayout&)> prepare = {};
 };
 
 class ScreenLayout : public TitleFixture,
@@ -53,13 +55,16 @@ class ScreenLayout : public TitleFixture,
 
  public:
   using TitleFixture::title;
+  using TitleFixture::dm;
   using TitleFixture::Seconds;
+  using TitleFixture::ShopServerAnswers;
   // Everything the title can show at once: the optional buttons, a long server message, the
   // badge and the lock.
   void ShowEveryTitlePart() {
     for (UiButton* b : {title->buttonFreeTicket, title->buttonPrivacy, title->buttonTrialShotSupport})
       if (b) b->gameObject()->SetActive(true);
     if (title->objServerMessage) title->objServerMessage->SetActive(true);
+    if (title->objPromoAnime) title->objPromoAnime->SetActive(true);
     if (title->textServerMessage) title->textServerMessage->SetText("Weekly tournament 12 is open: play now!");
     if (title->objAchievementBadge) title->objAchievementBadge->SetActive(true);
     if (title->textAchievementBadge) title->textAchievementBadge->SetText("3");
@@ -132,6 +137,35 @@ const std::vector<ScreenRow>& Screens() {
       {"Hint", "Hint", [](ScreenLayout& t) { t.OpenDialogBy([&t] { t.title->OnClickHint(); }, "Hint"); }, {}},
       {"CannotPlay", "CannotPlay",
        [](ScreenLayout& t) { t.OpenDialogBy([&t] { t.title->ShowCannotPlay(); }, "CannotPlay"); }, {}},
+      {"MissionList", "MissionList",
+       [](ScreenLayout& t) { t.OpenDialogBy([&t] { t.title->OnClickMissions(); }, "MissionList"); }, {},
+       [](ScreenLayout& t) {
+         // Three missions of the day, one of them with a ball to play it with.
+         t.dm->AddNewBall(5);
+         t.dm->missionListRequest = [](int32_t, int32_t, std::function<void(const WebRequestData*)> cb) {
+           WebRequestData r;
+           r.errcd = 0;
+           r.resultcsv = {"11,-1,12,2,0,2", "12,-1,25,3,5,3", "13,-1,40,2,0,1"};
+           cb(&r);
+         };
+       }},
+      {"AchievementDialog", "AchievementDialog",
+       [](ScreenLayout& t) { t.OpenDialogBy([&t] { t.title->OnClickAchievements(); }, "AchievementDialog"); }, {}},
+      {"LoginBonusDialog", "LoginBonusDialog",
+       // The fourth login-bonus day: days before it received, the last day's bigger cell.
+       [](ScreenLayout& t) { t.OpenDialogBy([] {}, "LoginBonusDialog"); }, {},
+       [](ScreenLayout& t) {
+         t.dm->playerData.loginBonusDayCnt = 3;
+         t.dm->playerData.DtLastLoginDate = engine::Clock::Today().AddDays(-1);
+         t.dm->playerData.DtLastLoginBonus = engine::Clock::Today().AddDays(-2);
+         t.dm->AddLoginDays();
+       }},
+      {"Shop", "Shop",
+       [](ScreenLayout& t) {
+         t.ShopServerAnswers();
+         t.OpenDialogBy([&t] { t.title->OnClickShop(); }, "Shop");
+       },
+       {}},
   };
   return rows;
 }
@@ -140,6 +174,9 @@ TEST_P(ScreenLayout, ButtonsAndTextsStayOnScreenInTheirPanelsWithoutOverlap) {
   const ScreenRow& row = Screens()[size_t(std::get<1>(GetParam()))];
   if (*row.scene && !engine::SceneManager::IsRegistered(row.scene)) GTEST_SKIP() << row.scene << " not built";
   OpenLevels(60);
+  // Stars on the levels (the login bonus needs five).
+  for (int i = 0; i < 3; ++i) dm->ClearLevel(i, 3, 2);
+  if (row.prepare) row.prepare(*this);
   OpenTitle();
   Seconds(1.5f);
   row.open(*this);

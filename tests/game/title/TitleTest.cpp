@@ -7,6 +7,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ads/ConsentForm.h"
@@ -147,8 +148,35 @@ TEST_F(TitleFixture, FreeTicketBannerNeedsFiveLevelsRewardsOnAndVideosLeft) {
   }
 }
 
+// The promotion ribbon is hidden at first, pops in 1.1 s after the start and then bobs; its
+// stars twinkle; the menu tiles tint all their parts when disabled.
+TEST_F(TitleFixture, PromotionPopsInAfterTheStartAndTilesTintAsAWhole) {
+  OpenTitle();
+  ASSERT_NE(title->objPromoAnime, nullptr);
+  EXPECT_FALSE(title->objPromoAnime->activeSelf());
+  Seconds(1.2f);
+  ASSERT_TRUE(title->objPromoAnime->activeSelf());
+  Seconds(0.6f);
+  EXPECT_NEAR(title->objPromoAnime->transform()->localScale().x, 1.0f, 1e-3);
+  const float y0 = title->objPromoAnime->transform()->localPosition().y;
+  Seconds(0.6f);
+  EXPECT_GT(std::abs(title->objPromoAnime->transform()->localPosition().y - y0), 3.0f) << "it bobs";
+  std::vector<float> starAlphas;
+  for (auto* g : title->objPromoAnime->GetComponentsInChildren<engine::CanvasGroup>()) starAlphas.push_back(g->alpha);
+  ASSERT_EQ(starAlphas.size(), 2u);
+  EXPECT_LT(starAlphas[0], 1.0f) << "the stars twinkle";
+
+  // Missions are locked below level 51: the tile and all its parts take the disabled tint.
+  auto* tile = title->buttonMissions->GetComponent<engine::Button>();
+  ASSERT_NE(tile, nullptr);
+  Seconds(0.2f);
+  for (auto* g : title->buttonMissions->gameObject()->GetComponentsInChildren<engine::Graphic>())
+    EXPECT_EQ(g->tint, tile->colors.disabledColor * tile->colors.colorMultiplier) << g->gameObject()->name;
+}
+
 TEST_F(TitleFixture, BannerOpensTheShopWhoseThreeVideosGiveThreeTicketsEach) {
   OpenLevels(5);
+  ShopServerAnswers();
   OpenTitle();
   Seconds(0.2f);
   ASSERT_TRUE(Active(title->buttonFreeTicket));
@@ -171,12 +199,34 @@ TEST_F(TitleFixture, BannerOpensTheShopWhoseThreeVideosGiveThreeTicketsEach) {
     RewardedReady(true);
   }
   EXPECT_FALSE(Active(shop->buttonFreeTicketVideo));
+  EXPECT_EQ(shop->textUserID->text, "ID: 4242");
   shop->buttonClose->Press();
   ASSERT_TRUE(e.RunUntil([] { return engine::SceneManager::GetSceneByName("Shop") == nullptr; }, 2.0f));
   EXPECT_EQ(AppManager::currentGamePhase, GamePhase::Title);
   EXPECT_FALSE(Active(title->buttonFreeTicket));  // no videos left today
   EXPECT_EQ(title->ticketArea->shownCount(), tickets + 9);
   EXPECT_TRUE(title->IsInputOn());
+}
+
+// Opening the shop runs the start-up identity again; a server that does not answer (or no user
+// id) makes the shop say so and close, back to the title.
+TEST_F(TitleFixture, ShopRetriesTheIdentityAndClosesWithoutAServer) {
+  OpenTitle();
+  Seconds(0.2f);
+  int identityRuns = 0;
+  auto& frame = AppFrame::Get();
+  const auto real = frame.CreateUserIDorSendLoginLog;
+  frame.CreateUserIDorSendLoginLog = [&identityRuns, real] {
+    ++identityRuns;
+    if (real) real();
+  };
+  ASSERT_TRUE(title->buttonShop->Press());
+  ASSERT_TRUE(e.RunUntil([] { return engine::SceneManager::GetSceneByName("Shop") != nullptr; }, 2.0f));
+  ASSERT_TRUE(e.RunUntil([] { return engine::SceneManager::GetSceneByName("Shop") == nullptr; }, 4.0f));
+  EXPECT_EQ(identityRuns, 1);
+  EXPECT_EQ(Message(), app->GetLocalizedStr("ServerError"));
+  EXPECT_EQ(AppManager::currentGamePhase, GamePhase::Title);
+  frame.CreateUserIDorSendLoginLog = real;
 }
 
 // ---- ticket gift -------------------------------------------------------------------------------
