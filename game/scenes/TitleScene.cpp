@@ -228,9 +228,9 @@ void BuildTitleScene(engine::Scene& /*scene*/) {
   // The promotion ribbon between the message and the status bar, with a twinkling star at
   // each end; the title pops it in shortly after the start.
   engine::GameObject* promo = Panel(overlay, "PromoAnime", {0.95f, 0.3f, 0.35f, 0.95f});
-  PlaceCentred(promo, {0.5f, 1.0f}, {0, -660}, {560, 90});
+  PlaceCentred(promo, {0.5f, 1.0f}, {0, -712}, {560, 80});
   UiText* promoText = Label(promo, "Text", "Title_Promo", 40, "NotoSansBold", kWhite);
-  Stretch(promoText->gameObject(), 70, 6, 70, 6);
+  Stretch(promoText->gameObject(), 64, 4, 64, 4);
   promoText->resizeTextForBestFit = true;
   Outline(promoText, 2.0f);
   for (float x : {34.0f, 526.0f}) {
