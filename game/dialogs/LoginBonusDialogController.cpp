@@ -23,6 +23,7 @@ void LoginBonusDialogController::DoStartDialog() {
   DataManager* dm = DataManager::Instance;
   bonusDay_ = dm ? dm->dailyLoginDays : 0;
   today_ = LadderDay(bonusDay_);
+  goldToday_ = GoldTicketToday();
   if (buttonReceive) {
     buttonReceive->onClick = [this] { OnClickReceive(); };
     buttonReceive->interactable = true;
@@ -38,8 +39,16 @@ void LoginBonusDialogController::Draw() {
     SetActive(c.objToday, d == today_);
     SetActive(c.objReceived, d < today_ || (received && d == today_));
   }
-  if (textMessage)
-    textMessage->SetText(FormatLocalized(Loc("LoginBonus_Today"), {std::to_string(RewardOfBonusDay(bonusDay_))}));
+  if (textMessage) {
+    const char* key = goldToday_ ? "LoginBonus_TodayGold" : "LoginBonus_Today";
+    textMessage->SetText(FormatLocalized(Loc(key), {std::to_string(RewardOfBonusDay(bonusDay_))}));
+  }
+}
+
+bool LoginBonusDialogController::GoldTicketToday() const {
+  DataManager* dm = DataManager::Instance;
+  // A gold ticket already held (owned or running) is not replaced.
+  return dm && GivesGoldTicket(bonusDay_) && !dm->HaveGoldTicket();
 }
 
 void LoginBonusDialogController::OnClickReceive() {
@@ -50,10 +59,12 @@ void LoginBonusDialogController::OnClickReceive() {
   if (SoundManager::Instance) SoundManager::Instance->PlaySE(SEID::ButtonOn);
   if (dm->dailyLoginDays > 0) {
     const int32_t tickets = RewardOfBonusDay(dm->dailyLoginDays);
+    const bool gold = goldToday_;
     dm->AddTicketFree(tickets);
+    if (gold) dm->SetGoldTicket();
     // Stores the day as given and saves the record with the tickets.
     dm->SaveLoginBonusDateAndDays();
-    KLOG_INFO("loginbonus", "login bonus day {} given: {} tickets", bonusDay_, tickets);
+    KLOG_INFO("loginbonus", "login bonus day {} given: {} tickets{}", bonusDay_, tickets, gold ? " and a gold ticket" : "");
   }
   Draw();
   HideDialog();

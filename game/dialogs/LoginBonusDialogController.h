@@ -2,7 +2,8 @@
 // LoginBonusDialogController: the daily login bonus (scene "LoginBonusDialog"), opened by the
 // title once on each new login day from 5 total stars on. It shows a ladder of seven days of
 // ticket rewards with today's day marked; the receive button grants today's tickets, stores the
-// day as given and closes. After day 7 the ladder starts again at day 1.
+// day as given and closes. Day 7 also gives a gold ticket (30 minutes of free redos once
+// started) to a player who holds none. After day 7 the ladder starts again at day 1.
 #include <array>
 #include <cstdint>
 
@@ -21,6 +22,8 @@ class LoginBonusDialogController : public DialogBaseController {
   // The ladder's day (1 to 7) of the n-th login-bonus day (n from 1).
   static int32_t LadderDay(int32_t bonusDay);
   static int32_t RewardOfBonusDay(int32_t bonusDay) { return kRewardTickets[size_t(LadderDay(bonusDay) - 1)]; }
+  // Whether the n-th login-bonus day is the ladder's gold-ticket day.
+  static bool GivesGoldTicket(int32_t bonusDay) { return LadderDay(bonusDay) == kDays; }
 
   struct DayCell {
     engine::GameObject* root = nullptr;
@@ -30,6 +33,7 @@ class LoginBonusDialogController : public DialogBaseController {
     UiText* textReward = nullptr;
   };
   std::array<DayCell, kDays> days{};
+  engine::GameObject* objGoldTicket = nullptr;  // the gold card on day 7
   UiText* textMessage = nullptr;
   UiButton* buttonReceive = nullptr;
   UiButton* buttonClose = nullptr;  // closing also receives today's tickets
@@ -38,6 +42,8 @@ class LoginBonusDialogController : public DialogBaseController {
   void DoStartDialog() override;
   void Draw() override;
   void OnClickReceive();
+  // Whether today's bonus includes the gold ticket (day 7, none held when the dialog opened).
+  bool goldTicketToday() const { return goldToday_; }
 
   // The day the dialog gives (1 to 7 of the ladder) and its tickets.
   int32_t todayLadderDay() const { return today_; }
@@ -45,6 +51,8 @@ class LoginBonusDialogController : public DialogBaseController {
  private:
   int32_t today_ = 1;
   int32_t bonusDay_ = 0;
+  bool goldToday_ = false;
+  bool GoldTicketToday() const;
 };
 
 }  // namespace kelvo

@@ -187,8 +187,17 @@ void BuildLoginBonusScene(engine::Scene& /*scene*/) {
     c.root = cell;
     UiText* day = Label(cell, "Day", "", 32, kHeader, {0.5f, 1.0f}, {0, -12}, {w - 10, 50});
     c.textDay = day;
-    TicketMark(cell, {0.5f, 0.5f}, {0, 4}, last ? 130.0f : 100.0f);
-    c.textReward = Label(cell, "Reward", "", 44, kInk, {0.5f, 0.0f}, {0, 14}, {w - 10, 64});
+    // Day 7: its tickets on the left, the gold ticket on the right.
+    const float markX = last ? -100.0f : 0.0f;
+    TicketMark(cell, {0.5f, 0.5f}, {markX, 4}, last ? 130.0f : 100.0f);
+    c.textReward = Label(cell, "Reward", "", 44, kInk, {0.5f, 0.0f}, {markX, 14}, {last ? 200.0f : w - 10, 64});
+    if (last) {
+      engine::GameObject* gold = MakePanel(cell, "GoldTicket", kGold, "rounded");
+      PlaceAt(gold, {0.5f, 0.5f}, {105, -12}, {190, 110});
+      UiText* goldText = Label(gold, "Text", "Redo_GoldTicket", 30, kInk, {0.5f, 0.5f}, {0, 0}, {176, 96});
+      goldText->resizeTextForBestFit = true;
+      dlg->objGoldTicket = gold;
+    }
     engine::GameObject* today = MakePanel(cell, "Today", kOrange, "roundedOutline");
     Stretch(today, -8, -8, -8, -8);
     if (auto* img = today->GetComponent<engine::Image>()) img->borderScale = 1.6f;

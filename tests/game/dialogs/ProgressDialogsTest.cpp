@@ -207,11 +207,52 @@ TEST_F(ProgressDialogs, LoginBonusOpensOncePerLoginDay) {
   EXPECT_EQ(dm->GetNumOfTickets(), before + 1);
 }
 
+// The seventh login-bonus day gives its tickets and a gold ticket; a player who already holds
+// one (owned or running) keeps it as it is and gets the tickets only.
+TEST_F(ProgressDialogs, DaySevenAlsoGivesAGoldTicketUnlessOneIsHeld) {
+  ThreeStars(2);
+  for (int held : {0, 1, 2}) {
+    SCOPED_TRACE(held);
+    dm->playerData.flagGoldTicket = 0;
+    if (held >= 1) dm->SetGoldTicket();
+    if (held == 2) {
+      dm->UseGoldTicket();
+      dm->playerData.remainingSecGoldTicket = 600.0f;
+    }
+    dm->playerData.loginBonusDayCnt = 6;
+    dm->playerData.DtLastLoginDate = engine::Clock::Today().AddDays(-1);
+    dm->playerData.DtLastLoginBonus = engine::Clock::Today().AddDays(-2);
+    dm->AddLoginDays();
+    const int32_t before = dm->GetNumOfTickets();
+    if (held == 0) OpenTitle();
+    else title->CheckLoginBonus();
+    auto* d = WaitOpen<LoginBonusDialogController>(kLoginBonusSceneName);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->todayLadderDay(), 7);
+    EXPECT_TRUE(Shown(d->objGoldTicket));
+    EXPECT_EQ(d->goldTicketToday(), held == 0);
+    EXPECT_EQ(Text(d->textMessage), FormatLocalized(app->GetLocalizedStr(held == 0 ? "LoginBonus_TodayGold" : "LoginBonus_Today"),
+                                                    {"5"}));
+    ASSERT_TRUE(d->buttonReceive->Press());
+    EXPECT_EQ(dm->GetNumOfTickets(), before + 5);
+    EXPECT_EQ(dm->playerData.flagGoldTicket, held == 0 ? 1 : held);
+    // A running ticket keeps its own time (less what ran meanwhile); a new or owned one has 30 minutes.
+    if (held == 2) EXPECT_NEAR(dm->playerData.remainingSecGoldTicket, 595.0f, 6.0f);
+    else EXPECT_FLOAT_EQ(dm->playerData.remainingSecGoldTicket, 1800.0f);
+    ASSERT_TRUE(e.RunUntil([this] { return AppManager::currentGamePhase == GamePhase::Title; }, 3.0f));
+    ASSERT_TRUE(e.RunUntil([] { return engine::SceneManager::GetSceneByName(kLoginBonusSceneName) == nullptr; }, 3.0f));
+  }
+}
+
 TEST(LoginBonusLadder, DaysRepeatAfterSeven) {
   const std::vector<std::pair<int32_t, int32_t>> cases = {{0, 1}, {1, 1}, {2, 2}, {7, 7}, {8, 1}, {14, 7}, {15, 1}};
   for (const auto& [n, day] : cases) EXPECT_EQ(LoginBonusDialogController::LadderDay(n), day) << n;
   EXPECT_EQ(LoginBonusDialogController::RewardOfBonusDay(7), 5);
   EXPECT_EQ(LoginBonusDialogController::RewardOfBonusDay(10), 2);
+  EXPECT_TRUE(LoginBonusDialogController::GivesGoldTicket(7));
+  EXPECT_TRUE(LoginBonusDialogController::GivesGoldTicket(14));
+  EXPECT_FALSE(LoginBonusDialogController::GivesGoldTicket(6));
+  EXPECT_FALSE(LoginBonusDialogController::GivesGoldTicket(8));
 }
 
 }  // namespace

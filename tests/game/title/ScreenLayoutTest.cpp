@@ -152,10 +152,11 @@ const std::vector<ScreenRow>& Screens() {
       {"AchievementDialog", "AchievementDialog",
        [](ScreenLayout& t) { t.OpenDialogBy([&t] { t.title->OnClickAchievements(); }, "AchievementDialog"); }, {}},
       {"LoginBonusDialog", "LoginBonusDialog",
-       // The fourth login-bonus day: days before it received, the last day's bigger cell.
+       // The seventh login-bonus day: the days before it received, today's the wide cell with
+       // the gold ticket.
        [](ScreenLayout& t) { t.OpenDialogBy([] {}, "LoginBonusDialog"); }, {},
        [](ScreenLayout& t) {
-         t.dm->playerData.loginBonusDayCnt = 3;
+         t.dm->playerData.loginBonusDayCnt = 6;
          t.dm->playerData.DtLastLoginDate = engine::Clock::Today().AddDays(-1);
          t.dm->playerData.DtLastLoginBonus = engine::Clock::Today().AddDays(-2);
          t.dm->AddLoginDays();
