@@ -198,7 +198,7 @@ int CmdDump(const DataFolders& f) {
 
 // A new player (as the game makes one) with levels 1..N cleared at three stars in the strokes
 // of their three-star count, the next level open, and the balls those levels and stars earn.
-int CmdFixture(const DataFolders& f, int threeStars, int loginDays, int tickets, bool goldTicket) {
+int CmdFixture(const DataFolders& f, int threeStars, int loginDays, int tickets, bool goldTicket, int bonusDays) {
   if (Exists(DataFolders::Join(f.persistent, kelvo::sql::kPlayerDb)) || Exists(DataManager::PreferenceFilePath(f.persistent))) {
     std::cerr << "kelvo-data: " << f.persistent << " already holds player data; give a new folder\n";
     return 2;
@@ -237,6 +237,7 @@ int CmdFixture(const DataFolders& f, int threeStars, int loginDays, int tickets,
   if (loginDays > 0) dm.playerData.loginDays = loginDays;
   if (tickets >= 0) dm.playerData.ticketsfree = tickets;
   if (goldTicket) dm.SetGoldTicket();
+  if (bonusDays > 0) dm.playerData.loginBonusDayCnt = bonusDays;
   if (!dm.SavePlayerData()) {
     std::cerr << "kelvo-data: the record could not be written\n";
     return 2;
@@ -445,6 +446,9 @@ int main(int argc, char** argv) {
   fixture->add_option("--tickets", tickets, "Free tickets held");
   bool goldTicket = false;
   fixture->add_flag("--gold-ticket", goldTicket, "An unused gold ticket held (30 minutes of free redos once started)");
+  int bonusDays = 0;
+  fixture->add_option("--login-bonus-days", bonusDays, "Login-bonus days given so far (the next start gives the one after)")
+      ->check(engine::cli::Range(0, 100000));
   engine::cli::App* check = app.add_subcommand("check", "Report the state of every file of the data folder");
   engine::cli::App* restore = app.add_subcommand("restore", "Put a kept player record back (the game must not run)");
   std::string from;
@@ -464,7 +468,7 @@ int main(int argc, char** argv) {
       std::cerr << "kelvo-data: fixture needs --data-dir\n";
       return 2;
     }
-    return CmdFixture(f, threeStars, loginDays, tickets, goldTicket);
+    return CmdFixture(f, threeStars, loginDays, tickets, goldTicket, bonusDays);
   }
   if (check->parsed()) return CmdCheck(f);
   if (restore->parsed()) return CmdRestore(f, from);

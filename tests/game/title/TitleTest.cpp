@@ -222,7 +222,13 @@ TEST_F(TitleFixture, ShopRetriesTheIdentityAndClosesWithoutAServer) {
   };
   ASSERT_TRUE(title->buttonShop->Press());
   ASSERT_TRUE(e.RunUntil([] { return engine::SceneManager::GetSceneByName("Shop") != nullptr; }, 2.0f));
-  ASSERT_TRUE(e.RunUntil([] { return engine::SceneManager::GetSceneByName("Shop") == nullptr; }, 4.0f));
+  // The refusal comes back from the request thread, in real time.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (engine::SceneManager::GetSceneByName("Shop") && std::chrono::steady_clock::now() < deadline) {
+    Seconds(0.05f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(engine::SceneManager::GetSceneByName("Shop"), nullptr) << "the shop stayed open";
   EXPECT_EQ(identityRuns, 1);
   EXPECT_EQ(Message(), app->GetLocalizedStr("ServerError"));
   EXPECT_EQ(AppManager::currentGamePhase, GamePhase::Title);
