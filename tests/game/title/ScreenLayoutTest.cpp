@@ -84,6 +84,15 @@ class ScreenLayout : public TitleFixture,
         << scene << " did not open";
     Seconds(0.5f);
   }
+  // Loads a dialog scene over the title and shows its dialog, as the game screen opens the
+  // dialogs only it opens (the ball select).
+  void ShowSceneDialog(const char* scene) {
+    ASSERT_TRUE(engine::SceneManager::LoadSceneAsync(scene, engine::LoadSceneMode::Additive));
+    ASSERT_TRUE(e.RunUntil([&] { return engine::SceneManager::GetSceneByName(scene) != nullptr; }, 2.0f));
+    DialogBaseController* d = DialogBaseController::FindIn(engine::SceneManager::GetSceneByName(scene));
+    ASSERT_TRUE(d);
+    d->ShowDialog([] {}, [] {}, [] {});
+  }
   // Runs on a dialog's controller once it is up (to open an inner panel).
   template <class Fn>
   void OnDialog(const char* scene, Fn fn) {
@@ -160,6 +169,11 @@ const std::vector<ScreenRow>& Screens() {
          t.dm->playerData.DtLastLoginDate = engine::Clock::Today().AddDays(-1);
          t.dm->playerData.DtLastLoginBonus = engine::Clock::Today().AddDays(-2);
          t.dm->AddLoginDays();
+       }},
+      {"BallSelect", "BallSelect",
+       [](ScreenLayout& t) { t.OpenDialogBy([&t] { t.ShowSceneDialog("BallSelect"); }, "BallSelect"); }, {},
+       [](ScreenLayout& t) {
+         for (int32_t ball : {2, 5, 12, 27}) t.dm->AddNewBall(ball);
        }},
       {"Shop", "Shop",
        [](ScreenLayout& t) {
