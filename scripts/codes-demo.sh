@@ -14,24 +14,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${KELVO_BUILD_DIR:-build}
 work=$(mktemp -d /tmp/kelvo-codes-demo.XXXXXX)
-server_pid=""
-cleanup() {
-  if [[ -n "$server_pid" ]]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
-  if [[ "${KEEP:-0}" != 1 ]]; then rm -rf "$work"; else echo "work folder: $work"; fi
-}
-trap cleanup EXIT
+name=codes-demo
+# shellcheck source=lib/demo-server.sh
+source scripts/lib/demo-server.sh
 server="$build/server/kelvo-server/kelvo-server"
-
-"$server" --port 0 --data-dir "$work/server" --quiet >"$work/server.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do
-  url=$(sed -n 's/^kelvo-server listening on \(http[^ ]*\).*/\1/p' "$work/server.log")
-  [[ -n "$url" ]] && break
-  sleep 0.1
-done
-[[ -n "${url:-}" ]] || { echo "codes-demo: kelvo-server did not start"; cat "$work/server.log"; exit 1; }
-echo "== kelvo-server at $url"
-export KELVO_APP_SERVER_URL="$url/kelvo/api/" KELVO_CONFIG_URL_BASE="$url/ap/adorder/" KELVO_SOUND_SERVER_URL="$url/sound/"
 # The operator's configuration: a pre-registration code.
 python3 - "$work/server/config/9011.txt" <<'PY'
 import json, sys
