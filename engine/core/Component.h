@@ -30,9 +30,11 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void FixedUpdate() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // The empty frame hooks note that they ran: the world then stops calling them on this
+  // behaviour (most behaviours implement none of the three).
+  virtual void FixedUpdate() { baseHooks_ |= kNoFixedUpdate; }
+  virtual void Update() { baseHooks_ |= kNoUpdate; }
+  virtual void LateUpdate() { baseHooks_ |= kNoLateUpdate; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(Collider* /*other*/) {}
@@ -67,7 +69,11 @@ class Component : public Object {
   bool awoken_ = false;
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
+  static constexpr uint8_t kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4;
+  uint8_t baseHooks_ = 0;  // the frame hooks whose empty base version ran
+  bool waitsForStart_ = false;  // on the world's list of behaviours to start
   uint64_t createdFrame_ = 0;
+  uint64_t seq_ = 0;  // creation order in the world
 };
 
 }  // namespace engine

@@ -19,6 +19,7 @@ GameObject* World::CreateObject(std::string name) {
 
 void World::OnComponentAttached(Component* c) {
   c->createdFrame_ = serial_;
+  c->seq_ = ++nextSeq_;
   behaviours_.push_back(c);
   QueueOrWake(c);
 }
@@ -41,6 +42,11 @@ void World::Wake(Component* c) {
     c->enabledCalled_ = true;
     c->OnEnable();
   }
+  if (!c->started_ && !c->waitsForStart_ && c->awoken_ && !c->IsDestroyed() && c->enabled_ &&
+      g->activeInHierarchy()) {
+    c->waitsForStart_ = true;
+    pendingStart_.insert(std::upper_bound(pendingStart_.begin(), pendingStart_.end(), c, BySeq), c);
+  }
 }
 
 void World::EndAwakeBatch() {
@@ -51,29 +57,59 @@ void World::EndAwakeBatch() {
   pendingWake_.clear();
 }
 
+bool World::BySeq(const Component* a, const Component* b) { return a->seq_ < b->seq_; }
+
 void World::RunPendingStarts(uint64_t serial) {
-  const size_t n = behaviours_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = behaviours_[i];
-    if (!c || c->started_ || c->createdFrame_ >= serial || !c->awoken_) continue;
-    if (c->IsDestroyed() || !c->isActiveAndEnabled()) continue;
+  // In creation order, as far as the list reaches while it is walked: a Start that wakes a
+  // behaviour made later than itself has it started in this same pass, one made earlier
+  // waits for the next frame.
+  std::vector<Component*> started;
+  uint64_t reached = 0;
+  for (;;) {
+    auto it = std::upper_bound(pendingStart_.begin(), pendingStart_.end(), reached,
+                               [](uint64_t seq, const Component* c) { return seq < c->seq_; });
+    if (it == pendingStart_.end()) break;
+    Component* c = *it;
+    reached = c->seq_;
+    if (c->createdFrame_ >= serial) continue;  // made this frame: starts in the next one
+    pendingStart_.erase(it);
+    c->waitsForStart_ = false;
+    if (c->started_ || c->IsDestroyed() || !c->isActiveAndEnabled()) continue;
     c->started_ = true;
+    started.push_back(c);
     c->Start();
+  }
+  if (started.empty()) return;
+  for (auto& list : hooked_) {
+    const size_t mid = list.size();
+    list.insert(list.end(), started.begin(), started.end());
+    std::inplace_merge(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(mid), list.end(), BySeq);
   }
 }
 
-#define KELVO_FOR_EACH_RUNNING(call)                                      \
-  const size_t n = behaviours_.size();                                    \
-  for (size_t i = 0; i < n; ++i) {                                        \
-    Component* c = behaviours_[i];                                        \
-    if (c && c->started_ && !c->IsDestroyed() && c->isActiveAndEnabled()) \
-      c->call();                                                          \
+void World::CallHook(Hook hook, void (Component::*fn)(), uint8_t baseBit) {
+  std::vector<Component*>& list = hooked_[hook];
+  const size_t n = list.size();
+  bool drop = false;
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
+    if (!c) {
+      drop = true;
+      continue;
+    }
+    if (!c->started_ || c->IsDestroyed() || !c->enabled_ || !c->gameObject_->activeInHierarchy()) continue;
+    (c->*fn)();
+    if (c->baseHooks_ & baseBit) {
+      list[i] = nullptr;
+      drop = true;
+    }
   }
+  if (drop) std::erase(list, nullptr);
+}
 
-void World::CallFixedUpdate() { KELVO_FOR_EACH_RUNNING(FixedUpdate) }
-void World::CallUpdate() { KELVO_FOR_EACH_RUNNING(Update) }
-void World::CallLateUpdate() { KELVO_FOR_EACH_RUNNING(LateUpdate) }
-#undef KELVO_FOR_EACH_RUNNING
+void World::CallFixedUpdate() { CallHook(kFixedUpdateHook, &Component::FixedUpdate, Component::kNoFixedUpdate); }
+void World::CallUpdate() { CallHook(kUpdateHook, &Component::Update, Component::kNoUpdate); }
+void World::CallLateUpdate() { CallHook(kLateUpdateHook, &Component::LateUpdate, Component::kNoLateUpdate); }
 
 void World::RequestDestroy(Object* o) {
   if (o->destroyRequested_) return;
@@ -99,10 +135,10 @@ void World::TearDown(GameObject* g) {
   }
 }
 
-void World::FreeObject(GameObject* g) {
+void World::FreeObject(GameObject* g, std::vector<Component*>& freed) {
   for (Transform* child : std::vector<Transform*>(g->transform()->children()))
-    FreeObject(child->gameObject());
-  for (auto& c : g->components_) std::replace(behaviours_.begin(), behaviours_.end(), c.get(), (Component*)nullptr);
+    FreeObject(child->gameObject(), freed);
+  for (auto& c : g->components_) freed.push_back(c.get());
   g->components_.clear();
   if (Scene* s = g->scene_; s && !g->transform()->parent()) std::erase(s->roots_, g);
   for (auto& p : objects_)
@@ -110,6 +146,17 @@ void World::FreeObject(GameObject* g) {
       p.reset();
       break;
     }
+  compactNeeded_ = true;
+}
+
+void World::Forget(std::vector<Component*>& freed) {
+  if (freed.empty()) return;
+  std::sort(freed.begin(), freed.end());
+  auto gone = [&](const Component* c) { return c && std::binary_search(freed.begin(), freed.end(), c); };
+  std::replace_if(behaviours_.begin(), behaviours_.end(), gone, nullptr);
+  // These stay sorted without gaps.
+  std::erase_if(pendingStart_, gone);
+  for (auto& list : hooked_) std::erase_if(list, gone);
   compactNeeded_ = true;
 }
 
@@ -139,12 +186,17 @@ void World::FlushDestroyed() {
         c->awoken_ = false;
         c->OnDestroy();
       }
-      std::replace(behaviours_.begin(), behaviours_.end(), static_cast<Component*>(c), (Component*)nullptr);
+      std::vector<Component*> one{c};
+      Forget(one);
       auto& list = c->gameObject()->components_;
       std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
       compactNeeded_ = true;
     }
-    for (GameObject* g : objects) FreeObject(g);
+    // Only destructors run between freeing and forgetting, so no new behaviour can have
+    // taken a freed address yet.
+    std::vector<Component*> freed;
+    for (GameObject* g : objects) FreeObject(g, freed);
+    Forget(freed);
   }
   if (compactNeeded_) {
     std::erase(behaviours_, nullptr);
@@ -159,6 +211,8 @@ void World::DestroyAll() {
   FlushDestroyed();
   objects_.clear();
   behaviours_.clear();
+  pendingStart_.clear();
+  for (auto& list : hooked_) list.clear();
   pendingWake_.clear();
 }
 

@@ -49,11 +49,24 @@ class World {
   void SetSerial(uint64_t s) { serial_ = s; }
 
  private:
-  void FreeObject(GameObject* g);
+  enum Hook { kFixedUpdateHook, kUpdateHook, kLateUpdateHook, kHookCount };
+  void CallHook(Hook hook, void (Component::*fn)(), uint8_t baseBit);
+  static bool BySeq(const Component* a, const Component* b);  // creation order
+  void FreeObject(GameObject* g, std::vector<Component*>& freed);
   void TearDown(GameObject* g);
+  // Takes freed behaviours out of every list (`freed` is sorted on the way).
+  void Forget(std::vector<Component*>& freed);
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> behaviours_;
+  // The awake, enabled and active behaviours that have not started yet, and per frame hook the
+  // started behaviours that may implement it (a behaviour leaves a hook's list once the hook's
+  // empty base version ran for it), all in creation order: a frame walks the few behaviours
+  // that do work, not every one of the world (most sit on inactive objects or have no hooks).
+  // A behaviour leaves the start list while it cannot start; waking puts it back.
+  std::vector<Component*> pendingStart_;
+  std::vector<Component*> hooked_[kHookCount];
+  uint64_t nextSeq_ = 0;
   std::vector<Ref<Component>> pendingWake_;
   std::vector<Object*> pendingDestroy_;
   int batchDepth_ = 0;

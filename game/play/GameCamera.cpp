@@ -10,6 +10,8 @@
 #include "game/physics/FloorMerge.h"
 #include "game/play/GameController.h"
 
+#include <algorithm>
+
 namespace kelvo {
 namespace {
 
@@ -56,11 +58,20 @@ void GameCamera::SetCourseObjectListAndHoleNumberObject(const std::vector<engine
   listCourseObjects.clear();
   for (engine::GameObject* g : list) listCourseObjects.emplace_back(g);
   objHoleNumber = holeNumber;
+  shownInFull_ = static_cast<size_t>(-1);
 }
 
 void GameCamera::ShowAllCourseObjects() {
-  for (auto& ref : listCourseObjects)
-    if (engine::GameObject* g = ref.Get()) SetAlpha(g, 1.0f);
+  if (shownInFull_ != listCourseObjects.size()) {
+    for (auto& ref : listCourseObjects)
+      if (engine::GameObject* g = ref.Get()) SetAlpha(g, 1.0f);
+    shownInFull_ = listCourseObjects.size();
+  } else {
+    // Since the full pass only HideCourseObjects has changed their alpha.
+    for (auto& ref : faded_)
+      if (engine::GameObject* g = ref.Get()) SetAlpha(g, 1.0f);
+  }
+  faded_.clear();
   if (engine::GameObject* sign = objHoleNumber.Get()) sign->SetActive(true);
 }
 
@@ -88,6 +99,9 @@ void GameCamera::HideCourseObjects() {
         tagged = p->gameObject();
     if (!tagged) continue;
     SetAlpha(tagged, 0.0f);
+    // Only the listed objects are shown again (an object tagged below a listed one stays).
+    if (std::find(listCourseObjects.begin(), listCourseObjects.end(), tagged) != listCourseObjects.end())
+      faded_.emplace_back(tagged);
     if (g->name == "Pole")
       if (engine::GameObject* sign = objHoleNumber.Get()) sign->SetActive(false);
   }

@@ -48,6 +48,12 @@ class GameCamera : public engine::Component {
 
  private:
   void Turn();
+
+  // The course objects HideCourseObjects made see-through, which the next show brings back;
+  // and the length of listCourseObjects when it was last shown in full (a new or longer list
+  // is shown in full once, so that the camera does not walk every object each frame).
+  std::vector<engine::Ref<engine::GameObject>> faded_;
+  size_t shownInFull_ = static_cast<size_t>(-1);
 };
 
 }  // namespace kelvo

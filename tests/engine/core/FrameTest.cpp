@@ -85,6 +85,67 @@ TEST_F(FrameTest, ComponentsAddedDuringAFrameStartInTheNext) {
   EXPECT_EQ(log.front(), "b.Start");
 }
 
+TEST_F(FrameTest, StartsAndHooksFollowCreationOrderWhateverTheOrderOfWaking) {
+  Engine e;
+  Time::SetFixedDeltaTime(1.0f / 60.0f);
+  std::vector<GameObject*> g;
+  for (const char* n : {"a", "b", "c"}) {
+    g.push_back(GameObject::Create(n));
+    g.back()->SetActive(false);
+    g.back()->AddComponent<Component>();  // a behaviour without hooks beside each
+    g.back()->AddComponent<Recorder>(n);
+  }
+  e.Step(1.0f / 60.0f);
+  EXPECT_TRUE(log.empty());
+  g[2]->SetActive(true);
+  g[0]->SetActive(true);
+  log.clear();
+  e.Step(1.0f / 60.0f);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.Start", "c.Start", "a.FixedUpdate", "c.FixedUpdate", "a.Update",
+                                           "c.Update", "a.LateUpdate", "c.LateUpdate"}));
+  // Off and on again: no second Start; b, woken last, still runs between a and c.
+  g[0]->SetActive(false);
+  e.Step(1.0f / 60.0f);
+  g[0]->SetActive(true);
+  g[1]->SetActive(true);
+  log.clear();
+  e.Step(1.0f / 60.0f);
+  EXPECT_EQ(log, (std::vector<std::string>{"b.Start", "a.FixedUpdate", "b.FixedUpdate", "c.FixedUpdate", "a.Update",
+                                           "b.Update", "c.Update", "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"}));
+}
+
+TEST_F(FrameTest, AStartWakesALaterBehaviourForThisFrameAndAnEarlierOneForTheNext) {
+  Engine e;
+  Time::SetFixedDeltaTime(1.0f / 60.0f);
+  struct Waker : Recorder {
+    using Recorder::Recorder;
+    std::vector<GameObject*> wake;
+    void Start() override {
+      Recorder::Start();
+      for (GameObject* o : wake) o->SetActive(true);
+    }
+  };
+  auto inactive = [](const char* n) {
+    GameObject* o = GameObject::Create(n);
+    o->SetActive(false);
+    o->AddComponent<Recorder>(n);
+    return o;
+  };
+  GameObject* early = inactive("early");
+  auto* w = GameObject::Create("w")->AddComponent<Waker>("w");
+  GameObject* late = inactive("late");
+  w->wake = {early, late};
+  log.clear();
+  e.Step(1.0f / 60.0f);
+  EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 7),
+            (std::vector<std::string>{"w.Start", "early.Awake", "early.OnEnable", "late.Awake", "late.OnEnable",
+                                      "late.Start", "w.FixedUpdate"}));
+  log.clear();
+  e.Step(1.0f / 60.0f);
+  EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 4),
+            (std::vector<std::string>{"early.Start", "early.FixedUpdate", "w.FixedUpdate", "late.FixedUpdate"}));
+}
+
 TEST_F(FrameTest, FixedStepCountsFollowTheStepLength) {
   struct Case {
     float first, second;
