@@ -1,7 +1,6 @@
 #include "engine/audio/Audio.h"
 
 #include "engine/audio/NullAudioBackend.h"
-#include "engine/audio/SdlMixerBackend.h"
 #include "engine/audio/SoundFileInfo.h"
 #include "engine/base/Log.h"
 
@@ -10,10 +9,6 @@
 #include <fstream>
 
 namespace engine {
-
-namespace {
-AudioSystem* gCurrentAudio = nullptr;
-}
 
 AudioBackend& NullBackendInstance() {
   static NullAudioBackend backend;
@@ -49,22 +44,8 @@ bool AudioClip::LoadAudioData() {
   return b.LoadClip(*this);
 }
 
-AudioSystem::AudioSystem(bool headless) {
-  if (!headless) {
-    auto sdl = std::make_unique<SdlMixerBackend>();
-    if (sdl->Open()) {
-      backend_ = std::move(sdl);
-      null_ = false;
-    }
-  }
-  if (!backend_) backend_ = std::make_unique<NullAudioBackend>();
-  KLOG_INFO("audio", "audio backend: {}", backend_->name());
-  gCurrentAudio = this;
-}
-
-AudioSystem::~AudioSystem() {
-  if (gCurrentAudio == this) gCurrentAudio = nullptr;
-}
+// The constructor, which opens the sound card, is in AudioSystem.cpp.
+AudioSystem::~AudioSystem() = default;
 
 AudioSystem* AudioSystem::Current() {
   if (Engine::HasCurrent())

@@ -68,7 +68,16 @@ struct PhysicsWorld::Impl {
   void RefreshAllPairs();
 
   PhysicsWorld* owner;
-  btDefaultCollisionConfiguration config;
+  // Pools of a few hundred contact manifolds and pair algorithms, more than a hole keeps at
+  // once (beyond them Bullet takes memory from the heap, the same objects either way): the
+  // default 4096 of each cost a world's making more than a short hole's play.
+  btDefaultCollisionConfiguration config{PoolSizes()};
+  static btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+  }
   btCollisionDispatcher dispatcher;
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

@@ -95,10 +95,19 @@ std::string ReadCourseDataString(int holeNumber, std::string_view dataFolder) {
     }
   }
   // A file that does not match its manifest is refused whole: a lost line would shift every
-  // later level onto the wrong hole.
-  if (auto check = CheckCourseFile(manifest, fileName, text); !check) {
-    KLOG_ERROR("course", "course file {} refused: {}", path, check.error());
-    return {};
+  // later level onto the wrong hole. The file last found good is remembered with its
+  // manifest, so a process that builds many holes (or one hole twice) hashes it once.
+  struct Checked {
+    std::string fileName, text;
+    std::optional<std::string> manifest;
+  };
+  static thread_local std::optional<Checked> lastGood;
+  if (!lastGood || lastGood->fileName != fileName || lastGood->text != text || lastGood->manifest != manifest) {
+    if (auto check = CheckCourseFile(manifest, fileName, text); !check) {
+      KLOG_ERROR("course", "course file {} refused: {}", path, check.error());
+      return {};
+    }
+    lastGood = Checked{fileName, text, manifest};
   }
   return LineOf(text, index).value_or("");
 }
