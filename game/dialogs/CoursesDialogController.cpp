@@ -47,7 +47,11 @@ void CoursesDialogController::DoStartDialog() {
   cells_.clear();
   SetText(textTotalScore, "");
   if (buttonClose) buttonClose->onClick = [this] { OnClickClose(); };
-  if (buttonLB) buttonLB->onClick = [this] { OnClickLB(); };
+  if (buttonLB) {
+    buttonLB->onClick = [this] { OnClickLB(); };
+    // A build without the ranking screen shows no way into it.
+    buttonLB->gameObject()->SetActive(engine::SceneManager::IsRegistered(kRankListScene));
+  }
   RequestRank();
 }
 
@@ -219,10 +223,6 @@ void CoursesDialogController::OnClickClose() {
 // ranking is up; back on when the ranking has closed.
 void CoursesDialogController::OnClickLB() {
   if (!IsInputOn() || rankingOpen_) return;
-  if (!engine::SceneManager::IsRegistered(kRankListScene)) {
-    KLOG_ERROR("courses", "the ranking scene is not built");
-    return;
-  }
   PlaySE(SEID::ButtonOn);
   SetUIRaycasterOnOff(false);
   if (DataManager* dm = DataManager::Instance) dm->isLBForCourse = true;
@@ -269,6 +269,8 @@ void CoursesDialogController::OnClickLB() {
   });
   rankLoadedConnection_ = *connection;
   if (!engine::SceneManager::LoadSceneAsync(kRankListScene, engine::LoadSceneMode::Additive)) {
+    // The dialog stays as it was, its panel shown and its buttons live.
+    KLOG_ERROR("courses", "the ranking screen '{}' cannot be loaded", kRankListScene);
     engine::SceneManager::sceneLoaded().Disconnect(rankLoadedConnection_);
     rankLoadedConnection_ = 0;
     rankingOpen_ = false;

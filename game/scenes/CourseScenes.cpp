@@ -154,9 +154,7 @@ bool BuildCourseScene(int course, std::string* error) {
   engine::GameObject* courseCamera = nullptr;
   const int holes = meta.is_object() ? meta.value("holes", kHolesPerCourseScene) : kHolesPerCourseScene;
   for (int h = 1; h <= holes; ++h) {
-    const glm::vec3 offset{static_cast<float>((h - 1) % 3) * kCourseHoleSpacing, 0.0f,
-                           static_cast<float>((h - 1) / 3) * kCourseHoleSpacing};
-    if (!BuildHole(course, h, offset, courseCamera, &err)) {
+    if (!BuildHole(course, h, CourseHoleOffset(h), courseCamera, &err)) {
       KLOG_WARN("course", "C{} hole {}: {}", course, h, err);
       if (error) *error = err;
       return false;

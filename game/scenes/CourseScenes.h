@@ -9,6 +9,8 @@
 // "Hole1" ... "Hole9", each with its HoleInfo: the start mat "StartGrass" with the tee, the
 // camera pivot the course camera goes to for that hole, the cup with its flag pole and
 // hole-number sign, and the hole's course objects. Holes are laid out side by side.
+#include <glm/glm.hpp>
+
 #include <string>
 
 namespace kelvo {
@@ -16,6 +18,13 @@ namespace kelvo {
 inline constexpr int kCourseSceneCount = 5;
 inline constexpr int kHolesPerCourseScene = 9;
 inline constexpr float kCourseHoleSpacing = 80.0f;
+
+// Where hole `hole` (1-based) of a course scene stands: three rows of three, kCourseHoleSpacing
+// apart. A hole's own coordinates (its file's) are relative to this point.
+inline glm::vec3 CourseHoleOffset(int hole) {
+  return {static_cast<float>((hole - 1) % 3) * kCourseHoleSpacing, 0.0f,
+          static_cast<float>((hole - 1) / 3) * kCourseHoleSpacing};
+}
 
 // Registers "C1" ... "C5". Safe to call more than once.
 void RegisterCourseScenes();

@@ -90,6 +90,16 @@ bool ParseShotList(const std::string& text, std::vector<SimShot>& out, std::stri
   return true;
 }
 
+bool ParseCourseHole(const std::string& text, int& course, int& hole) {
+  const auto parts = Split(text, '-');
+  int c = 0, h = 0;
+  if (parts.size() != 2 || !ParseInt(parts[0], c) || !ParseInt(parts[1], h)) return false;
+  if (c < 1 || c > DataManager::NumOfCourses() || h < 1 || h > DataManager::NumOfHolesInCourse(c)) return false;
+  course = c;
+  hole = h;
+  return true;
+}
+
 bool ParseThresholds(const std::string& text, StrokeThresholds& out, std::string* error) {
   const auto parts = Split(text, ',');
   bool ok = parts.size() == 4;
@@ -117,7 +127,8 @@ bool HoleSimulator::Setup(std::string* error) {
     return false;
   };
   const bool courseMode = options_.courseNumber > 0;
-  if (courseMode && (options_.courseNumber > DataManager::NumOfCourses() || options_.courseHole < 1))
+  if (courseMode && (options_.courseNumber > DataManager::NumOfCourses() || options_.courseHole < 1 ||
+                     options_.courseHole > DataManager::NumOfHolesInCourse(options_.courseNumber)))
     return fail(fmt::format("unknown course hole {}-{}", options_.courseNumber, options_.courseHole));
   if (!courseMode && options_.courseFile.empty() && (options_.level < 1 || options_.level > DataManager::finalLevel))
     return fail(fmt::format("unknown level {}: levels run from 1 to {}", options_.level, DataManager::finalLevel));

@@ -74,6 +74,8 @@ struct SimResult {
 
 // Parses "YAW:POWER[:WAIT][,YAW:POWER[:WAIT]...]"; false with a message on a bad list.
 bool ParseShotList(const std::string& text, std::vector<SimShot>& out, std::string* error);
+// Parses "C-H": hole H of course C (both within the shipped courses); false on anything else.
+bool ParseCourseHole(const std::string& text, int& course, int& hole);
 // Parses "A,B,C,D" (non-decreasing positive thresholds).
 bool ParseThresholds(const std::string& text, StrokeThresholds& out, std::string* error);
 

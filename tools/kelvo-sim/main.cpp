@@ -1,13 +1,16 @@
 // kelvo-sim: plays one hole headless through the real game scene from a list of shots and
 // prints one JSON object per line for every event, then a summary line.
 //
-//   kelvo-sim [--content-dir D] [--data-dir D [--sync-data]] (--level N | --course FILE.json)
+//   kelvo-sim [--content-dir D] [--data-dir D [--sync-data]]
+//             (--level N | --course FILE.json | --course-hole C-H)
 //             [--thresholds A,B,C,D] [--world W] [--mission TARGET[:REWARD]]
 //             [--shots YAW:POWER[:WAIT][,...]] [--max-seconds S] [--bench]
 //
 // With both --course and --level the course file is played as that level (its thresholds,
-// world and stored progress). A shot is played WAIT frames (default 0) after the hole starts
-// accepting one (ball at rest, ball camera, input shown).
+// world and stored progress). --course-hole plays hole H of course C in course mode, as the
+// game plays it: the course scene "C<C>" on top of the game scene, that hole's tee and camera.
+// A shot is played WAIT frames (default 0) after the hole starts accepting one (ball at rest,
+// ball camera, input shown).
 // Errors give one line on stderr and exit status 2.
 #include "engine/base/Log.h"
 #include "engine/cli/Options.h"
@@ -40,6 +43,8 @@ int main(int argc, char** argv) {
                                "level number 1-1000 (with --course: the course is played as that level)");
   auto* course = app.add_option("--course", opt.courseFile, "a course in its JSON form instead of the level's line");
   course->check(engine::cli::ExistingFile);
+  std::string courseHole;
+  auto* courseHoleOpt = app.add_option("--course-hole", courseHole, "hole H of course C in course mode, C-H (e.g. 1-1)");
   app.add_option("--thresholds", thresholds, "stroke thresholds A,B,C,D (three, two, one star, limit)");
   app.add_option("--world", world, "world scenery index 0-9")->check(engine::cli::Range(0, 9));
   app.add_option("--mission", mission, "play as a mission: stroke target and reward, TARGET[:REWARD]");
@@ -48,7 +53,13 @@ int main(int argc, char** argv) {
   app.add_flag("--bench", bench, "print only the summary, with the speed (simulated s per wall s)");
   app.add_flag("--verbose", verbose, "debug log");
   if (auto code = app.parse(argc, argv, [](const std::string& message) { return Fail(message); })) return *code;
-  if (opt.courseFile.empty() && level->count() == 0) return Fail("give --level N or --course FILE.json");
+  if (courseHoleOpt->count() > 0) {
+    if (level->count() > 0 || !opt.courseFile.empty()) return Fail("--course-hole plays a course hole alone: no --level or --course");
+    if (!kelvo::ParseCourseHole(courseHole, opt.courseNumber, opt.courseHole))
+      return Fail("bad --course-hole '" + courseHole + "': expected C-H, course 1 to 5 and hole 1 to 9");
+  } else if (opt.courseFile.empty() && level->count() == 0) {
+    return Fail("give --level N, --course FILE.json or --course-hole C-H");
+  }
   engine::log::SetVerbose(verbose);
 
   std::string error;

@@ -26,12 +26,20 @@ class TouchWatch : public engine::Component {
   }
 };
 
+// The objects of the hole being played: the built course of a level, or in course mode the
+// hole's root in the course scene.
+engine::GameObject* HoleRoot(GameController& gc) {
+  if (engine::GameObject* info = gc.currentHoleInfo.Get()) return info;
+  CourseBuilder* b = gc.courseBuilder.Get();
+  return b ? b->gameObject() : nullptr;
+}
+
 // The shown treasure box of the hole being played (the hole hides it when it holds no
 // reward), or null.
 engine::GameObject* FindTreasureBox(GameController& gc) {
-  CourseBuilder* b = gc.courseBuilder.Get();
-  if (!b) return nullptr;
-  for (engine::Transform* child : b->transform()->children()) {
+  engine::GameObject* holeRoot = HoleRoot(gc);
+  if (!holeRoot) return nullptr;
+  for (engine::Transform* child : holeRoot->transform()->children()) {
     engine::GameObject* g = child->gameObject();
     if (g->name.rfind(kTreasureBoxName, 0) == 0 && g->activeInHierarchy()) return g;
   }
@@ -40,9 +48,8 @@ engine::GameObject* FindTreasureBox(GameController& gc) {
 
 // Whether anything on the hole moves on its own clock.
 bool HasMovers(GameController& gc) {
-  CourseBuilder* b = gc.courseBuilder.Get();
-  if (!b) return false;
-  engine::GameObject* root = b->gameObject();
+  engine::GameObject* root = HoleRoot(gc);
+  if (!root) return false;
   return !root->GetComponentsInChildren<RotoSegment>(true).empty() ||
          !root->GetComponentsInChildren<AutoDoor>(true).empty() ||
          !root->GetComponentsInChildren<ChickenWalk>(true).empty() ||

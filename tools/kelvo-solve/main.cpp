@@ -29,6 +29,7 @@
 #include "engine/platform/Random.h"
 #include "game/data/ProgressTables.h"
 #include "game/play/HoleRules.h"
+#include "game/scenes/CourseScenes.h"
 #include "game/sim/HoleSimulator.h"
 #include "tools/kelvo-solve/ProofRun.h"
 
@@ -82,6 +83,8 @@ fs::path CourseHoleFile(int id) {
   return fs::path(g_contentDir) / "coursescenes" / ("C" + std::to_string(key / 100)) /
          ("hole" + std::to_string(key % 100) + ".json");
 }
+int CourseOf(int id) { return (id - kCourseId) / 100; }
+int HoleInCourse(int id) { return (id - kCourseId) % 100; }
 std::string HoleName(int id) {
   return IsCourseHole(id) ? "course " + std::to_string((id - kCourseId) / 100) + "-" + std::to_string((id - kCourseId) % 100)
                           : "level " + std::to_string(id);
@@ -97,9 +100,10 @@ Eval Simulate(int level, const std::vector<SimShot>& shots, float maxSeconds) {
   kelvo::SimOptions opt;
   opt.contentDir = g_contentDir;
   if (IsCourseHole(level)) {
-    opt.level = 0;
-    opt.courseFile = CourseHoleFile(level).string();
-    opt.thresholds = kelvo::kStarsRows.at(static_cast<size_t>(g_courseStar3[level] - 1));
+    // Played in course mode, as the game plays it: the course scene on top of the game scene,
+    // the hole in its place among the others, its thresholds from the course's star rows.
+    opt.courseNumber = CourseOf(level);
+    opt.courseHole = HoleInCourse(level);
   } else {
     opt.level = level;
   }
@@ -173,7 +177,11 @@ void AddCoursePlans(std::map<int, Plan>& plans) {
       auto j = nlohmann::json::parse(in, nullptr, false);
       if (!j.is_object() || !j.contains("plan")) continue;
       Plan pl = PlanFromJson(j["plan"], id);
-      pl.star3 = j.value("star3", pl.star3);
+      // The plan is in the hole's own coordinates; in its course scene the hole stands off
+      // the origin.
+      for (glm::vec3& p : pl.path) p += kelvo::CourseHoleOffset(h);
+      // The game's three-star count of the hole (the file carries the same number).
+      pl.star3 = kelvo::kStar3AryCourse[static_cast<size_t>(c - 1)][static_cast<size_t>(h - 1)];
       g_courseStar3[id] = pl.star3;
       plans[id] = pl;
     }

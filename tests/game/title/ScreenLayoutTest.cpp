@@ -10,6 +10,9 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Screen.h"
 #include "engine/platform/OpenUrl.h"
+#include "game/dialogs/CourseButtonItemCell.h"
+#include "game/dialogs/CoursesDialogController.h"
+#include "game/dialogs/RankingtDialogController.h"
 #include "game/dialogs/SettingDialogController.h"
 #include "game/net/WebRequestData.h"
 #include "game/ui/DialogBaseController.h"
@@ -103,6 +106,19 @@ class ScreenLayout : public TitleFixture,
   }
 };
 
+// A full page of the board as the server sends it: names of every length up to the 16 a
+// name may have, scores from the top of the board down.
+void FillBoard(RankingtDialogController* board) {
+  WebRequestData reply;
+  for (int i = 0; i < 100; ++i) {
+    reply.list_userid.push_back(100000 + i);
+    reply.list_score.push_back(60000000 - i * 12345);
+    reply.list_username.push_back(std::string("Player-WWWWWWWWWWWW").substr(0, size_t(4 + i % 13)));
+  }
+  reply.userrank = 1;
+  board->CallbackGetRankList(&reply);
+}
+
 const std::vector<ScreenRow>& Screens() {
   static const std::vector<ScreenRow> rows = {
       {"Title", "", [](ScreenLayout& t) { t.ShowEveryTitlePart(); }, {"Title/Overlay"}},
@@ -179,6 +195,34 @@ const std::vector<ScreenRow>& Screens() {
        [](ScreenLayout& t) {
          t.ShopServerAnswers();
          t.OpenDialogBy([&t] { t.title->OnClickShop(); }, "Shop");
+       },
+       {}},
+      {"CoursesList", "CoursesDialog",
+       [](ScreenLayout& t) { t.OpenDialogBy([&t] { t.title->OnClickCourses(); }, "CoursesDialog"); }, {}},
+      {"CoursesHoles", "CoursesDialog",
+       [](ScreenLayout& t) {
+         t.OpenDialogBy([&t] { t.title->OnClickCourses(); }, "CoursesDialog");
+         t.OnDialog("CoursesDialog", [](DialogBaseController* d) {
+           auto* c = static_cast<CoursesDialogController*>(d);
+           ASSERT_FALSE(c->cells().empty());
+           c->CallbackOnClicked(c->cells().front());
+         });
+       },
+       {}},
+      {"RankList", "RankList",
+       [](ScreenLayout& t) {
+         t.OpenDialogBy([&t] { t.title->OnClickRanking(); }, "RankList");
+         t.OnDialog("RankList", [](DialogBaseController* d) { FillBoard(static_cast<RankingtDialogController*>(d)); });
+       },
+       {}},
+      {"RankListNameEditing", "RankList",
+       [](ScreenLayout& t) {
+         t.OpenDialogBy([&t] { t.title->OnClickRanking(); }, "RankList");
+         t.OnDialog("RankList", [](DialogBaseController* d) {
+           auto* r = static_cast<RankingtDialogController*>(d);
+           FillBoard(r);
+           r->OnClickName();
+         });
        },
        {}},
   };
