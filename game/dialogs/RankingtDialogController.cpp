@@ -320,7 +320,11 @@ void RankingtDialogController::Update() {
 
 void RankingtDialogController::OnClickName() {
   if (!IsInputOn() || !inputName) return;
-  if (buttonName) buttonName->interactable = false;
+  // The field takes the button's place while the name is edited.
+  if (buttonName) {
+    buttonName->interactable = false;
+    buttonName->gameObject()->SetActive(false);
+  }
   tmpPrevEditName = ShownName();
   inputName->gameObject()->SetActive(true);
   inputName->SetTextWithoutNotify(tmpPrevEditName);
@@ -351,7 +355,10 @@ void RankingtDialogController::OnEndEditName(const std::string& s) {
     inputName->SetTextWithoutNotify(" ");
     inputName->gameObject()->SetActive(false);
   }
-  if (buttonName) buttonName->interactable = true;
+  if (buttonName) {
+    buttonName->gameObject()->SetActive(true);
+    buttonName->interactable = true;
+  }
   SetActive(textName ? textName->gameObject() : nullptr, true);
   SetActive(objNameNote, false);
   if (rowPlayer) rowPlayer->SetName(ShownName());

@@ -1,8 +1,8 @@
-// Replays stored level proofs through the real game scene: a sample spread over all levels,
-// every treasure-table level and every hole-in-one-table level. Each replay holes out with the
-// strokes its proof records, within the level's three-star count; on a treasure level the
-// ball touches the treasure box on the way, on a hole-in-one level it goes in with the first
-// stroke. Proofs made before the floors were merged are skipped until they are made again.
+// Replays stored proofs through the real game scene: a sample spread over all levels, every
+// treasure-table level, every hole-in-one-table level and a sample of the course holes. Each
+// replay holes out with the strokes its proof records, within the hole's three-star count; on
+// a treasure level the ball touches the treasure box on the way, on a hole-in-one level it goes
+// in with the first stroke. Proofs made before the floors were merged are skipped until they are made again.
 // The same proofs are played through the game program as a script of strokes (start-up, base
 // scene, the level with its world scenery): the game holes out the same way and its ball path
 // hash is the simulator's. scripts/replay-proofs.sh (--game) replays all of them.
@@ -47,15 +47,17 @@ kelvo::SimOptions ProofOptions(int level, const nlohmann::json& proof) {
   return opt;
 }
 
-// Plays `script` through the game program on level `level` (fresh data folder, no window);
-// the exit status and everything it printed.
-std::pair<int, std::string> PlayThroughTheGame(int level, const std::string& script, const std::string& tag) {
-  const fs::path dir = fs::temp_directory_path() / ("kelvo_game_" + tag + "_" + std::to_string(level) + "_" + std::to_string(getpid()));
+// Plays `script` through the game program on the hole `holeArgs` names (--level N or
+// --course-hole C-H; fixed test arguments, never outside input), on a fresh data folder without
+// a window; the exit status and everything it printed.
+std::pair<int, std::string> PlayThroughTheGame(const std::string& holeArgs, const std::string& script,
+                                               const std::string& tag) {
+  const fs::path dir = fs::temp_directory_path() / ("kelvo_game_" + tag + "_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::ofstream(dir / "script.txt") << script;
-  const std::string cmd = "'" + std::string(KELVO_BINARY_DIR) + "/app/kelvoshot' --headless --level " +
-                          std::to_string(level) + " --data-dir '" + (dir / "data").string() + "' --content-dir '" +
+  const std::string cmd = "'" + std::string(KELVO_BINARY_DIR) + "/app/kelvoshot' --headless " + holeArgs +
+                          " --data-dir '" + (dir / "data").string() + "' --content-dir '" +
                           kContent.string() + "' --script '" + (dir / "script.txt").string() + "' 2>&1";
   std::string output;
   FILE* p = popen(cmd.c_str(), "r");
@@ -125,7 +127,7 @@ TEST_P(ProofReplay, PlaysTheSameThroughTheGame) {
   std::string script;
   for (const kelvo::SimShot& s : opt.shots) script += ShotLine(s);
   script += "wait-phase BallInCup\nwait-phase GameResult\nwait 1.2\nprint-hole\n";
-  const auto [status, output] = PlayThroughTheGame(level, script, "proof");
+  const auto [status, output] = PlayThroughTheGame("--level " + std::to_string(level), script, "proof" + std::to_string(level));
   ASSERT_EQ(status, 0) << output;
   std::smatch m;
   const std::regex hole(R"(hole: state (\w+), strokes (\d+), stars (\d+), ball path hash ([0-9a-f]{16}))");
@@ -152,7 +154,7 @@ TEST(GameReplay, AWaitedStrokeMeetsTheObstaclesAsInTheSimulator) {
   ASSERT_TRUE(sim.hasMovers);
 
   const auto [status, output] = PlayThroughTheGame(
-      level, ShotLine(opt.shots[0]) + "wait-phase BallMoving\nwait-until-active Canvas/SafeArea/ShotInput\nprint-hole\n",
+      "--level " + std::to_string(level), ShotLine(opt.shots[0]) + "wait-phase BallMoving\nwait-until-active Canvas/SafeArea/ShotInput\nprint-hole\n",
       "wait");
   ASSERT_EQ(status, 0) << output;
   std::smatch m;
@@ -162,6 +164,53 @@ TEST(GameReplay, AWaitedStrokeMeetsTheObstaclesAsInTheSimulator) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, ProofReplay, ::testing::ValuesIn(Levels()),
                          [](const auto& info) { return "level" + std::to_string(info.param); });
+
+// Course holes, proven in course mode: a sample from every course (holes with rotating
+// segments and doors among them, strokes taken frames late), each played by the simulator and
+// by the game program in course mode (--course-hole, the course scene over the game scene). Both
+// hole out with the proof's strokes and three stars on the proof's very ball path.
+class CourseProofReplay : public ::testing::TestWithParam<int> {};
+
+TEST_P(CourseProofReplay, HolesOutInCourseModeThroughTheSimulatorAndTheGame) {
+  const int key = GetParam();  // course * 100 + hole
+  const int course = key / 100, hole = key % 100;
+  std::ifstream in(kContent / "proofs" / ("course_" + std::to_string(key) + ".json"));
+  ASSERT_TRUE(in) << key;
+  const nlohmann::json proof = nlohmann::json::parse(in);
+  kelvo::SimOptions opt;
+  opt.contentDir = kContent.string();
+  opt.courseNumber = course;
+  opt.courseHole = hole;
+  for (const auto& s : proof["shots"])
+    opt.shots.push_back({s[0].get<float>(), s[1].get<float>(), s.size() > 2 ? s[2].get<int>() : 0});
+  opt.maxSeconds = 12.0f * static_cast<float>(opt.shots.size()) + 10.0f;
+  const kelvo::proof::RunResult sim = kelvo::proof::Play(opt);
+  ASSERT_TRUE(sim.setupOk) << sim.error;
+  EXPECT_TRUE(sim.cupIn) << "course " << course << "-" << hole;
+  EXPECT_EQ(sim.strokes, proof["strokes"].get<int>());
+  EXPECT_LE(sim.strokes, kelvo::kStar3AryCourse[size_t(course - 1)][size_t(hole - 1)]);
+  EXPECT_EQ(sim.stars, 3);
+  EXPECT_EQ(sim.hash, proof["ballPathHash"].get<std::string>());
+
+  std::string script;
+  for (const kelvo::SimShot& s : opt.shots) script += ShotLine(s);
+  script += "wait-phase BallInCup\nwait-phase GameResult\nwait 1.2\nprint-hole\n";
+  const auto [status, output] =
+      PlayThroughTheGame("--course-hole " + std::to_string(course) + "-" + std::to_string(hole), script,
+                         "course" + std::to_string(key));
+  ASSERT_EQ(status, 0) << output;
+  std::smatch m;
+  const std::regex line(R"(hole: state (\w+), strokes (\d+), stars (\d+), ball path hash ([0-9a-f]{16}))");
+  ASSERT_TRUE(std::regex_search(output, m, line)) << output;
+  EXPECT_EQ(m[1].str(), "BallInCup") << "course " << course << "-" << hole << " does not hole out through the game";
+  EXPECT_EQ(std::stoi(m[2].str()), proof["strokes"].get<int>());
+  EXPECT_EQ(std::stoi(m[3].str()), 3);
+  EXPECT_EQ(m[4].str(), sim.hash) << "course " << course << "-" << hole
+                                  << ": the game and the simulator move the ball differently";
+}
+
+INSTANTIATE_TEST_SUITE_P(Courses, CourseProofReplay, ::testing::Values(101, 201, 305, 402, 408, 506, 509),
+                         [](const auto& info) { return "course" + std::to_string(info.param); });
 
 // A ball that never reaches the box leaves it untouched: shots that barely roll from the tee.
 TEST(ProofRun, ShortShotsLeaveTheTreasureBoxUntouched) {

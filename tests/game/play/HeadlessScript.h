@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace kelvo::test {
@@ -17,8 +18,10 @@ namespace kelvo::test {
 // `scriptFile` is relative to the source tree; `args` are the test's own fixed arguments
 // (never outside input), `tag` names the scratch folder. With `fixture`, the data folder is
 // first made by `kelvo-data fixture` with those arguments (the test must depend on kelvo-data).
+// `checkData`, when given, looks at the data folder the run left behind before it is removed.
 inline void PlayScriptHeadless(const std::string& scriptFile, const std::string& args, const std::string& tag,
-                               const std::string& fixture = "") {
+                               const std::string& fixture = "",
+                               const std::function<void(const std::filesystem::path&)>& checkData = {}) {
   const auto dir = std::filesystem::temp_directory_path() / ("kelvo_" + tag + "_" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
@@ -47,6 +50,7 @@ inline void PlayScriptHeadless(const std::string& scriptFile, const std::string&
   const int status = pclose(p);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
   EXPECT_NE(output.find("script done"), std::string::npos) << output;
+  if (checkData && !::testing::Test::HasFailure()) checkData(dir / "data");
   std::filesystem::remove_all(dir);
 }
 
