@@ -4,10 +4,11 @@
 # bar and a summary. Extra arguments go to kelvo-solve and replace the default selection
 # (e.g. --levels 1-100, --ids 7,C203, --courses). KELVO_JOBS sets the worker processes.
 #
-# With --game first, the level proofs are played through the game program itself instead
-# (kelvoshot --headless --level N --script, one stroke per `shot YAW POWER FRAMES` line): each
-# must hole out with its strokes and three stars, on the simulator's very ball path. Extra
-# arguments then go to tools/kelvo-solve/game-replay.py (--levels A-B, --ids 1,7, --sample K).
+# With --game first, the proofs are played through the game program itself instead
+# (kelvoshot --headless --level N --script, a course hole in course mode with --course-hole C-H,
+# one stroke per `shot YAW POWER FRAMES` line): all 1045 by default, each must hole out with its
+# strokes and three stars, on the simulator's very ball path. Extra arguments then go to
+# tools/kelvo-solve/game-replay.py (--levels A-B, --courses, --ids 1,7,C203, --sample K).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ "${1:-}" == "--game" ]]; then
