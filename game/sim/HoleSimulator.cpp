@@ -127,8 +127,9 @@ bool HoleSimulator::Setup(std::string* error) {
     return false;
   };
   const bool courseMode = options_.courseNumber > 0;
-  if (courseMode && (options_.courseNumber > DataManager::NumOfCourses() || options_.courseHole < 1 ||
-                     options_.courseHole > DataManager::NumOfHolesInCourse(options_.courseNumber)))
+  // A hole number past the course's holes is let through: the hole controller's own error path
+  // (no such hole descriptor) is played that way.
+  if (courseMode && (options_.courseNumber > DataManager::NumOfCourses() || options_.courseHole < 1))
     return fail(fmt::format("unknown course hole {}-{}", options_.courseNumber, options_.courseHole));
   if (!courseMode && options_.courseFile.empty() && (options_.level < 1 || options_.level > DataManager::finalLevel))
     return fail(fmt::format("unknown level {}: levels run from 1 to {}", options_.level, DataManager::finalLevel));
