@@ -46,10 +46,22 @@ class RankingScreen : public TitleFixture {
     return d;
   }
   static bool Shown(engine::GameObject* g) { return g && g->activeInHierarchy(); }
-  // A field of the last request the server got ("<none>" when it had no such field).
-  std::string Field(const std::string& key) {
-    for (const auto& [k, v] : capture.LastFields())
-      if (k == key) return v;
+  // The title asks the server for other things meanwhile (the tournament count); the checks
+  // look at the requests to one endpoint only.
+  size_t HitsTo(const std::string& path) {
+    size_t n = 0;
+    for (const auto& h : capture.hits()) n += h.path == path;
+    return n;
+  }
+  // A field of the last request to `path` ("<none>" when there was none or it had no such field).
+  std::string Field(const std::string& key, const std::string& path) {
+    const auto hits = capture.hits();
+    for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
+      if (it->path != path) continue;
+      for (const auto& [k, v] : kelvo::server::ParseForm(it->body).value_or(kelvo::server::FormFields{}))
+        if (k == key) return v;
+      break;
+    }
     return "<none>";
   }
   bool Settled(RankingtDialogController* d) {
@@ -63,7 +75,7 @@ TEST_F(RankingScreen, BadRepliesShowTheErrorKeepEverythingAndTheButtonsRetry) {
   RankingtDialogController* d = Open(false);
   ASSERT_NE(d, nullptr);
   ASSERT_TRUE(Settled(d));
-  EXPECT_EQ(capture.hits().back().path, "/kelvo/api/getranklist4.php");
+  EXPECT_EQ(HitsTo("/kelvo/api/getranklist4.php"), 1u);
   dm->SetMinRankSaveLocal(7);
   const std::string name = dm->GetPlayerName();
   struct Case {
@@ -106,7 +118,7 @@ TEST_F(RankingScreen, BadRepliesShowTheErrorKeepEverythingAndTheButtonsRetry) {
   // Top 100 asks for the list from the top.
   ASSERT_TRUE(d->buttonTop100->Press());
   ASSERT_TRUE(Settled(d));
-  EXPECT_EQ(Field("diu"), "0");
+  EXPECT_EQ(Field("diu", "/kelvo/api/getranklist4.php"), "0");
 }
 
 TEST_F(RankingScreen, TheNameIsCutSentAndABlankNameIsTheDefaultOne) {
@@ -122,7 +134,8 @@ TEST_F(RankingScreen, TheNameIsCutSentAndABlankNameIsTheDefaultOne) {
     d->inputName->SetText(typed);
     d->inputName->DeactivateInputField();
   };
-  const size_t before = capture.hits().size();
+  const std::string update = "/kelvo/api/updatelbname4.php";
+  const size_t before = HitsTo(update);
   capture.body = R"({"errcd":0,"lbname":"abcdefghijklmnop"})";
   edit("abcdefghijklmnopqrst");
   EXPECT_EQ(d->ShownName(), "abcdefghijklmnop");
@@ -130,20 +143,19 @@ TEST_F(RankingScreen, TheNameIsCutSentAndABlankNameIsTheDefaultOne) {
   EXPECT_EQ(d->inputName->text(), " ");
   EXPECT_EQ(d->rowPlayer->textName->text, "abcdefghijklmnop");
   ASSERT_TRUE(Until([&] { return dm->GetPlayerName() == "abcdefghijklmnop"; }));
-  EXPECT_EQ(capture.hits().back().path, "/kelvo/api/updatelbname4.php");
-  EXPECT_EQ(Field("lbname"), "abcdefghijklmnop");
+  EXPECT_EQ(Field("lbname", update), "abcdefghijklmnop");
   // The same name again sends nothing.
-  const size_t sent = capture.hits().size();
+  const size_t sent = HitsTo(update);
   EXPECT_EQ(sent, before + 1);
   edit("abcdefghijklmnop");
   e.RunFrames(30, 1.0f / 60.0f);
-  EXPECT_EQ(capture.hits().size(), sent);
+  EXPECT_EQ(HitsTo(update), sent);
   // Spaces only: the default name is shown and an empty name is sent.
   capture.body = R"({"errcd":0,"lbname":""})";
   edit("    ");
   EXPECT_EQ(d->ShownName(), "User-001000");
-  ASSERT_TRUE(Until([&] { return capture.hits().size() == sent + 1; }));
-  EXPECT_EQ(Field("lbname"), "");
+  ASSERT_TRUE(Until([&] { return HitsTo(update) == sent + 1; }));
+  EXPECT_EQ(Field("lbname", update), "");
   ASSERT_TRUE(Until([&] { return dm->GetPlayerName().empty(); }));
 }
 
@@ -153,7 +165,7 @@ TEST_F(RankingScreen, TheCourseBoardAsksTheCourseEndpointsAndReadsThousandths) {
   ASSERT_NE(d, nullptr);
   ASSERT_TRUE(Settled(d));
   EXPECT_TRUE(d->isForCourse);
-  EXPECT_EQ(capture.hits().back().path, "/kelvo/api/cs_getranklist.php");
+  EXPECT_EQ(HitsTo("/kelvo/api/cs_getranklist.php"), 1u);
   ASSERT_EQ(d->rows().size(), 2u);
   EXPECT_EQ(d->rows()[0]->textScore->text, "27.981");
   EXPECT_EQ(d->rows()[1]->textScore->text, "1.230");
