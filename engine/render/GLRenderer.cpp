@@ -345,7 +345,7 @@ struct Renderer::GL {
   }
 
   GLuint TextureName(const Texture* t) {
-    if (!t || t->image().empty()) t = white.get();
+    if (!t || t->empty()) t = white.get();
     auto* g = dynamic_cast<GpuTexture*>(t->gpu.get());
     if (g && g->ctx != gContextGen) t->gpu.reset(), g = nullptr;
     if (g && g->version == t->version()) return g->tex;
@@ -357,8 +357,18 @@ struct Renderer::GL {
     }
     glBindTexture(GL_TEXTURE_2D, g->tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 t->image().pixels.data());
+    if (t->coverageOnly()) {
+      // One channel; sampled as white with the coverage as alpha.
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t->width(), t->height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                   t->coverage().data());
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    } else {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   t->image().pixels.data());
+    }
     const bool linear = t->filter == FilterMode::Bilinear;
     if (t->mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,

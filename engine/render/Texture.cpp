@@ -20,6 +20,14 @@ std::shared_ptr<Texture> Texture::Load(const std::string& path) {
   return t;
 }
 
+std::shared_ptr<Texture> Texture::Coverage(int width, int height) {
+  auto t = std::make_shared<Texture>();
+  t->coverageWidth_ = std::max(width, 1);
+  t->coverageHeight_ = std::max(height, 1);
+  t->coverage_.assign(size_t(t->coverageWidth_) * size_t(t->coverageHeight_), 0);
+  return t;
+}
+
 std::shared_ptr<Texture> Texture::White() {
   static std::shared_ptr<Texture> white = [] {
     auto t = std::make_shared<Texture>(Bitmap(1, 1, 0xffffffffu));

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -24,9 +25,18 @@ class Texture {
   // A 1 x 1 white texture.
   static std::shared_ptr<Texture> White();
 
-  int width() const { return image_.width; }
-  int height() const { return image_.height; }
+  // A picture of coverage only, one byte a pixel, drawn as white with that byte as alpha (glyph
+  // pages): a quarter of the memory of RGBA, on the CPU and on the GPU. image() stays empty.
+  static std::shared_ptr<Texture> Coverage(int width, int height);
+
+  int width() const { return coverageOnly() ? coverageWidth_ : image_.width; }
+  int height() const { return coverageOnly() ? coverageHeight_ : image_.height; }
   const Bitmap& image() const { return image_; }
+  bool coverageOnly() const { return coverageWidth_ > 0; }
+  bool empty() const { return coverageOnly() ? coverageHeight_ <= 0 : image_.empty(); }
+  // Rows top to bottom, width() bytes a row. Edit, then call MarkChanged().
+  const std::vector<uint8_t>& coverage() const { return coverage_; }
+  uint8_t* coverageAt(int x, int y) { return &coverage_[size_t(y) * size_t(coverageWidth_) + size_t(x)]; }
   // Changing the pixels: edit through mutableImage() and then call MarkChanged().
   Bitmap& mutableImage() { return image_; }
   void MarkChanged() { ++version_; }
@@ -45,6 +55,8 @@ class Texture {
 
  private:
   Bitmap image_;
+  std::vector<uint8_t> coverage_;
+  int coverageWidth_ = 0, coverageHeight_ = 0;
   unsigned version_ = 1;
 };
 

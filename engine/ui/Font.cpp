@@ -153,16 +153,14 @@ const Glyph& Font::GetGlyph(char32_t c, int px) {
     if (w > 0 && h > 0 && w + 2 <= kPage && h + 2 <= kPage) {
       if (a.pages.empty() || a.x + w + 2 > kPage) a.x = 0, a.y += a.rowH, a.rowH = 0;
       if (a.pages.empty() || a.y + h + 2 > kPage) {
-        auto t = std::make_shared<Texture>(Bitmap(kPage, kPage, 0xffffff00u));
+        auto t = Texture::Coverage(kPage, kPage);
         t->name = "glyphs " + std::to_string(a.pages.size() + 1);
         a.pages.push_back(t);
         a.x = a.y = a.rowH = 0;
       }
       Texture& page = *a.pages.back();
-      Bitmap& img = page.mutableImage();
       for (int yy = 0; yy < h; ++yy)
-        for (int xx = 0; xx < w; ++xx)
-          img.at(a.x + 1 + xx, a.y + 1 + yy)[3] = bm.buffer[yy * bm.pitch + xx];
+        std::copy_n(bm.buffer + yy * bm.pitch, w, page.coverageAt(a.x + 1, a.y + 1 + yy));
       page.MarkChanged();
       g.texture = &page;
       g.uv = {float(a.x + 1) / kPage, float(a.y + 1) / kPage, float(a.x + 1 + w) / kPage,
