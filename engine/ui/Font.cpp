@@ -29,7 +29,20 @@ const char* kCjkBold = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
 struct Font::Face {
   FT_Face face = nullptr;
   std::string path;
+  long index = 0;
+  bool opened = false;
   int currentSize = 0;
+  // Fallback faces open when a character first needs them: most text never does, and a
+  // CJK collection costs megabytes of memory and milliseconds at start.
+  bool Open() {
+    if (opened) return face != nullptr;
+    opened = true;
+    if (!Library() || FT_New_Face(Library(), path.c_str(), index, &face) != 0) {
+      face = nullptr;
+      KLOG_WARN("ui", "font face {} cannot be loaded", path);
+    }
+    return face != nullptr;
+  }
   void SetSize(int px) {
     if (px != currentSize) FT_Set_Pixel_Sizes(face, 0, FT_UInt(px)), currentSize = px;
   }
@@ -76,15 +89,14 @@ Font* Font::Get(const std::string& name) {
   paths.push_back(bold ? kCjkBold : kCjkRegular);
   auto f = std::unique_ptr<Font>(new Font());
   f->name_ = name;
+  // The first face that opens leads; the ones after it open when first needed.
   for (size_t i = 0; i < paths.size(); ++i) {
-    const std::string& p = paths[i];
-    FT_Face face = nullptr;
-    const long index = i == 0 && file != name ? firstFace : 0;
-    if (!Library() || FT_New_Face(Library(), p.c_str(), index, &face) != 0) {
-      KLOG_WARN("ui", "font face {} cannot be loaded", p);
+    auto* face = new Face{nullptr, paths[i], i == 0 && file != name ? firstFace : 0};
+    if (f->faces_.empty() && !face->Open()) {
+      delete face;
       continue;
     }
-    f->faces_.push_back(new Face{face, p});
+    f->faces_.push_back(face);
   }
   if (f->faces_.empty()) {
     KLOG_ERROR("ui", "no font face for '{}'", name);
@@ -101,7 +113,7 @@ Font* Font::DefaultBold() { return Get("NotoSans-Bold"); }
 
 bool Font::HasGlyph(char32_t c) {
   for (Face* f : faces_)
-    if (FT_Get_Char_Index(f->face, FT_ULong(c))) return true;
+    if (f->Open() && FT_Get_Char_Index(f->face, FT_ULong(c))) return true;
   return false;
 }
 
@@ -114,7 +126,7 @@ FontMetrics Font::Metrics(int px) {
 
 Font::Face* Font::FaceFor(char32_t c, unsigned& index) {
   for (Face* f : faces_)
-    if ((index = FT_Get_Char_Index(f->face, FT_ULong(c))) != 0) return f;
+    if (f->Open() && (index = FT_Get_Char_Index(f->face, FT_ULong(c))) != 0) return f;
   index = FT_Get_Char_Index(faces_.front()->face, FT_ULong(c));  // .notdef
   return faces_.front();
 }
