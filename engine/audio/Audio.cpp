@@ -16,7 +16,48 @@ AudioBackend& NullBackendInstance() {
 }
 
 AudioClip::~AudioClip() {
+  if (pending_.valid())
+    if (void* p = pending_.get(); p && !native_) native_ = p;
   if (native_ && freeNative_) freeNative_(native_);
+}
+
+std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path, Decode when) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    KLOG_WARN("audio", "no sound file at {}", path);
+    return nullptr;
+  }
+  SoundFileInfo info = ReadSoundFileInfo(path);
+  if (info.kind == SoundFileKind::Unknown) {
+    KLOG_WARN("audio", "{} is not an Ogg Vorbis, MP3 or WAV file", path);
+    return nullptr;
+  }
+  auto clip = std::shared_ptr<AudioClip>(new AudioClip());
+  clip->path_ = path;
+  clip->name_ = std::filesystem::path(path).stem().string();
+  clip->length_ = info.seconds;
+  if (when == Decode::Background) clip->PrepareAudioData();
+  return clip;
+}
+
+void AudioClip::PrepareAudioData() {
+  if (loaded() || pending_.valid() || !AudioSystem::Current()) return;
+  AudioSystem::Current()->backend().PrepareClip(*this);
+}
+
+void AudioClip::UnloadAudioData() {
+  AudioBackend& b = AudioSystem::Current() ? AudioSystem::Current()->backend() : NullBackendInstance();
+  b.UnloadClip(*this);
+}
+
+void AudioBackend::UnloadClip(AudioClip& clip) {
+  if (clip.pending_.valid()) {
+    if (void* p = clip.pending_.get(); p && !clip.native_) clip.native_ = p;
+    clip.pending_ = {};
+  }
+  if (clip.native_ && clip.freeNative_) clip.freeNative_(clip.native_);
+  clip.native_ = nullptr;
+  clip.nullLoaded_ = false;
 }
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,11 @@ class AudioClip {
   // A clip for a file; nullptr when the file does not exist or is not a sound file we read
   // (Ogg Vorbis, MP3, WAV). The data is decoded at once when a backend is running.
   static std::shared_ptr<AudioClip> Load(const std::string& path);
+  // The same clip, decoded later: at once on a worker thread (`Decode::Background`), or on
+  // PrepareAudioData() or the first play (`Decode::Later`). A play before the worker is done
+  // waits for it. Start-up uses these so the first screens are not held up by sound decoding.
+  enum class Decode { Background, Later };
+  static std::shared_ptr<AudioClip> Load(const std::string& path, Decode when);
 
   const std::string& name() const { return name_; }  // file name without extension
   const std::string& path() const { return path_; }
@@ -33,8 +39,14 @@ class AudioClip {
   bool loaded() const { return native_ != nullptr || nullLoaded_; }
   // Decodes the file now; false (and logged) when it cannot be read.
   bool LoadAudioData();
+  // Starts decoding on the backend's worker thread (nothing when decoded or under way).
+  void PrepareAudioData();
+  // Frees the decoded sound (a voice playing it stops); the next play decodes it again. Long
+  // music that only one screen plays need not stay in memory after it.
+  void UnloadAudioData();
 
  private:
+  friend class AudioBackend;
   friend class SdlMixerBackend;
   friend class NullAudioBackend;
   std::string name_;
@@ -42,6 +54,7 @@ class AudioClip {
   float length_ = 0.0f;
   void* native_ = nullptr;  // backend data (Mix_Chunk*)
   std::function<void(void*)> freeNative_;
+  std::shared_future<void*> pending_;  // a decode under way on the backend's worker
   bool nullLoaded_ = false;
 };
 using AudioClipPtr = std::shared_ptr<AudioClip>;
@@ -55,6 +68,10 @@ class AudioBackend {
   virtual ~AudioBackend() = default;
   virtual const char* name() const = 0;
   virtual bool LoadClip(AudioClip& clip) = 0;
+  // Starts decoding off the main thread; LoadClip then waits for it. Decodes at once unless the
+  // backend has a worker.
+  virtual void PrepareClip(AudioClip& clip) { LoadClip(clip); }
+  virtual void UnloadClip(AudioClip& clip);
   virtual VoiceId Play(const AudioClipPtr& clip, float volume, bool loop) = 0;
   virtual void SetVolume(VoiceId voice, float volume) = 0;
   virtual void Pause(VoiceId voice) = 0;

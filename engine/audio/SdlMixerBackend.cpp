@@ -10,6 +10,14 @@
 namespace engine {
 
 SdlMixerBackend::~SdlMixerBackend() {
+  if (worker_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+  }
   if (!open_) return;
   Mix_HaltChannel(-1);
   for (auto& c : clips_) c.reset();
@@ -37,14 +45,55 @@ bool SdlMixerBackend::Open() {
   return true;
 }
 
-bool SdlMixerBackend::LoadClip(AudioClip& clip) {
-  Mix_Chunk* chunk = Mix_LoadWAV(clip.path().c_str());
-  if (!chunk) {
-    KLOG_ERROR("audio", "cannot decode {}: {}", clip.path(), Mix_GetError());
-    return false;
+void SdlMixerBackend::Worker() {
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [this] { return quit_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;  // quitting with nothing left
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    // Whatever was asked for is still decoded when quitting, so no clip waits for ever.
+    Mix_Chunk* chunk = Mix_LoadWAV(job.path.c_str());
+    if (!chunk) KLOG_ERROR("audio", "cannot decode {}: {}", job.path, Mix_GetError());
+    job.done.set_value(chunk);
   }
-  clip.native_ = chunk;
+}
+
+void SdlMixerBackend::PrepareClip(AudioClip& clip) {
+  if (clip.native_ || clip.pending_.valid()) return;
+  Job job{clip.path(), {}};
+  clip.pending_ = job.done.get_future().share();
   clip.freeNative_ = [](void* p) { Mix_FreeChunk(static_cast<Mix_Chunk*>(p)); };
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!worker_.joinable()) worker_ = std::thread([this] { Worker(); });
+    jobs_.push_back(std::move(job));
+  }
+  wake_.notify_one();
+}
+
+void SdlMixerBackend::UnloadClip(AudioClip& clip) {
+  for (int ch = 0; ch < kChannels; ++ch)
+    if (clips_[size_t(ch)].get() == &clip) {
+      Mix_HaltChannel(ch);
+      clips_[size_t(ch)].reset();
+      owner_[size_t(ch)] = kNoVoice;
+    }
+  AudioBackend::UnloadClip(clip);
+}
+
+bool SdlMixerBackend::LoadClip(AudioClip& clip) {
+  if (!clip.native_) {
+    PrepareClip(clip);
+    Mix_Chunk* chunk = static_cast<Mix_Chunk*>(clip.pending_.get());
+    clip.pending_ = {};
+    if (!chunk) return false;
+    clip.native_ = chunk;
+  }
+  auto* chunk = static_cast<Mix_Chunk*>(clip.native_);
   int freq = 0, channels = 0;
   Uint16 format = 0;
   if (Mix_QuerySpec(&freq, &format, &channels) && freq > 0 && channels > 0)

@@ -59,7 +59,7 @@ void SoundManager::Awake() {
 void SoundManager::Start() {
   SetVolume();
   for (auto& clip : audioClipSEs)
-    if (clip) clip->LoadAudioData();
+    if (clip) clip->PrepareAudioData();
 }
 
 void SoundManager::OnDestroy() {
@@ -68,14 +68,17 @@ void SoundManager::OnDestroy() {
   if (Instance == this) Instance = nullptr;
 }
 
+// The effects decode on the audio worker while the title is built; the title music (half a
+// minute, megabytes decoded) only when the title plays it, and it is let go once it stops.
 void SoundManager::LoadClipsFrom(const std::filesystem::path& soundsDir) {
+  using Decode = engine::AudioClip::Decode;
   audioClipSEs.assign(kSEIDCount, nullptr);
   for (int i = 0; i < kSEIDCount; ++i) {
-    audioClipSEs[static_cast<size_t>(i)] =
-        engine::AudioClip::Load((soundsDir / "se" / (std::string(kSEIDNames[i]) + ".ogg")).string());
+    audioClipSEs[static_cast<size_t>(i)] = engine::AudioClip::Load(
+        (soundsDir / "se" / (std::string(kSEIDNames[i]) + ".ogg")).string(), Decode::Background);
     if (!audioClipSEs[static_cast<size_t>(i)]) KLOG_WARN("audio", "effect {} is missing", kSEIDNames[i]);
   }
-  audioClipBGM_Title = engine::AudioClip::Load((soundsDir / "Title.ogg").string());
+  audioClipBGM_Title = engine::AudioClip::Load((soundsDir / "Title.ogg").string(), Decode::Later);
   if (audioSourceBGMTitle) audioSourceBGMTitle->clip = audioClipBGM_Title;
 }
 
@@ -131,6 +134,7 @@ void SoundManager::StopSE() {
 void SoundManager::PlayBGMTitle() {
   if (!IsBGMOn || !audioSourceBGMTitle || audioSourceBGMTitle->isPlaying()) return;
   if (!audioSourceBGMTitle->clip) audioSourceBGMTitle->clip = audioClipBGM_Title;
+  if (audioSourceBGMTitle->clip) audioSourceBGMTitle->clip->PrepareAudioData();  // ready by the delay's end
   engine::Tweens::CancelAll(audioSourceBGMTitle);
   audioSourceBGMTitle->SetVolume(BGMVolumeSetting());
   audioSourceBGMTitle->PlayDelayed(kTitleDelaySamples / kReferenceRate);
@@ -140,7 +144,10 @@ void SoundManager::StopBGMTitle() {
   if (!IsBGMOn || !audioSourceBGMTitle || !audioSourceBGMTitle->isPlaying()) return;
   engine::Ref<engine::AudioSource> src(audioSourceBGMTitle);
   FadeSource(audioSourceBGMTitle, 0.0f, 0.8f, [src] {
-    if (auto* s = src.Get()) s->Stop();
+    if (auto* s = src.Get()) {
+      s->Stop();
+      if (s->clip) s->clip->UnloadAudioData();
+    }
   });
 }
 

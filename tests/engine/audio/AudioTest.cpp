@@ -136,4 +136,33 @@ TEST(SdlMixerAudio, DecodesAndPlaysTheWorldNineMp3) {
   EXPECT_FALSE(src->isPlaying());
 }
 
+TEST(SdlMixerAudio, ClipsDecodeOnTheWorkerAndCanBeLetGo) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  engine::Engine e;
+  auto* audio = e.AddSubsystem<engine::AudioSystem>(false);
+  if (audio->isNull()) GTEST_SKIP() << "SDL2_mixer could not open even the dummy driver";
+  using Decode = engine::AudioClip::Decode;
+  auto later = engine::AudioClip::Load(kSounds + "/se/GameOver.ogg", Decode::Later);
+  auto background = engine::AudioClip::Load(kSounds + "/se/BallHit.ogg", Decode::Background);
+  ASSERT_TRUE(later && background);
+  EXPECT_FALSE(later->loaded());  // nothing decoded until asked for
+  auto* src = engine::GameObject::Create("p")->AddComponent<engine::AudioSource>();
+  // A play waits for the worker, whether the decode was asked for before or not at all.
+  for (const auto& clip : {background, later}) {
+    src->clip = clip;
+    src->Play();
+    EXPECT_TRUE(src->isPlaying()) << clip->name();
+    EXPECT_TRUE(clip->loaded());
+  }
+  EXPECT_NEAR(later->length(), 1.8f, 0.1f);
+  // Letting go of a playing clip stops its voice; the next play decodes it again.
+  later->UnloadAudioData();
+  EXPECT_FALSE(later->loaded());
+  EXPECT_FALSE(src->isPlaying());
+  src->Play();
+  EXPECT_TRUE(src->isPlaying());
+  // A clip dropped while its decode is under way frees what the worker made.
+  engine::AudioClip::Load(kSounds + "/se/ClearParticle1.ogg", Decode::Background).reset();
+}
+
 }  // namespace
