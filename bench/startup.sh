@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up time of the game, in the window under a virtual X display: from launching the program
-# to its first drawn frame, to the frame the title scene is shown, and to the end of the title's
-# fade-in. Three starts: the first on a new data folder with the local reference server; a second
+# to its first drawn frame, to the frame the title scene is shown, to the title's first full frame
+# ("complete": its screen and the hole behind it drawn, under the 0.45 s fade from black of every
+# scene change) and to the end of that fade-in. Three starts: the first on a new data folder with the local reference server; a second
 # start with it; a start without a configuration host after a start that kept the configuration.
 #
 #   bench/startup.sh [--rounds R] [--build DIR]
@@ -33,7 +34,8 @@ export DISPLAY=$display SDL_AUDIODRIVER=dummy
 ms_of_day() {  # HH:MM:SS.mmm -> milliseconds
   awk -F'[:.]' '{print ((($1 * 60) + $2) * 60 + $3) * 1000 + $4}' <<<"$1"
 }
-# One start; prints first-frame, title-shown and title-faded-in milliseconds after launch.
+# One start; prints first-frame, title-shown, title-complete and title-faded-in milliseconds after
+# launch.
 start() {  # $1 data folder, $2 server base URL
   local log="$work/run.log" t0 line f t d
   t0=$(date +%H:%M:%S.%3N)
@@ -44,17 +46,18 @@ start() {  # $1 data folder, $2 server base URL
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   local base; base=$(ms_of_day "$t0")
-  for marker in "first frame drawn" "title shown" "title faded in"; do
+  for marker in "first frame drawn" "title shown" "title complete" "title faded in"; do
     line=$(grep -m1 "$marker" "$log" | sed -E 's/^\[([0-9:.]+)\].*/\1/')
     if [[ -z "$line" ]]; then printf ' -'; else printf ' %d' $(( $(ms_of_day "$line") - base )); fi
   done
   echo
 }
 median() { sort -n | awk '{a[NR]=$1} END {if (NR==0) print "-"; else if (NR%2) print a[(NR+1)/2]; else print int((a[NR/2]+a[NR/2+1])/2)}'; }
-report() {  # $1 label, then lines of three figures on stdin
+report() {  # $1 label, then lines of four figures on stdin
   local rows; rows=$(cat)
-  printf '%-44s first frame %5s ms   title shown %5s ms   faded in %5s ms\n' "$1" \
-    "$(awk '{print $1}' <<<"$rows" | median)" "$(awk '{print $2}' <<<"$rows" | median)" "$(awk '{print $3}' <<<"$rows" | median)"
+  printf '%-42s first frame %5s ms  title shown %5s ms  complete %5s ms  faded in %5s ms\n' "$1" \
+    "$(awk '{print $1}' <<<"$rows" | median)" "$(awk '{print $2}' <<<"$rows" | median)" \
+    "$(awk '{print $3}' <<<"$rows" | median)" "$(awk '{print $4}' <<<"$rows" | median)"
 }
 
 local_url="http://127.0.0.1:$port"
