@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Start-up time of the game, in the window under a virtual X display: from launching the program
 # to its first drawn frame, to the frame the title scene is shown, to the title's first full frame
-# ("complete": its screen and the hole behind it drawn, under the 0.45 s fade from black of every
-# scene change) and to the end of that fade-in. Three starts: the first on a new data folder with the local reference server; a second
-# start with it; a start without a configuration host after a start that kept the configuration.
+# ("complete": its screen, the hole behind it and the hole's world drawn, under the 0.45 s fade
+# from black of every scene change) and to the end of that fade-in. Three starts: the first on a
+# new data folder with the local reference server; a second start with it; a start without a
+# configuration host after a start that kept the configuration.
 #
 #   bench/startup.sh [--rounds R] [--build DIR]
 set -euo pipefail

@@ -448,8 +448,9 @@ engine::Task TitleController::BackgroundWaitTask() {
       if (child->gameObject()->name.rfind("TreasureBox", 0) == 0) child->gameObject()->SetActive(false);
   rotateCameraSpeed = engine::Random::Bool() ? 1.5f : -1.5f;
   if (DM() && DM()->GetOpenFlagAndStars(0) < 0) StartPlayButtonPulse();
-  // One frame later the frame with the whole title (its screen and the hole behind it) has
-  // been drawn, under the scene change's fade from black.
+  // Once the world scene around the hole has loaded too, the next frame draws the whole title
+  // (its screen, the hole and its world), under the scene change's fade from black.
+  while (!engine::SceneManager::LoadingSceneNames().empty()) co_await engine::NextFrame();
   co_await engine::NextFrame();
   KLOG_INFO("app", "title complete");  // start-up timing reads this line
 }
