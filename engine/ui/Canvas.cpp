@@ -4,6 +4,7 @@
 #include "engine/render/Screen.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <cmath>
 
 namespace engine {
@@ -89,9 +90,14 @@ float CanvasGroup::EffectiveAlpha(const GameObject* g) {
 }
 
 bool CanvasGroup::EffectiveInteractable(const GameObject* g) {
+  // Every selectable asks this every frame: the groups are found by their exact type (the
+  // class is final) rather than by a cast of every component up the hierarchy.
   for (const Transform* t = g->transform(); t; t = t->parent()) {
     bool stop = false;
-    for (CanvasGroup* cg : t->gameObject()->GetComponents<CanvasGroup>()) {
+    for (const auto& owned : t->gameObject()->components()) {
+      const Component& c = *owned;
+      if (c.IsDestroyed() || typeid(c) != typeid(CanvasGroup)) continue;
+      const auto* cg = static_cast<const CanvasGroup*>(&c);
       if (!cg->enabled()) continue;
       if (!cg->interactable) return false;
       stop |= cg->ignoreParentGroups;

@@ -40,7 +40,7 @@ class CanvasScaler : public Component {
   float ComputeScale(float screenWidth, float screenHeight) const;
 };
 
-class CanvasGroup : public Component {
+class CanvasGroup final : public Component {
  public:
   float alpha = 1.0f;
   bool interactable = true;
