@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/Scene.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -181,7 +182,18 @@ void BuildRankListScene(engine::Scene& /*scene*/) {
   // Over the name button, shown only while the name is edited.
   engine::InputField* input = engine::ui::CreateInputField(card->transform(), "NameInput", "");
   PlaceAt(input->gameObject(), {0.0f, 1.0f}, {30, -68}, {560, 92});
-  if (auto* img = input->GetComponent<engine::Image>()) img->color = {0.9f, 0.93f, 0.98f, 1};
+  // While the field has the keyboard it wears a blue frame round the light inside the name
+  // button had, so the player sees where the typing goes.
+  if (auto* img = input->GetComponent<engine::Image>()) {
+    img->color = kHeader;
+    img->SetSprite(engine::Sprite::BuiltIn("rounded"));
+    img->type = engine::ImageType::Sliced;
+  }
+  engine::Image* inside = engine::ui::CreateImage(input->transform(), "Inside", kWhite, "rounded");
+  inside->rectTransform()->Stretch(5, 5, 5, 5);
+  inside->type = engine::ImageType::Sliced;
+  inside->raycastTarget = false;
+  inside->transform()->SetSiblingIndex(0);
   // The typed text is drawn by a game label, which has the fonts of every language.
   if (engine::Transform* plain = input->transform()->Find("Text")) plain->gameObject()->SetActive(false);
   UiText* typed = Label(input->gameObject(), "Typed", "", 40, kInk, {0.0f, 0.5f}, {24, 0}, {500, 76});
