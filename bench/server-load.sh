@@ -10,6 +10,11 @@
 # servers, PostgreSQL and nginx on the others, so that the tool does not take the servers'
 # CPU time (other programs on the machine still may: see the load average of each row).
 #   bench/server-load.sh [SECONDS_PER_RUN [SET...]]   (sets: sqlite postgresql nginx)
+# KELVO_ROWS picks rows as CONNECTIONS/PAUSE_MS/SLOW, e.g. KELVO_ROWS="1000/500/200" (default all
+# eight of a set); KELVO_REPEAT runs each picked row that many times (default 1). Each row also
+# shows the kernel's counts of connections dropped because a listen queue was full during the run
+# (listen_overflows, machine-wide: other programs' listeners count too) and, for PostgreSQL, the
+# checkpoints and automatic vacuums/analyzes it logged during the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secs=${1:-10}
@@ -40,7 +45,7 @@ server_cpus=${KELVO_SERVER_CPUS:-0-$((n - n / 4 - 1))}
 [[ $(id -u) -eq 0 ]] && chown postgres "$work"
 as_pg "$bin/initdb" -D "$work/pg" -U postgres -A trust -E UTF8 --locale=C >/dev/null
 pgport=$(free_port)
-as_pg taskset -c "$server_cpus" "$bin/pg_ctl" -D "$work/pg" -l "$work/pg.log" -w -o "-h 127.0.0.1 -p $pgport -k $work -c max_connections=200 -c shared_buffers=256MB" start >/dev/null
+as_pg taskset -c "$server_cpus" "$bin/pg_ctl" -D "$work/pg" -l "$work/pg.log" -w -o "-h 127.0.0.1 -p $pgport -k $work -c max_connections=200 -c shared_buffers=256MB -c log_autovacuum_min_duration=0" start >/dev/null
 newdb() { as_pg "$bin/psql" -h 127.0.0.1 -p "$pgport" -U postgres -qc "CREATE DATABASE $1" postgres; echo "postgresql://postgres@127.0.0.1:$pgport/$1"; }
 
 start_server() {  # port db
@@ -51,14 +56,23 @@ start_server() {  # port db
 }
 stop_all() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; pids=(); }
 
+rows=${KELVO_ROWS:-}
+if [[ -z $rows ]]; then
+  for conns in 100 1000; do for pause in 0 500; do for slow in 0 200; do rows+=" $conns/$pause/$slow"; done; done; done
+fi
+pg_events() { grep -cE "checkpoint starting|automatic (vacuum|analyze)" "$work/pg.log" 2>/dev/null || true; }
+overflows() { nstat -az TcpExtListenOverflows 2>/dev/null | awk '$1 == "TcpExtListenOverflows" { print $2 }'; }
 run_set() {  # name url dblocation
-  for conns in 100 1000; do
-    for pause in 0 500; do
-      for slow in 0 200; do
-        la=$(cut -d' ' -f1 /proc/loadavg)
-        out=$(taskset -c "$load_cpus" "$load" --url "$2" --connections "$conns" --pause "$pause" --slow "$slow" --seconds "$secs" --db "$3" --json || true)
-        echo "$1 load=$la $out"
-      done
+  for row in $rows; do
+    IFS=/ read -r conns pause slow <<<"$row"
+    for _ in $(seq "${KELVO_REPEAT:-1}"); do
+      la=$(cut -d' ' -f1 /proc/loadavg)
+      o0=$(overflows); e0=$(pg_events)
+      out=$(taskset -c "$load_cpus" "$load" --url "$2" --connections "$conns" --pause "$pause" --slow "$slow" --seconds "$secs" --db "$3" --json || true)
+      o1=$(overflows); e1=$(pg_events)
+      extra=""
+      [[ $3 == postgresql* ]] && extra=" pg_checkpoints_vacuums=$(( ${e1:-0} - ${e0:-0} ))"
+      echo "$1 load=$la listen_overflows=$(( ${o1:-0} - ${o0:-0} ))$extra $out"
     done
   done
 }

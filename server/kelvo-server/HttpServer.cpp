@@ -56,18 +56,21 @@ class Session;
 
 struct HttpServer::Impl {
   Impl(HttpLimits l, Handler h, BodyLimit b, Logger g)
-      : lim(l), handler(std::move(h)), bodyLimit(std::move(b)), logger(std::move(g)),
-        ioc(std::max(1, l.ioThreads)), acceptor(ioc), workers(static_cast<std::size_t>(std::max(1, l.workerThreads))) {}
+      : lim(l), handler(std::move(h)), bodyLimit(std::move(b)), logger(std::move(g)), acceptIoc(1), acceptor(acceptIoc),
+        workers(static_cast<std::size_t>(std::max(1, l.workerThreads))) {
+    for (int i = 0; i < std::max(1, l.ioThreads); ++i) iocs.push_back(std::make_unique<net::io_context>(1));
+  }
 
   void Accept();
   void Forget(Session* s, const std::string& address);
+  void StopIo();
 
   HttpLimits lim;
   Handler handler;
   BodyLimit bodyLimit;
   Logger logger;
 
-  // Declared before the I/O objects: sessions destroyed with the io_context still use them.
+  // Declared before the I/O objects: sessions destroyed with the io_contexts still use them.
   std::mutex mu;
   std::condition_variable cv;
   std::set<Session*> sessions;
@@ -75,7 +78,15 @@ struct HttpServer::Impl {
   std::atomic<bool> stopping{false};
   std::atomic<bool> running{false};
 
-  net::io_context ioc;
+  // Each I/O thread runs an io_context of its own with the connections handed to it, one after
+  // the other as they are accepted: a connection's reads, writes and timers stay on one thread
+  // (no strand, no hand-over between threads), and no thread carries the others' I/O. The
+  // accept loop has a thread of its own, so a burst of new connections is taken off the listen
+  // queue at once, however busy the I/O threads are (a full queue drops the client's handshake
+  // and costs it a retransmission, a second or more).
+  std::vector<std::unique_ptr<net::io_context>> iocs;
+  std::size_t nextIoc = 0;
+  net::io_context acceptIoc;
   tcp::acceptor acceptor;
   net::thread_pool workers;  // destroyed (joined) first
 };
@@ -251,8 +262,14 @@ void HttpServer::Impl::Forget(Session* s, const std::string& address) {
   cv.notify_all();
 }
 
+void HttpServer::Impl::StopIo() {
+  acceptIoc.stop();
+  for (auto& c : iocs) c->stop();
+}
+
 void HttpServer::Impl::Accept() {
-  acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+  net::io_context& home = *iocs[nextIoc++ % iocs.size()];
+  acceptor.async_accept(home, [this](beast::error_code ec, tcp::socket socket) {
     if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
     if (!ec) {
       beast::error_code e2;
@@ -306,20 +323,22 @@ void HttpServer::Run() {
   if (m.stopping) return;
   m.running = true;
   // While a request runs on a worker no I/O is pending for it; after Stop() closed the
-  // acceptor nothing else may be. The guard keeps the threads until Stop() is done.
-  auto guard = net::make_work_guard(m.ioc);
-  net::post(m.ioc, [&m] { m.Accept(); });
-  std::vector<std::thread> extra;
-  for (int i = 1; i < m.lim.ioThreads; ++i) extra.emplace_back([&m] { m.ioc.run(); });
-  m.ioc.run();
-  for (auto& t : extra) t.join();
+  // acceptor nothing else may be. The guards keep the threads until Stop() is done.
+  std::vector<net::executor_work_guard<net::io_context::executor_type>> guards;
+  guards.push_back(net::make_work_guard(m.acceptIoc));
+  for (auto& c : m.iocs) guards.push_back(net::make_work_guard(*c));
+  net::post(m.acceptIoc, [&m] { m.Accept(); });
+  std::vector<std::thread> io;
+  for (auto& c : m.iocs) io.emplace_back([&c] { c->run(); });
+  m.acceptIoc.run();
+  for (auto& t : io) t.join();
   m.running = false;
 }
 
 void HttpServer::Stop() {
   Impl& m = *impl_;
   if (!m.stopping.exchange(true)) {
-    net::post(m.ioc, [&m] {
+    net::post(m.acceptIoc, [&m] {
       beast::error_code ec;
       m.acceptor.close(ec);
       std::lock_guard lock(m.mu);
@@ -331,7 +350,7 @@ void HttpServer::Stop() {
     std::unique_lock lock(m.mu);
     if (m.running) m.cv.wait_for(lock, m.lim.stopGrace, [&m] { return m.sessions.empty(); });
   }
-  m.ioc.stop();
+  m.StopIo();
 }
 
 bool HttpServer::running() const { return impl_->running; }

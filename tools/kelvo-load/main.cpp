@@ -51,13 +51,21 @@ struct Acked {  // writes the server acknowledged, to look for afterwards
   std::set<std::pair<std::int64_t, std::int64_t>> entries;  // (keyno, uid)
 };
 
+struct Slow {  // a request answered after more than 100 ms
+  double at;      // seconds into the run when it was sent
+  double ms;
+  bool first;     // the first request on its connection
+};
+
 struct Stats {
   std::vector<double> ms;  // latency of every answered request
+  std::vector<Slow> slow;
   std::map<std::string, int> errors;
   std::int64_t requests = 0;
   Acked acked;
   void Merge(Stats& o) {
     ms.insert(ms.end(), o.ms.begin(), o.ms.end());
+    slow.insert(slow.end(), o.slow.begin(), o.slow.end());
     for (auto& [k, v] : o.errors) errors[k] += v;
     requests += o.requests;
     acked.users.insert(o.acked.users.begin(), o.acked.users.end());
@@ -72,7 +80,7 @@ struct Run {
   tcp::endpoint target;
   std::string host, apiPath;
   kelvo::DeploySettings settings;
-  Clock::time_point end;
+  Clock::time_point start, end;
   std::mutex mu;
   Stats total;
   std::atomic<int> slowReconnects{0};
@@ -111,14 +119,17 @@ http::request<http::string_body> Prepare(Run& run, const Call& c) {
   return req;
 }
 
-net::awaitable<json> Send(Run& run, beast::tcp_stream& stream, beast::flat_buffer& buf, Stats& st, const Call& c) {
+net::awaitable<json> Send(Run& run, beast::tcp_stream& stream, beast::flat_buffer& buf, Stats& st, const Call& c,
+                          bool first) {
   http::request<http::string_body> req = Prepare(run, c);
   const auto t0 = Clock::now();
   stream.expires_after(std::chrono::seconds(30));
   co_await http::async_write(stream, req, net::use_awaitable);
   http::response<http::string_body> res;
   co_await http::async_read(stream, buf, res, net::use_awaitable);
-  st.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  st.ms.push_back(ms);
+  if (ms > 100) st.slow.push_back({std::chrono::duration<double>(t0 - run.start).count(), ms, first});
   ++st.requests;
   const bool keep = res.keep_alive();
   json j = Reply(res.result_int(), res.body(), c.endpoint, st);
@@ -234,9 +245,11 @@ net::awaitable<void> Player(Run& run, int index) {
       co_await stream.async_connect(run.target, net::use_awaitable);
       stream.socket().set_option(tcp::no_delay(true));
       net::steady_timer timer(co_await net::this_coro::executor);
+      bool first = true;
       while (Clock::now() < run.end) {
         const Call c = NextCall(run, p);
-        const json r = co_await Send(run, stream, buf, st, c);
+        const json r = co_await Send(run, stream, buf, st, c, first);
+        first = false;
         Noted(p, r, st);
         if (run.pause.count() > 0) {
           // A player's pace: the pause varies from half to one and a half times the setting.
@@ -353,6 +366,7 @@ int main(int argc, char** argv) {
 
   net::io_context ioc(threads);
   const auto start = Clock::now();
+  run.start = start;
   run.end = start + std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000));
   for (int i = 0; i < slow; ++i) net::co_spawn(net::make_strand(ioc), SlowClient(run), net::detached);
   for (int i = 0; i < connections; ++i) net::co_spawn(net::make_strand(ioc), Player(run, i), net::detached);
@@ -367,6 +381,22 @@ int main(int argc, char** argv) {
   std::int64_t lost = -1;
   if (!dbLocation.empty()) lost = LostWrites(dbLocation, s.acked);
   std::vector<double> ms = s.ms;
+  // Where the slow answers were: on new connections (the connection's setup) or kept-alive
+  // ones, and in which tenths of a second of the run (a stall of the whole server shows as one
+  // window with many of them).
+  std::int64_t slowFirst = 0;
+  std::map<std::int64_t, int> slowAt;
+  for (const Slow& w : s.slow) {
+    slowFirst += w.first ? 1 : 0;
+    ++slowAt[static_cast<std::int64_t>(w.at * 10)];
+  }
+  std::vector<std::pair<int, std::int64_t>> worst;
+  for (auto& [tenth, n] : slowAt) worst.push_back({n, tenth});
+  std::sort(worst.rbegin(), worst.rend());
+  json worstAt = json::array();
+  for (std::size_t i = 0; i < worst.size() && i < 3; ++i) {
+    worstAt.push_back({{"at_s", static_cast<double>(worst[i].second) / 10}, {"count", worst[i].first}});
+  }
   json out = {{"connections", connections},
               {"pause_ms", pauseMs},
               {"slow", slow},
@@ -378,14 +408,16 @@ int main(int argc, char** argv) {
               {"max_ms", ms.empty() ? 0.0 : std::round(*std::max_element(ms.begin(), ms.end()) * 100) / 100},
               {"errors", errors},
               {"lost_writes", lost},
-              {"slow_reconnects", run.slowReconnects.load()}};
+              {"slow_reconnects", run.slowReconnects.load()},
+              {"over_100ms", {{"count", s.slow.size()}, {"first_on_connection", slowFirst}, {"busiest", worstAt}}}};
   if (asJson) {
     std::cout << out.dump() << "\n";
   } else {
     std::cout << "requests " << s.requests << " in " << out["seconds"] << " s: " << out["rps"] << " requests/s\n"
               << "latency p50 " << out["p50_ms"] << " ms, p99 " << out["p99_ms"] << " ms, max " << out["max_ms"] << " ms\n"
               << "errors " << errors << ", lost writes " << (lost < 0 ? std::string("not checked (no --db)") : std::to_string(lost))
-              << ", slow clients " << slow << " (reconnected " << run.slowReconnects << " times)\n";
+              << ", slow clients " << slow << " (reconnected " << run.slowReconnects << " times)\n"
+              << "answers over 100 ms: " << s.slow.size() << " (" << slowFirst << " the first on their connection)\n";
     for (auto& [k, v] : s.errors) std::cout << "  " << v << " x " << k << "\n";
   }
   return errors == 0 && lost <= 0 ? 0 : 1;
