@@ -8,7 +8,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Prefab.h"
 #include "engine/render/Camera.h"
-#include "game/data/DataManager.h"
 #include "game/physics/CourseData.h"
 #include "game/physics/CourseLine.h"
 
@@ -57,11 +56,9 @@ engine::GameObject* CourseBuilder::FindCameraObject(engine::GameObject& pivot) {
 float CourseBuilder::HoleTime() const { return static_cast<float>(engine::Time::timeAsDouble() - clockOrigin); }
 
 void CourseBuilder::Start() {
-  DataManager* dm = DataManager::Instance;
-  if (dm) {
-    holeNumber = dm->currentHoleNumber;
-    // Course-mode holes are prebuilt in their course scene.
-    if (dm->isCourse) {
+  if (toBuild) {
+    holeNumber = toBuild->holeNumber;
+    if (toBuild->prebuilt) {
       engine::Object::Destroy(gameObject());
       return;
     }
@@ -71,7 +68,8 @@ void CourseBuilder::Start() {
     SetAllCouseObjectsToList();
     return;
   }
-  if (holeNumber > 0 && !(dm && (dm->isTournament || dm->isPastTM))) {
+  const bool ownLine = toBuild && toBuild->ownLine;
+  if (holeNumber > 0 && !ownLine) {
     const CourseBuildReport report = LoadCourse(holeNumber);
     // A level whose line is missing, refused (its course file does not match the manifest) or
     // unreadable builds nothing, and the hole cannot start: the player is told why.
@@ -83,12 +81,9 @@ void CourseBuilder::Start() {
   } else if (holeNumber > 0) {
     LoadCourse(holeNumber);
   }
-  if (dm && dm->isTournament) {
+  if (ownLine) {
     RemoveAllCourseObjectsUnderThisObject();
-    LoadCourseData(dm->sTournamentHoleData);
-  } else if (dm && dm->isPastTM) {
-    RemoveAllCourseObjectsUnderThisObject();
-    LoadCourseData(dm->sPastTournamentHoleData);
+    LoadCourseData(*toBuild->ownLine);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +41,16 @@ struct CourseBuildReport {
   std::string error;
 };
 
+// What a builder lays out when it starts, as its controller hands it over (the game controller
+// fills it from the play selection before the builder starts).
+struct CourseToBuild {
+  int32_t holeNumber = 0;
+  // Course-mode holes are prebuilt in their course scene: the builder removes itself.
+  bool prebuilt = false;
+  // A tournament hole (or a past one) builds from its own line after the level's.
+  std::optional<std::string> ownLine;
+};
+
 // The seed of every hole's own random source: each play of a hole draws the same chances.
 inline constexpr uint64_t kHoleRandomSeed = 20261223;
 
@@ -67,8 +78,10 @@ class CourseBuilder : public engine::Component {
   // Seconds since the hole started, as the float the obstacles compute with.
   float HoleTime() const;
 
-  // holeNumber from the data manager; course mode removes the builder; tournament holes
-  // build from their own line.
+  // What Start builds; without it, the hole numbered holeNumber.
+  std::optional<CourseToBuild> toBuild;
+
+  // Builds what toBuild names (see CourseToBuild); in edit mode only lists the children.
   void Start() override;
 
   // holeNumber = target; removes every child; builds from the level's line.

@@ -7,8 +7,8 @@
 #include "engine/core/Transform.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Image.h"
-#include "game/ads/AdsManager.h"
 #include "game/data/DataManager.h"
+#include "game/play/HoleServices.h"
 #include "game/play/TicketButtonArea.h"
 #include "game/ui/UiGroup.h"
 
@@ -56,8 +56,8 @@ void BonusGauge::SetDoubleButton(bool visible) {
 void BonusGauge::HideBanner() {
   if (hideBanner) {
     hideBanner();
-  } else if (AdsManager::Instance) {
-    AdsManager::Instance->HideBanner();
+  } else {
+    hole_app::HideBanner();
   }
 }
 
@@ -65,7 +65,7 @@ bool BonusGauge::RewardReady() const {
   DataManager* dm = DataManager::Instance;
   if (dm && !dm->AdsRewardOn) return false;
   if (isRewardReady) return isRewardReady();
-  return AdsManager::Instance && AdsManager::Instance->IsRewardAdsReady();
+  return hole_app::RewardAdReady();
 }
 
 // ---- the bar ---------------------------------------------------------------------------------------
@@ -108,7 +108,7 @@ float BonusGauge::ShowBonusGauge(int32_t currentValue, int32_t plusValue, float 
           g->SetFill(1.0f);
           g->HideBanner();
           g->ShowBonusDialog();
-          if (DataManager* dm = DataManager::Instance) dm->AddTicketFree(numOfBonusTickets);
+          hole_data::AddTicketFree(numOfBonusTickets);
           g->SaveGageValue(g->valueTo);
         });
     return timeShowCanvas + 2.0f * timeDelay + animeTimeStepGauge * static_cast<float>(plusValue);
@@ -222,10 +222,10 @@ void BonusGauge::OnClickWatchToGetDouble() {
   };
   if (RewardReady()) {
     bool started = showReward ? showReward(done)
-                              : (AdsManager::Instance && AdsManager::Instance->ShowReward(done));
+                              : hole_app::ShowRewardAd(done);
     if (started) return;
   }
-  if (AdsManager::Instance) AdsManager::Instance->ShowNotReadyVideoMessage();
+  hole_app::ShowRewardAdNotReady();
   SetDoubleButton(false);
   isEarn2XButtonClicked = false;
 }

@@ -14,7 +14,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UIBuilder.h"
-#include "game/ads/AdsManager.h"
 #include "game/data/DataManager.h"
 #include "game/play/BonusGauge.h"
 #include "game/play/ClearScreenFx.h"
@@ -96,7 +95,7 @@ void ClearScreen::PlaySE(const std::string& name) {
 }
 
 void ClearScreen::HideBanner() {
-  if (AdsManager::Instance) AdsManager::Instance->HideBanner();
+  hole_app::HideBanner();
 }
 
 // The camera, rotate and pause buttons have nothing to do on the result screens.
@@ -373,7 +372,7 @@ void ClearScreen::AfterSharePicture() {
   if (CheckHoleInOneOrStarsBonus(true)) {
     gc->isHitInste = false;
   } else if (!gc->isHitInste && !gc->isShowLv100ClearMsg && !gaugeFull_) {
-    rectangleShown_ = AdsManager::Instance && AdsManager::Instance->ShowRect();
+    rectangleShown_ = hole_app::ShowRectangle();
     if (!rectangleShown_) KLOG_DEBUG("ads", "no rectangle advertisement on the clear screen");
   }
 }
@@ -396,7 +395,7 @@ void ClearScreen::RequestInterstitial() {
       if (ClearScreen* c2 = self.Get()) c2->ShowClearButtons(0.0f, c2->canvGpClearButtonsForEndInsteAds.Get());
     });
   };
-  const bool shown = AdsManager::Instance && AdsManager::Instance->ShowInste(reveal);
+  const bool shown = hole_app::ShowInterstitial(reveal);
   if (!shown) reveal();
 }
 

@@ -9,7 +9,6 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/tween/Tween.h"
-#include "game/ads/AdsManager.h"
 #include "game/core/AppManager.h"
 #include "game/data/DataManager.h"
 #include "game/physics/BallBase.h"
@@ -218,9 +217,7 @@ void ClearScreen::OnClickReviewButton() {
 // ---- double mission reward ---------------------------------------------------------------------
 
 void ClearScreen::ShowDoubleRewardButton() {
-  DataManager* dm = hole_data::DM();
-  const bool on = dm ? dm->AdsRewardOn : true;
-  if (!on || !AdsManager::Instance || !AdsManager::Instance->IsRewardAdsReady()) return;
+  if (!hole_app::RewardAdOffered()) return;
   engine::GameObject* b = rectRwdButtonDoubleReward.Get();
   if (!b) return;
   b->SetActive(true);
@@ -231,20 +228,19 @@ void ClearScreen::ShowDoubleRewardButton() {
 void ClearScreen::OnClickDoubleReward() {
   if (doubleRewardPending_) return;
   PlaySE("ButtonOn");
-  AdsManager* ads = AdsManager::Instance;
-  if (!ads || !ads->IsRewardAdsReady()) {
-    if (ads) ads->ShowNotReadyVideoMessage();
+  if (!hole_app::RewardAdReady()) {
+    hole_app::ShowRewardAdNotReady();
     SetActive(rectRwdButtonDoubleReward, false);
     return;
   }
   doubleRewardPending_ = true;
   engine::Ref<ClearScreen> self(this);
-  const bool started = ads->ShowReward([self](bool rewarded) {
+  const bool started = hole_app::ShowRewardAd([self](bool rewarded) {
     if (ClearScreen* c = self.Get()) c->CallbackDoubleReward(rewarded);
   });
   if (!started) {
     doubleRewardPending_ = false;
-    ads->ShowNotReadyVideoMessage();
+    hole_app::ShowRewardAdNotReady();
     SetActive(rectRwdButtonDoubleReward, false);
   }
 }

@@ -64,7 +64,10 @@ void GameController::Awake() {
   // here, so the game, the simulator and the solver play a hole the same way for the same
   // shots, whatever ran before it in the process.
   engine::Engine::Current().ResetFixedStepPhase();
-  if (CourseBuilder* b = courseBuilder.Get()) b->StartHoleClock(engine::Time::timeAsDouble());
+  if (CourseBuilder* b = courseBuilder.Get()) {
+    b->toBuild = hole_data::CourseToBuildNow();
+    b->StartHoleClock(engine::Time::timeAsDouble());
+  }
 }
 
 // Scene start.

@@ -2,7 +2,6 @@
 // hole continues exactly where it was on resume. Ignored once the ball is in the cup.
 #include "engine/time/Time.h"
 #include "engine/tween/Tween.h"
-#include "game/ads/AdsManager.h"
 #include "game/play/GameController.h"
 #include "game/play/GameOverScreen.h"
 #include "game/play/HoleServices.h"
@@ -35,7 +34,7 @@ void GameController::OnClickPause() {
     SetGroupInteractable(gc->canvGpPauseButtons.Get(), true);
     gc->EvaluateSkipLevel();
     engine::GameObject* ballGet = gc->canvGpBallGet.Get();
-    if (!(ballGet && ballGet->activeInHierarchy()) && AdsManager::Instance) AdsManager::Instance->ShowRect();
+    if (!(ballGet && ballGet->activeInHierarchy())) hole_app::ShowRectangle();
   });
 }
 

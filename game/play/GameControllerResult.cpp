@@ -7,7 +7,6 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
-#include "game/ads/AdsManager.h"
 #include "game/data/DataManager.h"
 #include "game/play/ClearScreen.h"
 #include "game/play/ClearScreenPlan.h"
@@ -24,12 +23,6 @@ namespace {
 
 void SetActive(const engine::Ref<engine::GameObject>& g, bool on) {
   if (engine::GameObject* o = g.Get()) o->SetActive(on);
-}
-
-bool RewardReady() {
-  DataManager* dm = hole_data::DM();
-  if (dm && !dm->AdsRewardOn) return false;
-  return AdsManager::Instance && AdsManager::Instance->IsRewardAdsReady();
 }
 
 }  // namespace
@@ -76,7 +69,7 @@ void GameController::ShowGameOver() {
     GameController* gc = self.Get();
     if (!gc) return;
     engine::GameObject* ballGet = gc->canvGpBallGet.Get();
-    if (!(ballGet && ballGet->activeInHierarchy()) && AdsManager::Instance) AdsManager::Instance->ShowRect();
+    if (!(ballGet && ballGet->activeInHierarchy())) hole_app::ShowRectangle();
     gc->EvaluateSkipLevel();
   });
   events.gameOver.Emit();
@@ -139,7 +132,7 @@ bool GameController::EvaluateSkipLevel() {
       in.retryCount = dm->GetRetryCount(0);
     }
     in.rewardOn = dm->AdsRewardOn;
-    in.rewardReady = AdsManager::Instance && AdsManager::Instance->IsRewardAdsReady();
+    in.rewardReady = hole_app::RewardAdReady();
   }
   const bool offered = dm && result_rules::IsSkipLevelOffered(in);
   if (!button) return offered;
@@ -166,15 +159,15 @@ void GameController::OnClickSkipLevel() {
   auto hide = [](engine::GameObject* b) {
     if (b) b->SetActive(false);
   };
-  if (!RewardReady()) {
-    if (AdsManager::Instance) AdsManager::Instance->ShowNotReadyVideoMessage();
+  if (!hole_app::RewardAdOffered()) {
+    hole_app::ShowRewardAdNotReady();
     hide(button);
     return;
   }
   if (button)
     if (auto* b = button->GetComponent<engine::Button>()) b->SetInteractable(false);  // one request at a time
   engine::Ref<GameController> self(this);
-  const bool started = AdsManager::Instance->ShowReward([self](bool rewarded) {
+  const bool started = hole_app::ShowRewardAd([self](bool rewarded) {
     GameController* gc = self.Get();
     if (!gc) return;
     if (engine::GameObject* b = gc->rectRwdButtonSkipLevel.Get()) b->SetActive(false);
@@ -194,7 +187,7 @@ void GameController::OnClickSkipLevel() {
     }
   });
   if (!started) {
-    AdsManager::Instance->ShowNotReadyVideoMessage();
+    hole_app::ShowRewardAdNotReady();
     hide(button);
   }
 }

@@ -51,6 +51,8 @@ int GameViewerController::PlaceGhostTrail(const TournamentLogData& log, const st
 }
 
 void GameViewerController::Start() {
+  // The log's hole: the builder starts after this controller, in the same frame.
+  if (CourseBuilder* b = courseBuilder.Get()) b->toBuild = hole_data::CourseToBuildNow();
   hole_app::SetPhase(GamePhase::GameView);
   ChooseWorldScene();
   StartCoroutine(CourseWaitTask());

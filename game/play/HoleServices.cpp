@@ -6,6 +6,7 @@
 #include "game/audio/SoundManager.h"
 #include "game/base/AppManagerPorts.h"
 #include "game/core/AppManager.h"
+#include "game/data/DataManager.h"
 
 namespace kelvo::hole_app {
 
@@ -107,6 +108,21 @@ bool IsInterstitialDue(int totalStars) {
   if (!ads || !ads->IsHitInterstitialDisplay(totalStars)) return false;
   ads->LoadInste();
   return true;
+}
+bool ShowRectangle() { return AdsManager::Instance && AdsManager::Instance->ShowRect(); }
+bool ShowInterstitial(std::function<void()> closed) {
+  return AdsManager::Instance && AdsManager::Instance->ShowInste(std::move(closed));
+}
+bool RewardAdReady() { return AdsManager::Instance && AdsManager::Instance->IsRewardAdsReady(); }
+bool RewardAdOffered() {
+  const DataManager* dm = DataManager::Instance;
+  return (!dm || dm->AdsRewardOn) && RewardAdReady();
+}
+bool ShowRewardAd(std::function<void(bool rewarded)> done) {
+  return AdsManager::Instance && AdsManager::Instance->ShowReward(std::move(done));
+}
+void ShowRewardAdNotReady() {
+  if (AdsManager::Instance) AdsManager::Instance->ShowNotReadyVideoMessage();
 }
 
 }  // namespace kelvo::hole_app

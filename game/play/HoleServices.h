@@ -47,6 +47,17 @@ void HideBanner();
 void PreloadRectangle();
 // Whether an interstitial is due for a player with this many stars (and preloads it if so).
 bool IsInterstitialDue(int totalStars);
+// The rectangle and the interstitial: false when none was shown (closed: when the interstitial
+// goes away).
+bool ShowRectangle();
+bool ShowInterstitial(std::function<void()> closed);
+// Rewarded videos: one is loaded; one may be offered (the remote switch is on and one is
+// loaded); showing one (false when none started; done tells whether it was watched to the
+// end); the notice that none is ready.
+bool RewardAdReady();
+bool RewardAdOffered();
+bool ShowRewardAd(std::function<void(bool rewarded)> done);
+void ShowRewardAdNotReady();
 
 }  // namespace hole_app
 }  // namespace kelvo
@@ -58,12 +69,18 @@ bool IsInterstitialDue(int totalStars);
 namespace kelvo {
 
 class DataManager;
+struct CourseToBuild;
 struct MissionData;
 
 namespace hole_data {
 
 // The data singleton of the running game (nullptr before the base scene made it).
 DataManager* DM();
+
+// What the hole's course builder lays out for the play selection: the current level, a
+// course-mode hole (prebuilt in its course scene) or a tournament hole's own line. Nothing
+// without the data service.
+std::optional<CourseToBuild> CourseToBuildNow();
 
 // Timed boosts active now.
 bool HaveNoTicket();

@@ -3,12 +3,26 @@
 #include "engine/base/Log.h"
 #include "engine/platform/Clock.h"
 #include "game/data/DataManager.h"
+#include "game/physics/CourseBuilder.h"
 #include "game/play/GameController.h"
 #include "game/play/HoleServices.h"
 
 namespace kelvo::hole_data {
 
 DataManager* DM() { return DataManager::Instance; }
+
+std::optional<CourseToBuild> CourseToBuildNow() {
+  DataManager* dm = DM();
+  if (!dm) return std::nullopt;
+  CourseToBuild b;
+  b.holeNumber = dm->currentHoleNumber;
+  b.prebuilt = dm->isCourse;
+  if (dm->isTournament)
+    b.ownLine = dm->sTournamentHoleData;
+  else if (dm->isPastTM)
+    b.ownLine = dm->sPastTournamentHoleData;
+  return b;
+}
 
 bool HaveNoTicket() {
   DataManager* dm = DM();

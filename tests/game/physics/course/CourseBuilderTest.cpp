@@ -6,6 +6,7 @@
 #include "engine/crypto/PasswordCipher.h"
 #include "game/base/AppFrame.h"
 #include "game/data/DataManager.h"
+#include "game/play/HoleServices.h"
 #include "game/physics/CourseData.h"
 
 namespace kelvo::test {
@@ -276,38 +277,54 @@ TEST_F(CourseBuilderTest, TheWriterSideTurnsABuiltCourseBackIntoItsRecords) {
   EXPECT_EQ(reread.records.size(), recs.size());
 }
 
-TEST_F(CourseBuilderTest, StartFollowsThePlaySelectionOfTheDataManager) {
-  // The data singleton is only read here; it is not woken (that would open its databases).
-  DataManager dm;
-  DataManager::Instance = &dm;
+TEST_F(CourseBuilderTest, StartBuildsWhatItIsHanded) {
   File("course_0.txt", EncodeCourseLine(SampleRecords(), kTestPassword) + "\n");
   std::vector<CourseRecord> tm = {R("Tee", {5, 0, 5}), R("Cup")};
 
-  dm.currentHoleNumber = 1;
-  dm.isTournament = true;
-  dm.sTournamentHoleData = EncodeCourseLine(tm, kTestPassword);
   CourseBuilder* tour = NewBuilder();
-  tour->holeNumber = 77;  // replaced by the selection
+  tour->holeNumber = 77;  // replaced by what it is handed
+  tour->toBuild = CourseToBuild{1, false, EncodeCourseLine(tm, kTestPassword)};
   engine_.Step(1.0f / 60.0f);
   EXPECT_EQ(tour->holeNumber, 1);
   engine_.Step(1.0f / 60.0f);  // the level's objects, built first, go at the end of the frame
   ASSERT_EQ(tour->transform()->childCount(), 2) << "a tournament hole builds from its own line";
   EXPECT_FLOAT_EQ(tour->transform()->GetChild(0)->localPosition().x, 5.0f);
 
-  dm.isTournament = false;
-  dm.isPastTM = true;
-  dm.sPastTournamentHoleData = EncodeCourseLine(std::vector<CourseRecord>{R("Wall")}, kTestPassword);
-  CourseBuilder* past = NewBuilder();
+  CourseBuilder* level = NewBuilder();
+  level->toBuild = CourseToBuild{1, false, std::nullopt};
   engine_.RunFrames(2, 1.0f / 60.0f);
-  ASSERT_EQ(past->transform()->childCount(), 1);
-  EXPECT_EQ(past->transform()->GetChild(0)->gameObject()->name, "Wall");
+  EXPECT_EQ(level->transform()->childCount(), 6) << "the level's own line";
 
-  dm.isPastTM = false;
-  dm.isCourse = true;
   CourseBuilder* course = NewBuilder();
+  course->toBuild = CourseToBuild{1, true, std::nullopt};
   engine::Ref<GameObject> courseObj = course->gameObject();
   engine_.RunFrames(2, 1.0f / 60.0f);
   EXPECT_FALSE(courseObj) << "course mode removes the builder";
+}
+
+TEST(CourseToBuildTest, FollowsThePlaySelectionOfTheDataService) {
+  EXPECT_FALSE(hole_data::CourseToBuildNow()) << "no data service: the builder keeps its hole number";
+  // The data singleton is only read here; it is not woken (that would open its databases).
+  DataManager dm;
+  DataManager::Instance = &dm;
+  dm.currentHoleNumber = 12;
+  dm.sTournamentHoleData = "tm-line";
+  dm.sPastTournamentHoleData = "past-line";
+  struct Case {
+    bool tournament, past, course;
+    std::optional<std::string> line;
+  };
+  for (const Case& c : {Case{false, false, false, std::nullopt}, Case{true, false, false, "tm-line"},
+                        Case{false, true, false, "past-line"}, Case{false, false, true, std::nullopt}}) {
+    dm.isTournament = c.tournament;
+    dm.isPastTM = c.past;
+    dm.isCourse = c.course;
+    std::optional<CourseToBuild> b = hole_data::CourseToBuildNow();
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->holeNumber, 12);
+    EXPECT_EQ(b->prebuilt, c.course);
+    EXPECT_EQ(b->ownLine, c.line);
+  }
   DataManager::Instance = nullptr;
 }
 
