@@ -132,57 +132,8 @@ float AchievementManager::GetPercentageAchieved(int32_t number, int32_t value, i
   return result;
 }
 
-float AchievementManager::Rate(int32_t number, int32_t& step, int32_t& s, int32_t& e, int32_t& r,
-                               std::string& n) const {
-  return GetPercentageAchieved(number, MeasuredValue(number), step, s, e, r, n);
-}
-
-float AchievementManager::GateRateNumOfClearedLevels(int32_t& st, int32_t& s, int32_t& e, int32_t& r, std::string& n) const {
-  return Rate(1, st, s, e, r, n);
-}
-float AchievementManager::GetRateTotalScore(int32_t& st, int32_t& s, int32_t& e, int32_t& r, std::string& n) const {
-  return Rate(2, st, s, e, r, n);
-}
-float AchievementManager::GetRateMinRank(int32_t& st, int32_t& s, int32_t& e, int32_t& r, std::string& n) const {
-  return Rate(3, st, s, e, r, n);
-}
-float AchievementManager::GetRateNumOfBallsOpened(int32_t& st, int32_t& s, int32_t& e, int32_t& r, std::string& n) const {
-  return Rate(4, st, s, e, r, n);
-}
-float AchievementManager::GetRateNumOfCompletedMissions(int32_t& st, int32_t& s, int32_t& e, int32_t& r,
-                                                        std::string& n) const {
-  return Rate(5, st, s, e, r, n);
-}
-float AchievementManager::GetRateTmClearedHoles(int32_t& st, int32_t& s, int32_t& e, int32_t& r, std::string& n) const {
-  return Rate(6, st, s, e, r, n);
-}
-float AchievementManager::GetRateTmTotalPt(int32_t& st, int32_t& s, int32_t& e, int32_t& r, std::string& n) const {
-  return Rate(7, st, s, e, r, n);
-}
-float AchievementManager::GetRateTmTotalMedals(int32_t& st, int32_t& s, int32_t& e, int32_t& r, std::string& n) const {
-  return Rate(8, st, s, e, r, n);
-}
-float AchievementManager::GetRateLoginDays(int32_t& st, int32_t& s, int32_t& e, int32_t& r, std::string& n) const {
-  return Rate(9, st, s, e, r, n);
-}
-float AchievementManager::GetRateNumOfUsedTickets(int32_t& st, int32_t& s, int32_t& e, int32_t& r, std::string& n) const {
-  return Rate(10, st, s, e, r, n);
-}
-float AchievementManager::GetRateTotalScoreCourse(int32_t& st, int32_t& s, int32_t& e, int32_t& r, std::string& n) const {
-  return Rate(11, st, s, e, r, n);
-}
-
 float AchievementManager::CallGetRateFunction(int32_t number, int32_t& step, int32_t& startVal, int32_t& endVal,
                                               int32_t& reward, std::string& sName, std::string& sUnit) const {
-  using Fn = float (AchievementManager::*)(int32_t&, int32_t&, int32_t&, int32_t&, std::string&) const;
-  static constexpr Fn kRates[] = {
-      &AchievementManager::GateRateNumOfClearedLevels, &AchievementManager::GetRateTotalScore,
-      &AchievementManager::GetRateMinRank,             &AchievementManager::GetRateNumOfBallsOpened,
-      &AchievementManager::GetRateNumOfCompletedMissions, &AchievementManager::GetRateTmClearedHoles,
-      &AchievementManager::GetRateTmTotalPt,           &AchievementManager::GetRateTmTotalMedals,
-      &AchievementManager::GetRateLoginDays,           &AchievementManager::GetRateNumOfUsedTickets,
-      &AchievementManager::GetRateTotalScoreCourse,
-  };
   sUnit.clear();
   if (number < 1 || number > 11 || !dicAchievementItems.contains(number)) {
     step = 1;
@@ -192,7 +143,7 @@ float AchievementManager::CallGetRateFunction(int32_t number, int32_t& step, int
     sName.clear();
     return 0.0f;
   }
-  const float rate = (this->*kRates[number - 1])(step, startVal, endVal, reward, sName);
+  const float rate = GetPercentageAchieved(number, MeasuredValue(number), step, startVal, endVal, reward, sName);
   if (number == 3) sUnit = Localized("RankUnit");
   if (number == 4) sUnit = "%";
   if (number == 7) sUnit = "pt";

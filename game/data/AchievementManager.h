@@ -47,22 +47,8 @@ class AchievementManager : public engine::Component {
   // The value an achievement's targets are compared with (0 for unknown numbers).
   int32_t MeasuredValue(int32_t number) const;
 
-  // The rate functions, one per achievement in number order.
-  float GateRateNumOfClearedLevels(int32_t& step, int32_t& s, int32_t& e, int32_t& r, std::string& n) const;
-  float GetRateTotalScore(int32_t& step, int32_t& s, int32_t& e, int32_t& r, std::string& n) const;
-  float GetRateMinRank(int32_t& step, int32_t& s, int32_t& e, int32_t& r, std::string& n) const;
-  float GetRateNumOfBallsOpened(int32_t& step, int32_t& s, int32_t& e, int32_t& r, std::string& n) const;
-  float GetRateNumOfCompletedMissions(int32_t& step, int32_t& s, int32_t& e, int32_t& r, std::string& n) const;
-  float GetRateTmClearedHoles(int32_t& step, int32_t& s, int32_t& e, int32_t& r, std::string& n) const;
-  float GetRateTmTotalPt(int32_t& step, int32_t& s, int32_t& e, int32_t& r, std::string& n) const;
-  float GetRateTmTotalMedals(int32_t& step, int32_t& s, int32_t& e, int32_t& r, std::string& n) const;
-  float GetRateLoginDays(int32_t& step, int32_t& s, int32_t& e, int32_t& r, std::string& n) const;
-  float GetRateNumOfUsedTickets(int32_t& step, int32_t& s, int32_t& e, int32_t& r, std::string& n) const;
-  float GetRateTotalScoreCourse(int32_t& step, int32_t& s, int32_t& e, int32_t& r, std::string& n) const;
-
  private:
   DataManager* DM() const;
-  float Rate(int32_t number, int32_t& step, int32_t& s, int32_t& e, int32_t& r, std::string& n) const;
 };
 
 }  // namespace kelvo

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 DataManager* DataManager::Instance = nullptr;
 std::function<std::string(std::string_view key)> DataManager::localize;
 
-DataManager::DataManager() = default;
+DataManager::DataManager() : Progress(playerData) {}
 
 namespace {
 

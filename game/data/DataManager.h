@@ -3,12 +3,14 @@
 // ask for the player's data. It owns the player record, the settings and counters, the play
 // selection that screens set before a hole and the fixed progress tables, and it alone reads
 // and writes the local databases and the preference store. Each concern's rules live in a
-// class of its own, and the operations here keep their names as thin forwarding to it:
+// class of its own, and the operations here keep their names (as thin forwarding, or as the
+// class's own where the data service is one):
 //   the record      DataManager.cpp (load, save, reset; PlayerDataSerializer encodes the row)
 //   settings        SettingsStore (typed keys in the preference store) and
 //                   DataManagerSettings.cpp (which key holds which value, the counters)
-//   progress        Progress (levels, course holes, balls, scores), forwarded in
-//                   DataManagerProgress.cpp, which also keeps the hole label
+//   progress        Progress (levels, course holes, balls, scores): the data service is a
+//                   Progress over its record, so its operations are the data service's own;
+//                   DataManagerProgress.cpp keeps the hole label and the current limits
 //   tickets         TicketEconomy (tickets, time passes, the gift wait, the starter bundle) and
 //                   DataManagerTickets.cpp (the ticket log, its reports, the gold ticket, trials)
 //   logs            PlayLogs (game and shot rows) with GameLog.cpp (the cup-in reports), and
@@ -34,6 +36,7 @@
 #include "game/data/DataFolders.h"
 #include "game/data/MissionData.h"
 #include "game/data/PlayerData.h"
+#include "game/data/Progress.h"
 #include "game/data/RecordRecovery.h"
 #include "game/data/TournamentLog.h"
 
@@ -43,12 +46,11 @@ class PreferenceStore;
 
 namespace kelvo {
 
-class Progress;
 class TicketEconomy;
 struct WebRequestData;
 
 
-class DataManager : public engine::Component {
+class DataManager : public engine::Component, public Progress {
  public:
   static DataManager* Instance;
 
@@ -279,55 +281,23 @@ class DataManager : public engine::Component {
   // Localised text of a key; the language layer installs the real lookup (default: the key).
   static std::function<std::string(std::string_view key)> localize;
 
-  // ---- levels (index = level number − 1) ------------------------------------------------------
-  void UnlockLevel(int32_t index);
-  void ClearLevel(int32_t index, int32_t stars, int32_t strokes);
-  int32_t GetOpenFlagAndStars(int32_t index) const;
-  int32_t GetStrokes(int32_t index) const;
-  int32_t GetMaxOpenHoleNumber() const;
-  int32_t GetRandomLevelOpened() const;
+  // ---- levels (index = level number − 1), course holes and balls: Progress's operations over
+  // the record (UnlockLevel, ClearLevel, GetOpenFlagAndStars, ..., AddNewBall), plus these ------
   int32_t GetCurrentLevelPage() const { return playerData.currentLevelPage; }
   void AddCurrentLevelPage(int32_t delta) { playerData.currentLevelPage += delta; }
-  int32_t GetTotalStarsInPage(int32_t n) const;
-  int32_t GetTotalStrokesInPage(int32_t n) const;
   void GetStarsStrokes(std::span<int32_t> limits) const;
-  int32_t GetNumOfClearedLevels() const;
-  int32_t TotalStars() const;
   int32_t GetTotalStars() const { return TotalStars(); }
-  int32_t GetTotalScore() const;
-  int32_t GetTotalScore4() const;
-  int32_t GetTotalScoreCourseMode() const;
 
   // ---- course mode --------------------------------------------------------------------------
   static int32_t GetCourseKey(int32_t course, int32_t hole) { return PlayerData::GetCourseKey(course, hole); }
   int32_t GetCurrentCourseKey() const { return GetCourseKey(currentCourseNumber, currentCourseHoleNbr); }
   // The key of the current course hole for its bonus best and attempt count.
   int32_t GetKeyNoForCourseMode() const { return 500000 + GetCurrentCourseKey(); }
-  void UnlockCourseHole(int32_t course, int32_t hole);
-  void ClearCourseHole(int32_t course, int32_t hole, int32_t stars, int32_t strokes);
-  int32_t GetCourseOpenFlagAndStars(int32_t course, int32_t hole) const;
-  int32_t GetCourseStrokes(int32_t course, int32_t hole) const;
-  int32_t GetTotalStarsInCourse(int32_t course) const;
-  int32_t GetTotalStrokesInCourse(int32_t course) const;
-  int32_t GetMaxOpenHoleNumberInCourse(int32_t course) const;
-  static int32_t NumOfCourses();
-  static int32_t NumOfHolesInCourse(int32_t course);
-  static int32_t GetCourseDifficulty(int32_t course);
-  static std::string GetCourseName(int32_t course);
   void GetStarsStrokesForCourse(std::span<int32_t> limits) const;
 
   // ---- hole label and balls ----------------------------------------------------------------
   std::string GetPoleHoleNumberString() const;
-  int32_t GetSelectedBallNumber() const;
-  bool IsLockedBallNumber(int32_t ball) const;
   void SetBallNumber(int32_t ball) { playerData.selectedBallNumber = ball; }
-  void AddNewBall(int32_t ball);
-  int32_t GetNumOfBallsOpened() const;
-  static int32_t GetBallNumberTresureBox(int32_t level);
-  static int32_t GetBallNumberHoleInOne(int32_t level);
-  int32_t GetBallNumberStars(int32_t& border) const;
-  static std::string GetBallGetNote(int32_t ball);
-  int32_t SetBestStrokesForBonus(int32_t key, int32_t strokes);
 
   // ---- tickets (DataManagerTickets.cpp) ------------------------------------------------------
   // Kinds of ticket use written to the ticket log.
@@ -474,8 +444,6 @@ class DataManager : public engine::Component {
   bool LoadTmLogFromJson(const std::string& json);
 
  private:
-  // The progress rules over the record, for reading (DataManagerProgress.cpp).
-  const Progress ReadProgress() const;
   // The ticket and time-pass rules over the record, for reading (DataManagerTickets.cpp).
   const TicketEconomy ReadTickets() const;
   void LoadSettingsBeforeRecord();
