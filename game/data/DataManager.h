@@ -298,6 +298,8 @@ class DataManager : public engine::Component, public Progress {
   // ---- hole label and balls ----------------------------------------------------------------
   std::string GetPoleHoleNumberString() const;
   void SetBallNumber(int32_t ball) { playerData.selectedBallNumber = ball; }
+  // The bonus key of a past tournament: its key number x 100000.
+  static int64_t GetKeyNoForPastTournament(int32_t keyNumber) { return int64_t{keyNumber} * 100000; }
 
   // ---- tickets (DataManagerTickets.cpp) ------------------------------------------------------
   // Kinds of ticket use written to the ticket log.

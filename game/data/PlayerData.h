@@ -47,7 +47,9 @@ struct PlayerData {
   int32_t currentPTMPage = 0;
   int32_t lastSelectedPTMKeyNumber = 0;
   int32_t bonusGaugeValue = 0;
-  std::map<int32_t, int32_t> dicStrksForBonus;
+  // Best strokes behind the bonus gauge, by key: the level number, the course-mode key, or a
+  // past tournament's key number x 100000 (64 bits: key numbers above 21474 pass 32).
+  std::map<int64_t, int32_t> dicStrksForBonus;
   int32_t minRank = 0;
   int32_t loginDays = 0;
   DateTime DtLastLoginDate;

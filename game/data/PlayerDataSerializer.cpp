@@ -104,7 +104,8 @@ json ToJ(const std::set<int32_t>& v) {
   for (int32_t x : v) a.push_back(x);
   return a;
 }
-json ToJ(const std::map<int32_t, int32_t>& v) {
+template <class Key>
+json ToJ(const std::map<Key, int32_t>& v) {
   json o = json::object();
   for (const auto& [k, x] : v) o[std::to_string(k)] = x;
   return o;
@@ -179,12 +180,14 @@ bool FromJ(const json& j, std::set<int32_t>& out) {
   }
   return true;
 }
-bool FromJ(const json& j, std::map<int32_t, int32_t>& out) {
+// Maps are objects keyed by the decimal key: 32-bit keys and 64-bit ones are stored alike.
+template <class Key>
+bool FromJ(const json& j, std::map<Key, int32_t>& out) {
   if (!j.is_object()) return false;
   out.clear();
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& key = it.key();
-    int32_t k = 0;
+    Key k = 0;
     auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), k);
     if (ec != std::errc() || end != key.data() + key.size()) return false;
     int32_t v;

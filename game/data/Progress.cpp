@@ -233,7 +233,7 @@ std::string Progress::GetBallGetNote(int32_t ball) {
   return Localized("BallGetNote_" + std::to_string(ball));
 }
 
-int32_t Progress::SetBestStrokesForBonus(int32_t key, int32_t strokes) {
+int32_t Progress::SetBestStrokesForBonus(int64_t key, int32_t strokes) {
   auto [it, inserted] = record_.dicStrksForBonus.try_emplace(key, strokes);
   if (inserted) return 0;
   const int32_t old = it->second;

@@ -58,7 +58,7 @@ class Progress {
   static int32_t GetBallNumberHoleInOne(int32_t level);
   int32_t GetBallNumberStars(int32_t& border) const;
   static std::string GetBallGetNote(int32_t ball);
-  int32_t SetBestStrokesForBonus(int32_t key, int32_t strokes);
+  int32_t SetBestStrokesForBonus(int64_t key, int32_t strokes);
 
  private:
   PlayerData& record_;

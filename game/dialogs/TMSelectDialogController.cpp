@@ -16,6 +16,7 @@
 #include "game/data/DataManager.h"
 #include "game/data/TournamentRequests.h"
 #include "game/data/TournamentRules.h"
+#include "game/dialogs/DialogWidgetOps.h"
 #include "game/dialogs/TournamentDialogController.h"
 #include "game/net/MyWebRequest.h"
 #include "game/net/WebRequestData.h"
@@ -23,20 +24,7 @@
 
 namespace kelvo {
 
-namespace {
-void PlaySE(SEID id) {
-  if (SoundManager::Instance) SoundManager::Instance->PlaySE(id);
-}
-void SetText(UiText* t, const std::string& s) {
-  if (t && t->text != s) t->SetText(s);
-}
-void SetActive(engine::GameObject* g, bool on) {
-  if (g && g->activeSelf() != on) g->SetActive(on);
-}
-void Show(UiText* t, bool on) {
-  if (t) SetActive(t->gameObject(), on);
-}
-}  // namespace
+using namespace dialog_util;
 
 void PastTMSelectCellButton::SetValues(int32_t n, int32_t key, int32_t bestStrokes, std::function<void(int32_t)> click) {
   number = n;
@@ -90,12 +78,7 @@ void TMSelectDialogController::CallbackGetPTMList(const WebRequestData* reply) {
   if (!reply || reply->errcd != 0 || !dm) {
     SetActive(objConnectingCover, true);
     Show(textError, true);
-    if (reply && reply->errcd == 80) {
-      engine::Ref<TMSelectDialogController> self(this);
-      Invoke(0.4f, [self] {
-        if (self) ShowUpdateAppMessage();
-      });
-    }
+    ShowUpdateAppMessageFor(reply, *this);
     return;
   }
   for (const std::string& row : reply->resultcsv)

@@ -20,6 +20,7 @@
 #include "game/core/Identity.h"
 #include "game/data/DataManager.h"
 #include "game/data/TournamentRequests.h"
+#include "game/dialogs/DialogWidgetOps.h"
 #include "game/dialogs/TournamentRows.h"
 #include "game/i18n/LanguageManager.h"
 #include "game/net/MyWebRequest.h"
@@ -28,23 +29,10 @@
 
 namespace kelvo {
 
+using namespace dialog_util;
+
 namespace {
 
-void PlaySE(SEID id) {
-  if (SoundManager::Instance) SoundManager::Instance->PlaySE(id);
-}
-void SetText(UiText* t, const std::string& s) {
-  if (t && t->text != s) t->SetText(s);
-}
-void SetActive(engine::GameObject* g, bool on) {
-  if (g && g->activeSelf() != on) g->SetActive(on);
-}
-void Show(UiText* t, bool on) {
-  if (t) SetActive(t->gameObject(), on);
-}
-void Show(UiButton* b, bool on) {
-  if (b) SetActive(b->gameObject(), on);
-}
 // A disabled button is drawn at half opacity.
 void Enable(UiButton* b, bool on) {
   if (!b) return;
@@ -83,15 +71,6 @@ void Stack(engine::RectTransform* content, const std::vector<T*>& rows, float he
 }  // namespace
 
 // The application is too old for the service: close, or go to the store.
-void ShowUpdateAppMessage() {
-  AppManager* app = AppManager::Instance;
-  if (!app) return;
-  app->ShowCommonMessageDialog(app->GetLocalizedStr("Msg_UpdateApp"), app->GetLocalizedStr("Close"), false, [] {}, "",
-                               app->GetLocalizedStr("GoStore"), true, [] {
-                                 if (AppManager* a = AppManager::Instance) a->OpenAppInStore("kelvoshot");
-                               });
-}
-
 DataManager* TournamentDialogController::DM() const { return DataManager::Instance; }
 
 std::string TournamentDialogController::Loc(const std::string& key) const {
@@ -183,12 +162,7 @@ void TournamentDialogController::CallbackGetTournamentInfo(const WebRequestData*
     if (reply && reply->errcd == 0)
       KLOG_WARN("tournament", "information row '{}' is not 8 columns", reply->resultcsv.empty() ? "" : reply->resultcsv.front());
     ShowError(true);
-    if (reply && reply->errcd == 80) {
-      engine::Ref<TournamentDialogController> self(this);
-      Invoke(0.4f, [self] {
-        if (self) ShowUpdateAppMessage();
-      });
-    }
+    ShowUpdateAppMessageFor(reply, *this);
     return;
   }
   SetActive(objLoadingCover, true);

@@ -37,9 +37,6 @@ class UiGroup;
 class UiText;
 struct WebRequestData;
 
-// The two-button message of a reply that asks for a newer application (Close, GoStore).
-void ShowUpdateAppMessage();
-
 class TournamentDialogController : public DialogBaseController {
  public:
   // ---- state filled from the information reply

@@ -16,6 +16,7 @@
 #include "game/play/GameCamera.h"
 #include "game/play/HoleCourse.h"
 #include "game/play/HoleServices.h"
+#include "game/play/HoleSetup.h"
 #include "game/play/TextLabel.h"
 
 #include <fmt/format.h>
@@ -209,24 +210,7 @@ void GameController::ChooseWorldScene() {
     wanted = eco ? hole_app::GetWorldSceneNameEco(dm->currentHoleNumber)
                  : hole_app::GetWorldSceneName(dm->currentHoleNumber);
   }
-  loadedWorldName = hole_app::CurrentLoadedWorldSceneName();
-  if (loadedWorldName == wanted) {
-    hole_app::SetActiveWorldScene();
-    return;
-  }
-  auto op = engine::SceneManager::LoadSceneAsync(wanted, engine::LoadSceneMode::Additive);
-  if (!op) {
-    KLOG_WARN("hole", "world scene '{}' is not available", wanted);
-    return;
-  }
-  engine::Ref<GameController> self(this);
-  op->completed = [self, wanted] {
-    GameController* gc = self.Get();
-    if (!gc) return;
-    engine::SceneManager::SetActiveScene(engine::SceneManager::GetSceneByName(wanted));
-    if (!gc->loadedWorldName.empty()) hole_app::UnloadScene(gc->loadedWorldName);
-    gc->loadedWorldName = "";
-  };
+  hole_setup::ShowWorldScene(*this, wanted, loadedWorldName, "hole");
 }
 
 // Course-wait task: the builder creates the course after the scene starts, so poll for its
@@ -236,30 +220,19 @@ engine::Task GameController::CourseWaitTask() {
   CourseBuilder* builder = courseBuilder.Get();
   while (true) {
     if (!courseCamera) {
-      for (engine::GameObject* g : engine::GameObject::FindGameObjectsWithTag("CourseCamera"))
-        if (g->GetComponentInParent<CourseBuilder>() == builder)
-          {
-            auto* cam = g->GetComponent<GameCamera>();
-            if (!cam) {
-              // A pivot template without the camera component still serves as the overview.
-              cam = g->AddComponent<GameCamera>();
-              cam->isCourseCamera = true;
-            }
-            courseCamera = cam;
-            cam->SetGameController(this);
-            break;
-          }
+      // A pivot template without the camera component still serves as the overview.
+      if (GameCamera* cam = hole_setup::FindCourseCamera(builder)) {
+        courseCamera = cam;
+        cam->SetGameController(this);
+      }
     }
     if (!holeNumberSet_ && builder) {
-      for (engine::GameObject* g : engine::GameObject::FindGameObjectsWithTag("HoleNumber")) {
-        if (g->GetComponentInParent<CourseBuilder>() != builder) continue;
-        objHoleNumber = g;
-        if (auto* sign = g->GetComponent<HoleNumber>(); sign && sign->textHoleNumbers.size() == 2) {
-          sign->SetHoleNumberText(hole_data::DM() ? hole_data::DM()->GetPoleHoleNumberString() : "");
-          holeNumberSet_ = true;
-        }
-        break;
+      engine::GameObject* signObject = nullptr;
+      if (HoleNumber* sign = hole_setup::FindHoleNumberSign(builder, &signObject)) {
+        sign->SetHoleNumberText(hole_data::DM() ? hole_data::DM()->GetPoleHoleNumberString() : "");
+        holeNumberSet_ = true;
       }
+      if (signObject) objHoleNumber = signObject;
     }
     co_await engine::NextFrame();
     if (courseCamera && holeNumberSet_) break;

@@ -122,7 +122,7 @@ void GameController::CupInTournament() {
   prevStrokes = r.bestStrokes;
   const tournament::ClearResult c =
       tournament::RecordClear(r, currentStrokes, dm->tournamnetGameOverStrks, dm->GetSelectedBallNumber());
-  if (c.firstClear) ++dm->playerData.tmClearedHoles;
+  if (c.firstClear) dm->AddTmClearedHoles();
   isBestTm = c.newBest;
   CloseTournamentShotLog();
   dm->SavePlayerData();
@@ -141,7 +141,7 @@ void GameController::CupInPastTournament() {
   DataManager* dm = hole_data::DM();
   const int32_t key = dm->pastTMKeyNumber;
   prevStrokes = dm->SetPTMStrokes(key, currentStrokes);
-  const int32_t a = dm->SetBestStrokesForBonus(key * 100000, currentStrokes);
+  const int32_t a = dm->SetBestStrokesForBonus(DataManager::GetKeyNoForPastTournament(key), currentStrokes);
   isBestTm = currentStrokes < prevStrokes;
   bonusGagePlusValue = hole_rules::BonusPointsPastTournament(a, currentStrokes, stars[3]);
 }

@@ -14,6 +14,7 @@
 #include "game/physics/HoleNumber.h"
 #include "game/play/GameCamera.h"
 #include "game/play/HoleServices.h"
+#include "game/play/HoleSetup.h"
 #include "game/play/TextLabel.h"
 
 namespace kelvo {
@@ -66,24 +67,7 @@ void GameViewerController::ChooseWorldScene() {
   const std::string wanted = dm->flagEnergySaving
                                  ? hole_app::GetWorldSceneNameEcoWithWorldIndex(dm->worldIndexTournamentHole)
                                  : hole_app::GetWorldSceneNameWithWorldIndex(dm->worldIndexTournamentHole);
-  loadedWorldName = hole_app::CurrentLoadedWorldSceneName();
-  if (loadedWorldName == wanted) {
-    hole_app::SetActiveWorldScene();
-    return;
-  }
-  auto op = engine::SceneManager::LoadSceneAsync(wanted, engine::LoadSceneMode::Additive);
-  if (!op) {
-    KLOG_WARN("viewer", "world scene '{}' is not available", wanted);
-    return;
-  }
-  engine::Ref<GameViewerController> self(this);
-  op->completed = [self, wanted] {
-    GameViewerController* v = self.Get();
-    if (!v) return;
-    engine::SceneManager::SetActiveScene(engine::SceneManager::GetSceneByName(wanted));
-    if (!v->loadedWorldName.empty()) hole_app::UnloadScene(v->loadedWorldName);
-    v->loadedWorldName = "";
-  };
+  hole_setup::ShowWorldScene(*this, wanted, loadedWorldName, "viewer");
 }
 
 engine::Task GameViewerController::CourseWaitTask() {
@@ -92,29 +76,15 @@ engine::Task GameViewerController::CourseWaitTask() {
   while (true) {
     CourseBuilder* builder = courseBuilder.Get();
     if (!builder) co_return;
-    if (!courseCamera) {
-      for (engine::GameObject* g : engine::GameObject::FindGameObjectsWithTag("CourseCamera")) {
-        if (g->GetComponentInParent<CourseBuilder>() != builder) continue;
-        GameCamera* cam = g->GetComponent<GameCamera>();
-        if (!cam) {
-          cam = g->AddComponent<GameCamera>();
-          cam->isCourseCamera = true;
-        }
-        courseCamera = cam;
-        break;
-      }
-    }
+    if (!courseCamera) courseCamera = hole_setup::FindCourseCamera(builder);
     if (!holeNumberSet) {
-      for (engine::GameObject* g : engine::GameObject::FindGameObjectsWithTag("HoleNumber")) {
-        if (g->GetComponentInParent<CourseBuilder>() != builder) continue;
-        objHoleNumber = g;
-        if (auto* sign = g->GetComponent<HoleNumber>(); sign && sign->textHoleNumbers.size() == 2) {
-          DataManager* dm = hole_data::DM();
-          sign->SetHoleNumberText(dm && dm->TmLog ? std::to_string(dm->TmLog->tournamentNumber) : "");
-          holeNumberSet = true;
-        }
-        break;
+      engine::GameObject* signObject = nullptr;
+      if (HoleNumber* sign = hole_setup::FindHoleNumberSign(builder, &signObject)) {
+        DataManager* dm = hole_data::DM();
+        sign->SetHoleNumberText(dm && dm->TmLog ? std::to_string(dm->TmLog->tournamentNumber) : "");
+        holeNumberSet = true;
       }
+      if (signObject) objHoleNumber = signObject;
     }
     if (courseCamera && holeNumberSet) break;
     co_await engine::NextFrame();

@@ -15,6 +15,7 @@
 #include "engine/ui/UIBuilder.h"
 #include "game/dialogs/BallSelectCellButton.h"
 #include "game/scenes/DialogParts.h"
+#include "game/scenes/PagedGridParts.h"
 #include "game/dialogs/BallSelectDialogController.h"
 #include "game/dialogs/LevelSelectCellButton.h"
 #include "game/dialogs/LevelSelectDialogController.h"
@@ -53,21 +54,8 @@ void BuildLevelSelectScene(engine::Scene& /*scene*/) {
   Label(score, "ScoreCaption", "Score", 28, kMuted, {0.5f, 1.0f}, {0, -20}, {270, 44}, "NotoSansRegular");
   dlg->textTotalScore = Label(score, "TotalScore", "", 52, kHeader, {0.5f, 0.0f}, {0, 26}, {270, 80});
 
-  // The grid.
-  engine::GameObject* area = MakeChild(panel, "GridArea");
-  Stretch(area, 30, 170, 30, 400);
-  dlg->contentCell = ScrollGrid(area, &dlg->rectScrollView);
-  dlg->cellSize = {184, 208};
-  dlg->columns = 5;
-  dlg->makeCell = MakeLevelCell;
-
-  // Page buttons under the grid.
-  UiButton* prev = PagerButton(panel, "PrevButton", "\u25C0", {0.0f, 0.0f}, {40, 34}, &dlg->textPrevPageRange);
-  UiButton* next = PagerButton(panel, "NextButton", "\u25B6", {1.0f, 0.0f}, {-40, 34}, &dlg->textNextPageRange);
-  dlg->buttonPrev = prev;
-  dlg->buttonNext = next;
-  dlg->objPrevButton = prev->gameObject();
-  dlg->objNextButton = next->gameObject();
+  // The grid and the page buttons under it.
+  PagedGrid(panel, dlg, 400, MakeLevelCell);
 }
 
 // ---- ball select -------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "game/play/GameOverScreen.h"
 #include "game/play/TextLabel.h"
 #include "game/play/UIShotController.h"
+#include "game/scenes/HeldRotateButton.h"
 #include "game/ui/CommonWidgets.h"
 #include "game/ui/ScreenAdaptation.h"
 #include "engine/render/Camera.h"
@@ -143,23 +144,14 @@ void BuildGameScreen(GameController* gc) {
 
   // Bottom bar: rotate buttons (held) and the camera switch.
   auto rotate = [&](const char* name, int dir, glm::vec2 anchor, glm::vec2 pos, float spin) {
-    engine::Image* bg = engine::ui::CreateImage(root, name, {0.1f, 0.45f, 0.9f, 0.92f}, "circle");
-    PlaceAt(bg->rectTransform(), anchor, pos, {210, 210});
-    auto* b = bg->gameObject()->AddComponent<engine::Button>();
-    b->targetGraphic = bg;
-    bg->gameObject()->AddComponent<ButtonPressScalingAnimation>();
-    engine::Image* icon = engine::ui::CreateImage(bg->transform(), "Icon", white, "triangle");
-    PlaceAt(icon->rectTransform(), {0.5f, 0.5f}, {0, 0}, {90, 90});
-    icon->transform()->SetLocalEulerAngles({0, 0, spin});
-    icon->raycastTarget = false;
-    auto* t = bg->gameObject()->AddComponent<engine::EventTrigger>();
-    t->onPointerDown.Connect([ctrl, dir](engine::PointerEventData&) {
-      if (GameController* g = ctrl.Get()) g->OnPointerDownCameraRotateButton(dir);
-    });
-    t->onPointerUp.Connect([ctrl](engine::PointerEventData&) {
-      if (GameController* g = ctrl.Get()) g->OnPointerUpCameraRotateButton();
-    });
-    return bg->gameObject();
+    return MakeHeldRotateButton(
+        root, name, anchor, pos, spin,
+        [ctrl, dir] {
+          if (GameController* g = ctrl.Get()) g->OnPointerDownCameraRotateButton(dir);
+        },
+        [ctrl] {
+          if (GameController* g = ctrl.Get()) g->OnPointerUpCameraRotateButton();
+        });
   };
   // The ball view turns by minus the rate: +1 turns the view to the left.
   rotate("RotateLeftButton", 1, {0, 0}, {150, 170}, 90.0f);

@@ -19,6 +19,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UIBuilder.h"
 #include "game/scenes/DialogParts.h"
+#include "game/scenes/HeldRotateButton.h"
 #include "game/ui/CommonWidgets.h"
 #include "game/ui/ScreenAdaptation.h"
 
@@ -77,22 +78,14 @@ void BuildGameViewerScene(engine::Scene& /*scene*/) {
   viewer->imageBall = ball;
 
   auto rotate = [&](const char* name, int dir, glm::vec2 anchor, glm::vec2 pos, float spin) {
-    engine::Image* bg = engine::ui::CreateImage(root, name, {0.1f, 0.45f, 0.9f, 0.92f}, "circle");
-    PlaceAt(bg->rectTransform(), anchor, pos, {210, 210});
-    auto* b = bg->gameObject()->AddComponent<engine::Button>();
-    b->targetGraphic = bg;
-    bg->gameObject()->AddComponent<ButtonPressScalingAnimation>();
-    engine::Image* icon = engine::ui::CreateImage(bg->transform(), "Icon", white, "triangle");
-    PlaceAt(icon->rectTransform(), {0.5f, 0.5f}, {0, 0}, {90, 90});
-    icon->transform()->SetLocalEulerAngles({0, 0, spin});
-    icon->raycastTarget = false;
-    auto* t = bg->gameObject()->AddComponent<engine::EventTrigger>();
-    t->onPointerDown.Connect([ctrl, dir](engine::PointerEventData&) {
-      if (GameViewerController* v = ctrl.Get()) v->OnPointerDownCameraRotateButton(dir);
-    });
-    t->onPointerUp.Connect([ctrl](engine::PointerEventData&) {
-      if (GameViewerController* v = ctrl.Get()) v->OnPointerUpCameraRotateButton();
-    });
+    MakeHeldRotateButton(
+        root, name, anchor, pos, spin,
+        [ctrl, dir] {
+          if (GameViewerController* v = ctrl.Get()) v->OnPointerDownCameraRotateButton(dir);
+        },
+        [ctrl] {
+          if (GameViewerController* v = ctrl.Get()) v->OnPointerUpCameraRotateButton();
+        });
   };
   rotate("RotateLeftButton", -1, {0, 0}, {150, 170}, 90.0f);
   rotate("RotateRightButton", 1, {1, 0}, {-150, 170}, -90.0f);

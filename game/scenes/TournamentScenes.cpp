@@ -12,6 +12,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UIBuilder.h"
 #include "game/scenes/DialogParts.h"
+#include "game/scenes/PagedGridParts.h"
 
 namespace kelvo {
 
@@ -345,19 +346,6 @@ PastTMSelectCellButton* MakePastCell(engine::RectTransform* content) {
   return cell;
 }
 
-UiButton* PageButton(engine::GameObject* parent, const char* name, const char* arrow, glm::vec2 anchor, glm::vec2 pos,
-                     UiText** rangeOut) {
-  UiButton* b = MakeButton(parent, name, "", 40, kOrange);
-  PlaceAt(b->gameObject(), anchor, pos, {300, 110});
-  UiText* a = Label(b->gameObject(), "Arrow", "", 44, kWhite, {anchor.x, 0.5f}, {anchor.x < 0.5f ? 40.f : -40.f, 2},
-                    {60, 80});
-  a->SetText(arrow);
-  *rangeOut = Label(b->gameObject(), "Range", "", 34, kWhite, {0.5f, 0.5f}, {anchor.x < 0.5f ? 24.f : -24.f, 0},
-                    {220, 80});
-  Outline(*rangeOut, 2.0f);
-  return b;
-}
-
 }  // namespace
 
 void BuildPastTMSelectScene(engine::Scene& /*scene*/) {
@@ -368,18 +356,7 @@ void BuildPastTMSelectScene(engine::Scene& /*scene*/) {
   PlaceAt(header, {0.5f, 1.0f}, {0, -164}, {size.x - 60, 150});
   Left(Label(header, "Caption", "PastTM_Caption", 28, kMuted, {0.0f, 1.0f}, {36, -16}, {880, 40}, "NotoSansRegular"));
   dlg->textRange = Left(Label(header, "Range", "", 60, kHeader, {0.0f, 0.0f}, {36, 14}, {560, 80}));
-  engine::GameObject* area = MakeChild(panel, "GridArea");
-  Stretch(area, 30, 170, 30, 330);
-  dlg->contentCell = ScrollGrid(area, &dlg->rectScrollView);
-  dlg->cellSize = {184, 208};
-  dlg->columns = 5;
-  dlg->makeCell = MakePastCell;
-  UiButton* prev = PageButton(panel, "PrevButton", "\u25C0", {0.0f, 0.0f}, {40, 34}, &dlg->textPrevPageRange);
-  UiButton* next = PageButton(panel, "NextButton", "\u25B6", {1.0f, 0.0f}, {-40, 34}, &dlg->textNextPageRange);
-  dlg->buttonPrev = prev;
-  dlg->buttonNext = next;
-  dlg->objPrevButton = prev->gameObject();
-  dlg->objNextButton = next->gameObject();
+  PagedGrid(panel, dlg, 330, MakePastCell);
   dlg->objConnectingCover = MakePanel(panel, "ConnectingCover", {1, 1, 1, 0.55f});
   Stretch(dlg->objConnectingCover, 0, 0, 0, 150);
   dlg->textConnecting = Label(dlg->objConnectingCover, "Connecting", "Connecting", 44, kMuted, {0.5f, 0.5f}, {0, 0},

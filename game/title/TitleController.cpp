@@ -22,6 +22,7 @@
 #include "game/physics/CourseBuilder.h"
 #include "game/physics/HoleNumber.h"
 #include "game/play/GameCamera.h"
+#include "game/play/HoleSetup.h"
 #include "game/play/TicketButtonArea.h"
 #include "game/ui/DialogBaseController.h"
 #include "game/ui/UiGroup.h"
@@ -277,16 +278,24 @@ bool TitleController::ApplyTournamentLine(const std::string& line) {
     KLOG_WARN("title", "tournament line '{}' has {} fields, not 5", line, f.size());
     return false;
   }
+  auto whole = [](const std::string& s, auto& out) {
+    const char* b = s.data();
+    auto [p, ec] = std::from_chars(b, b + s.size(), out);
+    return ec == std::errc() && p == b + s.size();
+  };
   int64_t seconds = 0;
-  const char* b = f[1].data();
-  if (auto [p, ec] = std::from_chars(b, b + f[1].size(), seconds); ec != std::errc() || p != b + f[1].size()) {
-    KLOG_WARN("title", "tournament line '{}': '{}' is not a number of seconds", line, f[1]);
+  int32_t cleared = 0, points = 0, medals = 0;
+  if (!whole(f[1], seconds) || !whole(f[2], cleared) || !whole(f[3], points) || !whole(f[4], medals)) {
+    KLOG_WARN("title", "tournament line '{}': seconds, cleared holes, points and medals must be whole numbers", line);
     return false;
   }
   int tmNumber = 0;
   std::string number = App() ? App()->GetTournamentNumber(f[0], tmNumber) : f[0];
   SetText(textTmNumber, tmNumber == 0 ? std::string() : number);
   SetText(textTmStatus, Loc(TournamentStatusKey(seconds)));
+  // The server's totals replace the local ones for this run; the record is saved with them
+  // whenever it is saved next.
+  if (DataManager* dm = DM()) dm->SetTMCntPointsMedals(cleared, points, medals);
   return true;
 }
 
@@ -416,28 +425,13 @@ engine::Task TitleController::BackgroundWaitTask() {
   while (true) {
     CourseBuilder* builder = courseBuilder.Get();
     if (!builder) co_return;
-    if (!courseCamera) {
-      for (engine::GameObject* g : engine::GameObject::FindGameObjectsWithTag("CourseCamera")) {
-        if (g->GetComponentInParent<CourseBuilder>() != builder) continue;
-        GameCamera* cam = g->GetComponent<GameCamera>();
-        if (!cam) {
-          cam = g->AddComponent<GameCamera>();
-          cam->isCourseCamera = true;
-        }
-        courseCamera = cam;
-        break;
-      }
-    }
+    if (!courseCamera) courseCamera = hole_setup::FindCourseCamera(builder);
     if (!holeNumberSet) {
-      for (engine::GameObject* g : engine::GameObject::FindGameObjectsWithTag("HoleNumber")) {
-        if (g->GetComponentInParent<CourseBuilder>() != builder) continue;
-        if (auto* sign = g->GetComponent<HoleNumber>(); sign && sign->textHoleNumbers.size() == 2) {
-          const std::string text = builder->holeNumber != 0 ? std::to_string(builder->holeNumber)
-                                                            : (DM() ? DM()->GetPoleHoleNumberString() : "");
-          sign->SetHoleNumberText(text);
-          holeNumberSet = true;
-        }
-        break;
+      if (HoleNumber* sign = hole_setup::FindHoleNumberSign(builder)) {
+        const std::string text = builder->holeNumber != 0 ? std::to_string(builder->holeNumber)
+                                                          : (DM() ? DM()->GetPoleHoleNumberString() : "");
+        sign->SetHoleNumberText(text);
+        holeNumberSet = true;
       }
     }
     if (courseCamera && holeNumberSet) break;

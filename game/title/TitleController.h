@@ -164,8 +164,10 @@ class TitleController : public engine::Component {
   void CheckLoginBonus();
   void RequestRank();
   void RequestTournamentInfo();
-  // Applies a tournament-info line "number,seconds,cleared,points,medals"; false (texts left at
-  // their defaults) when it does not have exactly five fields.
+  // Applies a tournament-info line "number,seconds,cleared,points,medals": the number and status
+  // texts, and the cleared holes, points and medals as the player's tournament totals; false
+  // (texts and totals left as they were) when it does not have exactly five fields or a count is
+  // not a whole number.
   bool ApplyTournamentLine(const std::string& line);
   static std::string TournamentStatusKey(int64_t secondsToChange);
   void EvaluateAchievementBadge();

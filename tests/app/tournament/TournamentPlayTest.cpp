@@ -229,6 +229,13 @@ TEST_F(TournamentPlay, PlayResetEndPreviousResultAndGift) {
   EXPECT_EQ(rec["ticketsfree"].get<int>() + rec["ticketsbuy"].get<int>(), ticketsAfterReset + 10)
       << "the first place's gift of 10 tickets";
   EXPECT_TRUE(Call("gettmgiftlist.php", {{"diu", std::to_string(uid)}})["resultcsv"].empty());
+  // The title took the server's totals (cleared holes, points, medals) as the player's own; the
+  // gift's collection saved them.
+  const std::string totals = Call("gettmcnt.php", {{"diu", std::to_string(uid)}})["resultcsv"][0];
+  EXPECT_EQ(totals.substr(totals.find(',', totals.find(',') + 1) + 1),
+            std::to_string(rec["tmClearedHoles"].get<int>()) + "," + std::to_string(rec["tmTotalPt"].get<int>()) + "," +
+                std::to_string(rec["tmTotalMedals"].get<int>()));
+  EXPECT_EQ(rec["tmTotalPt"], 100);
 }
 
 TEST_F(TournamentPlay, ABestWhoseReplyNeverCameSurvivesAKillAndIsSentAtTheNextStart) {

@@ -52,7 +52,7 @@ PlayerData EveryFieldSet() {
   p.currentPTMPage = 1;
   p.lastSelectedPTMKeyNumber = 11;
   p.bonusGaugeValue = 55;
-  p.dicStrksForBonus = {{3, 2}, {1100000, 4}};
+  p.dicStrksForBonus = {{3, 2}, {1100000, 4}, {3000000000, 6}};  // the last: past tournament 30000
   p.minRank = 17;
   p.loginDays = 12;
   p.DtLastLoginDate = DateTime(639000000000000007);
@@ -96,6 +96,7 @@ TEST(PlayerDataStoredForm, RecordFromBeforeTheNewerFieldsLoadsWithThemEmpty) {
                     {"listBalls", {true}},
                     {"selectedBallNumber", 1},
                     {"loginDays", 3},
+                    {"dicStrksForBonus", {{"12", 5}, {"1100000", 4}}},
                     {"someFieldOfALaterVersion", "ignored"}};
   const std::string text =
       engine::PasswordEncryptToBase64(kPassword, std::span<const uint8_t>(json::to_cbor(old)));
@@ -103,6 +104,7 @@ TEST(PlayerDataStoredForm, RecordFromBeforeTheNewerFieldsLoadsWithThemEmpty) {
   ASSERT_TRUE(p) << p.error();
   EXPECT_EQ(p->ticketsfree, 9);
   EXPECT_EQ(p->loginDays, 3);
+  EXPECT_EQ(p->dicStrksForBonus, (std::map<int64_t, int32_t>{{12, 5}, {1100000, 4}}));
   EXPECT_EQ(p->listOpenFlagAndStars, (std::vector<int32_t>{-1, -2}));
   EXPECT_TRUE(p->listStrokes.empty());
   EXPECT_TRUE(p->dicCourseOpenFlagStars.empty());

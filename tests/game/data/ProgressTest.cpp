@@ -239,6 +239,20 @@ TEST_F(ProgressTest, PagesCoursesAndLabels) {
   EXPECT_EQ(dm.SetBestStrokesForBonus(12, 6), 5);
   EXPECT_EQ(dm.SetBestStrokesForBonus(12, 3), 5);
   EXPECT_EQ(dm.playerData.dicStrksForBonus.at(12), 3);
+
+  // A past tournament's bonus key is its key number x 100000, past 32 bits above key 21474:
+  // each such key keeps its own best and touches no level's.
+  EXPECT_EQ(DataManager::GetKeyNoForPastTournament(11), 1100000);
+  EXPECT_EQ(DataManager::GetKeyNoForPastTournament(21475), 2147500000);
+  EXPECT_EQ(DataManager::GetKeyNoForPastTournament(42950), 4295000000);
+  for (int32_t key : {21475, 42950}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(dm.SetBestStrokesForBonus(DataManager::GetKeyNoForPastTournament(key), 7), 0);
+    EXPECT_EQ(dm.SetBestStrokesForBonus(DataManager::GetKeyNoForPastTournament(key), 4), 7);
+  }
+  EXPECT_EQ(dm.playerData.dicStrksForBonus.at(4295000000), 4);
+  EXPECT_EQ(dm.playerData.dicStrksForBonus.count(32704), 0u);  // 42950 x 100000 cut to 32 bits
+  EXPECT_EQ(dm.playerData.dicStrksForBonus.at(12), 3);
 }
 
 }  // namespace

@@ -73,21 +73,29 @@ TEST_F(TitleFixture, MissionLockAndTournamentStatusFollowTheirBounds) {
     EXPECT_FLOAT_EQ(title->canvGpMissionButton->alpha(), c.locked ? 0.6f : 1.0f);
     EXPECT_EQ(title->buttonMissions->interactable, !c.locked);
   }
+  // The last three fields are the player's totals: cleared holes, points, medals. A refused
+  // line leaves the totals as they were (here 9, 90, 9).
   struct Status {
     const char* line;
     const char* key;  // nullptr: the line is refused
+    int cleared, points, medals;
   };
-  for (const Status& c : std::vector<Status>{{"7,0,1,2,3", "Open"},
-                                             {"7,1799,1,2,3", "EndingSoon"},
-                                             {"7,1800,1,2,3", "Open"},
-                                             {"7,-1,1,2,3", "OpeningSoon"},
-                                             {"7,100,1,2", nullptr},
-                                             {"7,abc,1,2,3", nullptr}}) {
+  for (const Status& c : std::vector<Status>{{"7,0,1,2,3", "Open", 1, 2, 3},
+                                             {"7,1799,4,250,2", "EndingSoon", 4, 250, 2},
+                                             {"7,1800,0,0,0", "Open", 0, 0, 0},
+                                             {"7,-1,12,1300,7", "OpeningSoon", 12, 1300, 7},
+                                             {"7,100,1,2", nullptr, 9, 90, 9},
+                                             {"7,abc,1,2,3", nullptr, 9, 90, 9},
+                                             {"7,100,1,x,3", nullptr, 9, 90, 9}}) {
     SCOPED_TRACE(c.line);
+    dm->SetTMCntPointsMedals(9, 90, 9);
     title->RequestTournamentInfo();  // no user id: the defaults
     EXPECT_EQ(title->ApplyTournamentLine(c.line), c.key != nullptr);
     EXPECT_EQ(title->textTmStatus->text, app->GetLocalizedStr(c.key ? c.key : "Open"));
     EXPECT_EQ(title->textTmNumber->text.empty(), c.key == nullptr);
+    EXPECT_EQ(dm->GetTmClearedHoles(), c.cleared);
+    EXPECT_EQ(dm->playerData.tmTotalPt, c.points);
+    EXPECT_EQ(dm->playerData.tmTotalMedals, c.medals);
   }
 }
 
