@@ -179,6 +179,31 @@ INSTANTIATE_TEST_SUITE_P(Modes, ClearModes,
                              ModeCase{"PastTournament", std::nullopt, 2, "PastTMSelectButton", true, true, false, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A tournament hole sunk in one stroke: only the first clear of the tournament (the best still
+// game-over strokes + 1) adds a cleared hole; a later, better best and a best not beaten do not.
+TEST_F(ClearHole, OnlyTheFirstClearOfATournamentAddsAClearedHole) {
+  struct Case {
+    int bestBefore;
+    bool newBest;
+    int clearedAdded;
+  };
+  for (const Case& c : std::vector<Case>{{11, true, 1}, {5, true, 0}, {1, false, 0}}) {
+    SCOPED_TRACE(c.bestBefore);
+    Open(Options(1, StrokeThresholds{2, 3, 4, 8}));
+    dm()->isTournament = true;
+    dm()->tournamnetGameOverStrks = 10;
+    TournamentPlayerData& r = dm()->GetTournamentPlayerData();
+    r.keyTournamentNumber = 7;
+    r.bestStrokes = c.bestBefore;
+    const int cleared = dm()->GetTmClearedHoles();
+    Sink();
+    EXPECT_EQ(gc()->isBestTm, c.newBest);
+    EXPECT_EQ(r.bestStrokes, 1);
+    EXPECT_EQ(dm()->GetTmClearedHoles() - cleared, c.clearedAdded);
+    Close();
+  }
+}
+
 // Level 8's hole-in-one ball is 20; the star-total ball of ten stars is 2.
 struct BallCase {
   const char* name;
