@@ -184,7 +184,9 @@ std::vector<RankRow> BuildRankRows(const std::vector<int32_t>& userIds, const st
     r.total = TotalOfScore(score);
     r.points = previous && i < points.size() ? points[i] : 0;
     r.own = ownUserId != 0 && r.userId == ownUserId;
-    if (previous && !separated && r.rank != position) {
+    // Rows were left out where a server rank runs ahead of the row's place in the list; a tie
+    // (a rank below its place) leaves nobody out and is no gap.
+    if (previous && !separated && r.rank > position) {
       RankRow sep;
       sep.separator = true;
       out.push_back(sep);
@@ -194,7 +196,7 @@ std::vector<RankRow> BuildRankRows(const std::vector<int32_t>& userIds, const st
   }
   if (previous && n > 0) {
     const int32_t lastRank = n - 1 < ranks.size() ? ranks[n - 1] : 0;
-    if (lastRank != static_cast<int32_t>(n)) {
+    if (lastRank > static_cast<int32_t>(n)) {
       RankRow sep;
       sep.separator = true;
       out.push_back(sep);

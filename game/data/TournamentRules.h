@@ -114,7 +114,8 @@ struct RankRow {
 };
 // Rows of a ranking reply. Current ranking: ranks 1, 2, 3... in list order and no separator.
 // Previous result: the server's ranks and points, with one separator before the first row whose
-// rank is not its position and one after the last when that row's rank is not its position.
+// rank is beyond its position (rows left out above it) and one after the last when that row's
+// rank is beyond its position. Tied ranks (below their position) leave nothing out.
 std::vector<RankRow> BuildRankRows(const std::vector<int32_t>& userIds, const std::vector<int32_t>& scores,
                                    const std::vector<std::string>& names, const std::vector<int32_t>& ranks,
                                    const std::vector<int32_t>& points, bool previous, int64_t ownUserId);

@@ -610,19 +610,21 @@ void TournamentDialogController::OnClickGetPrevRankList() {
   const int32_t current = keyno;
   engine::Ref<TournamentDialogController> self(this);
   web->GetPrevRankTournament(dm->UserID, tournament::PreviousKey(r, keyno), [self, current](const WebRequestData* reply) {
-    TournamentDialogController* d = self.Get();
-    if (!d) return;
-    Show(d->textConnecting, false);
-    if (reply && reply->errcd == 0) {
-      d->SetRankList(*reply, true);
-    } else if (reply && reply->errcd == 81) {
-      int32_t k = 0;
-      if (reply->resultcsv.size() == 1) k = tournament::FirstColumnInt(reply->resultcsv.front()).value_or(0);
-      SetText(d->textPrevMessage, d->Loc(tournament::PrevResultMissingKey(current, k)));
-    } else {
-      d->ShowError(true);
-    }
+    if (TournamentDialogController* d = self.Get()) d->CallbackGetPrevRank(reply, current);
   });
+}
+
+void TournamentDialogController::CallbackGetPrevRank(const WebRequestData* reply, int32_t currentKey) {
+  Show(textConnecting, false);
+  if (reply && reply->errcd == 0) {
+    SetRankList(*reply, true);
+  } else if (reply && reply->errcd == 81) {
+    int32_t k = 0;
+    if (reply->resultcsv.size() == 1) k = tournament::FirstColumnInt(reply->resultcsv.front()).value_or(0);
+    SetText(textPrevMessage, Loc(tournament::PrevResultMissingKey(currentKey, k)));
+  } else {
+    ShowError(true);
+  }
 }
 
 void TournamentDialogController::OnClickClosePrevRankList() {

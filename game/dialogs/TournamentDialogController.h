@@ -169,6 +169,9 @@ class TournamentDialogController : public DialogBaseController {
 
   // Replies (public so that tests can hand in their own).
   void CallbackGetTournamentInfo(const WebRequestData* reply);
+  // The previous result's reply; `currentKey` is the key number of the tournament shown.
+  void CallbackGetPrevRank(const WebRequestData* reply, int32_t currentKey);
+  void OnSeasonReply(const WebRequestData* reply);
 
   // What the screen shows, for tests and scripts.
   const std::vector<TournamentRankRow*>& rankRows() const { return rankRows_; }
@@ -195,7 +198,6 @@ class TournamentDialogController : public DialogBaseController {
   void ShowTickets(int delta = 0, bool pulse = false);
   void ApplyReset(const WebRequestData* reply);
   void RequestSeason(int32_t season);
-  void OnSeasonReply(const WebRequestData* reply);
   void ApplyPointsOrMedals();
   void CloseGiftList();
   void CollectedGifts(int32_t tickets);

@@ -155,6 +155,10 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
 
   TextLabel* caption = Label(panel, "TextClearLv", "", 92, {0, 450}, {860, 140}, kGold);
   caption->outlineWidth = 4.0f;
+  // A long caption ("Tournament #12 CLEAR!") shrinks to stay on its band.
+  caption->resizeTextForBestFit = true;
+  caption->resizeTextMaxSize = 92;
+  caption->resizeTextMinSize = 48;
   screen->textClearLv = caption;
   screen->rectClearText = caption->gameObject();
   screen->canvGpClearText = Group(caption->gameObject());
@@ -201,9 +205,10 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
                                               {0, 50}, {360, 50}, kWhite, false);
   screen->textClearTotalStrokesTm = Label(tmTotalBg->transform(), "TextClearTotalStrokesTm", "0", 84, {0, -20},
                                           {360, 100}, kGold);
-  engine::Image* bestTm = Panel(tm->transform(), "BestTm", kRed, {-60, 60}, {170, 60});
+  // On the strokes box's upper right corner, clear of its caption.
+  engine::Image* bestTm = Panel(tm->transform(), "BestTm", kRed, {-40, 75}, {150, 54});
   bestTm->raycastTarget = false;
-  Label(bestTm->transform(), "Text", "BEST!", 34, {0, 0}, {170, 60}, kWhite);
+  Label(bestTm->transform(), "Text", "BEST!", 32, {0, 0}, {150, 54}, kWhite);
   screen->objBestTm = bestTm->gameObject();
   screen->textScoreSendMsgTm = Label(tm->transform(), "TextScoreSendMsgTm", "", 30, {0, -120}, {800, 44}, kWhite, false);
 

@@ -13,6 +13,7 @@
 #include "engine/ui/UIBuilder.h"
 #include "game/scenes/DialogParts.h"
 #include "game/scenes/PagedGridParts.h"
+#include "game/scenes/TicketMark.h"
 
 namespace kelvo {
 
@@ -111,8 +112,7 @@ GiftCell* MakeGiftCell(engine::RectTransform* content) {
   cell->button = g->AddComponent<UiButton>();
   cell->textNumber = Left(Label(g, "Number", "", 32, kInk, {0.0f, 0.5f}, {24, 22}, {420, 50}));
   cell->textPlace = Left(Label(g, "Place", "", 30, kMuted, {0.0f, 0.5f}, {24, -26}, {420, 46}, "NotoSansRegular"));
-  UiText* icon = Label(g, "Icon", "", 48, kOrange, {1.0f, 0.5f}, {-220, 0}, {70, 80});
-  icon->SetText("\U0001F3AB");
+  MakeTicketMark(g, "Icon", {1.0f, 0.5f}, {-220, 0}, {70, 80}, kCard);
   cell->textTickets = Right(Label(g, "Tickets", "", 44, kInk, {1.0f, 0.5f}, {-30, 0}, {180, 80}));
   return cell;
 }
@@ -237,8 +237,8 @@ void BuildTournamentScene(engine::Scene& /*scene*/) {
   dlg->textPrevNumber = Label(dlg->objPrevPanel, "Number", "", 40, kInk, {0.5f, 1.0f}, {0, -84}, {880, 60});
   engine::GameObject* prevEntries = MakeChild(dlg->objPrevPanel, "Entries");
   PlaceAt(prevEntries, {0.5f, 1.0f}, {0, -146}, {880, 50});
-  Right(Label(prevEntries, "Caption", "Tm_Entries", 28, kMuted, {0.5f, 0.5f}, {-120, 0}, {300, 46}, "NotoSansRegular"));
-  dlg->textPrevEntries = Left(Label(prevEntries, "Value", "---", 34, kInk, {0.5f, 0.5f}, {140, 0}, {260, 50}));
+  Right(Label(prevEntries, "Caption", "Tm_Entries", 28, kMuted, {0.5f, 0.5f}, {-160, 0}, {300, 46}, "NotoSansRegular"));
+  dlg->textPrevEntries = Left(Label(prevEntries, "Value", "---", 34, kInk, {0.5f, 0.5f}, {150, 0}, {260, 50}));
   RankHeader(dlg->objPrevPanel, {0, -200}, size.x - 92, "Tm_Score");
   engine::GameObject* prevArea = MakeChild(dlg->objPrevPanel, "ListArea");
   Stretch(prevArea, 14, 150, 14, 246);
@@ -255,7 +255,7 @@ void BuildTournamentScene(engine::Scene& /*scene*/) {
   dlg->contentGift = List(giftArea, &giftView);
   engine::GameObject* giftTotal = MakeChild(dlg->objGiftList, "Total");
   PlaceAt(giftTotal, {0.5f, 0.0f}, {0, 226}, {880, 60});
-  Right(Label(giftTotal, "Caption", "Tm_GiftTotal", 32, kMuted, {0.5f, 0.5f}, {-110, 0}, {420, 56}, "NotoSansRegular"));
+  Right(Label(giftTotal, "Caption", "Tm_GiftTotal", 32, kMuted, {0.5f, 0.5f}, {-220, 0}, {420, 56}, "NotoSansRegular"));
   dlg->textGiftTotal = Left(Label(giftTotal, "Value", "", 44, kInk, {0.5f, 0.5f}, {140, 0}, {260, 60}));
   dlg->buttonGiftAll = Button(dlg->objGiftList, "CollectAll", "Tm_CollectAll", kGreen, {0.5f, 0.0f}, {0, 140}, {520, 90});
   dlg->objGiftLock = MakePanel(dlg->objGiftList, "Lock", {1, 1, 1, 0.5f});
@@ -305,8 +305,7 @@ void BuildTournamentScene(engine::Scene& /*scene*/) {
   if (auto* t = dlg->textConfirmMsg->GetComponent<engine::Text>()) t->horizontalOverflow = engine::HorizontalWrapMode::Wrap;
   engine::GameObject* tk = MakeChild(box, "Tickets");
   PlaceAt(tk, {0.5f, 0.5f}, {0, -10}, {600, 90});
-  UiText* tkIcon = Label(tk, "Icon", "", 56, kGold, {0.0f, 0.5f}, {40, 0}, {90, 90});
-  tkIcon->SetText("\U0001F3AB");
+  MakeTicketMark(tk, "Icon", {0.0f, 0.5f}, {40, 0}, {90, 90}, kCard);
   dlg->textConfirmTickets = Label(tk, "Count", "", 56, kInk, {0.5f, 0.5f}, {40, 0}, {460, 90});
   dlg->buttonConfirmNo = Button(box, "NoButton", "Cancel", kMuted, {0.0f, 0.0f}, {50, 50}, {330, 130}, 44);
   dlg->buttonConfirmYes = Button(box, "YesButton", "Tm_Reset", kOrange, {1.0f, 0.0f}, {-50, 50}, {330, 130}, 44);
@@ -318,8 +317,7 @@ void BuildTournamentScene(engine::Scene& /*scene*/) {
   // The ticket count, shown while tickets are spent or received.
   engine::GameObject* tickets = MakePanel(panel, "TicketArea", {0.1f, 0.13f, 0.22f, 0.85f}, "rounded");
   PlaceAt(tickets, {0.0f, 1.0f}, {40, -34}, {220, 96});
-  UiText* ticketIcon = Label(tickets, "Icon", "", 44, kGold, {0.0f, 0.5f}, {14, 0}, {70, 80});
-  ticketIcon->SetText("\U0001F3AB");
+  MakeTicketMark(tickets, "Icon", {0.0f, 0.5f}, {14, 0}, {70, 80}, {0.1f, 0.13f, 0.22f, 1.0f});
   dlg->textTickets = Left(Label(tickets, "Tickets", "", 40, kWhite, {0.0f, 0.5f}, {90, 0}, {120, 80}));
   dlg->objTicketArea = tickets;
 }
@@ -354,7 +352,11 @@ void BuildPastTMSelectScene(engine::Scene& /*scene*/) {
   auto* dlg = DialogFrame<TMSelectDialogController>("PastTMSelectDialog", size, "Title_PastTM", &panel);
   engine::GameObject* header = MakePanel(panel, "Header", kCard, "rounded");
   PlaceAt(header, {0.5f, 1.0f}, {0, -164}, {size.x - 60, 150});
-  Left(Label(header, "Caption", "PastTM_Caption", 28, kMuted, {0.0f, 1.0f}, {36, -16}, {880, 40}, "NotoSansRegular"));
+  // One line, made smaller where the language's caption is long.
+  UiText* caption = Left(Label(header, "Caption", "PastTM_Caption", 28, kMuted, {0.0f, 1.0f}, {36, -16}, {880, 40},
+                               "NotoSansRegular"));
+  caption->resizeTextForBestFit = true;
+  caption->resizeTextMaxSize = 28;
   dlg->textRange = Left(Label(header, "Range", "", 60, kHeader, {0.0f, 0.0f}, {36, 14}, {560, 80}));
   PagedGrid(panel, dlg, 330, MakePastCell);
   dlg->objConnectingCover = MakePanel(panel, "ConnectingCover", {1, 1, 1, 0.55f});

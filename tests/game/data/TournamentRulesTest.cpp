@@ -146,6 +146,23 @@ TEST(TournamentReplies, ThePreviousResultGetsSeparatorsWhereRanksJump) {
   EXPECT_EQ(rows[5].points, 0);  // no points listed for it
   EXPECT_EQ(rows[4].strokes, 6);
   EXPECT_EQ(rows[4].total, 20);
+  // Tied players share a rank: no rows are left out between them, so no separator, while a gap
+  // after a tie still gets one.
+  struct Ties {
+    std::vector<int32_t> ranks;
+    std::vector<std::string> shown;
+  };
+  for (const Ties& c : std::vector<Ties>{{{1, 1}, {"1", "1"}},
+                                         {{1, 1, 3}, {"1", "1", "3"}},
+                                         {{1, 1, 40}, {"1", "1", "...", "40", "..."}},
+                                         {{2, 2}, {"...", "2", "2"}}}) {
+    std::vector<int32_t> ids(c.ranks.size(), 1);
+    std::vector<int32_t> scores(c.ranks.size(), 300003);
+    std::vector<std::string> got;
+    for (const RankRow& r : BuildRankRows(ids, scores, {}, c.ranks, {}, true, 0))
+      got.push_back(r.separator ? "..." : std::to_string(r.rank));
+    EXPECT_EQ(got, c.shown) << ::testing::PrintToString(c.ranks);
+  }
   // The current ranking numbers the rows itself and never separates.
   const auto current = BuildRankRows({11, 12}, {200003, 300004}, {"a", "b"}, {5, 9}, {}, false, 0);
   ASSERT_EQ(current.size(), 2u);

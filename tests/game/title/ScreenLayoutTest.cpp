@@ -5,6 +5,7 @@
 #include "../ui/LayoutCheck.h"
 #include "TitleFixture.h"
 
+#include <fstream>
 #include <functional>
 
 #include "engine/core/Scene.h"
@@ -14,6 +15,8 @@
 #include "game/dialogs/CoursesDialogController.h"
 #include "game/dialogs/RankingtDialogController.h"
 #include "game/dialogs/SettingDialogController.h"
+#include "game/dialogs/TMSelectDialogController.h"
+#include "game/dialogs/TournamentDialogController.h"
 #include "game/net/WebRequestData.h"
 #include "game/ui/DialogBaseController.h"
 
@@ -28,6 +31,64 @@ const WindowShape kShapes[] = {{"540x960", 540, 960}, {"540x1200", 540, 1200}, {
                                {"768x1024", 768, 1024}};
 
 class ScreenLayout;
+
+// Replies of a busy tournament for the tournament screens: ten ranked players with long names
+// (the fifth the player), a running tournament and its season, three allowed balls.
+WebRequestData TournamentInfoReply() {
+  WebRequestData r;
+  r.resultcsv = {"12,12,HOLE,0,10,3,3,266700"};
+  r.msg = "Tournament 12\u25C6Hole out in as few strokes as you can!\u25C6On a tie, the fewer strokes played win.";
+  r.num = 12345;
+  for (int i = 1; i <= 10; ++i) {
+    r.list_userid.push_back(i);
+    r.list_score.push_back((2 + i / 3) * 100000 + 10 + i * 7);
+    r.list_username.push_back(i % 2 ? "Wilhelmina Longname " + std::to_string(i) : "");
+  }
+  r.list_season_info = {3, 9, 16};
+  r.usable_ball = "1,5,12";
+  return r;
+}
+WebRequestData PreviousResultReply() {
+  WebRequestData r;
+  r.num = 4321;
+  for (int rank : {1, 2, 3, 57, 58}) {
+    r.list_userid.push_back(rank == 57 ? 5 : 100 + rank);
+    r.list_rank.push_back(rank);
+    r.list_score.push_back(300000 + rank * 3);
+    r.list_point.push_back(rank < 4 ? 100 - rank * 20 : 0);
+    r.list_username.push_back("Maximilian Overlong " + std::to_string(rank));
+  }
+  return r;
+}
+WebRequestData SeasonReply() {
+  WebRequestData r;
+  for (int i = 1; i <= 8; ++i) {
+    r.list_userid.push_back(100 + i);
+    r.list_rank.push_back(i);
+    r.list_point.push_back(2000 - i * 150);
+    r.list_username.push_back("Wilhelmina Longname " + std::to_string(i));
+    r.list_csv.push_back(std::to_string(9 - i) + ",2,12");
+  }
+  r.resultcsv = {",320,1,0,3,0"};
+  return r;
+}
+// A stored play log of four strokes on level 19's hole, with a few ball positions each.
+std::string FourStrokeLog() {
+  std::ifstream in(KELVO_SOURCE_DIR "/content/course_0.txt");
+  std::string line;
+  for (int i = 0; i < 19; ++i) std::getline(in, line);
+  std::string shots;
+  for (int s = 1; s <= 4; ++s) {
+    std::string pos;
+    for (int p = 0; p < 5; ++p)
+      pos += (p ? "," : "") + std::string(R"({"x":)") + std::to_string(s * 0.8 + p * 0.3) + R"(,"y":0.25,"z":)" +
+             std::to_string(p * 0.5 - 1.0) + "}";
+    shots += (s > 1 ? "," : "") + std::string(R"({"strokeNumber":)") + std::to_string(s) +
+             R"(,"shotDirection":0,"shotPower":10,"timeAtShot":0,"timeAtStop":1,"listBallPos":[)" + pos + "]}";
+  }
+  return R"({"userID":"5","keyTournamentNumber":12,"tournamentNumber":12,"bestStrokes":4,"bestTotaltrokes":9,)"
+         R"("ballID":5,"worldIndex":0,"courseData":")" + line + R"(","listShotLog":[)" + shots + "]}";
+}
 
 // One screen: how to bring it up from the title, the scene that holds it, the objects that
 // count as panels besides a dialog's own panel (inner confirm or choice panels), and what to
@@ -61,6 +122,7 @@ class ScreenLayout : public TitleFixture,
   using TitleFixture::dm;
   using TitleFixture::Seconds;
   using TitleFixture::ShopServerAnswers;
+  using TitleFixture::e;
   // Everything the title can show at once: the optional buttons, a long server message, the
   // badge and the lock.
   void ShowEveryTitlePart() {
@@ -95,6 +157,27 @@ class ScreenLayout : public TitleFixture,
     DialogBaseController* d = DialogBaseController::FindIn(engine::SceneManager::GetSceneByName(scene));
     ASSERT_TRUE(d);
     d->ShowDialog([] {}, [] {}, [] {});
+  }
+  // The tournament screen over a busy tournament in which the player holds a best of 4.
+  void OpenTournament() {
+    dm->UserID = "5";
+    TournamentPlayerData& r = dm->GetTournamentPlayerData();
+    r.keyTournamentNumber = 12;
+    r.tournamentNumber = 12;
+    r.bestStrokes = 4;
+    r.bestTotaltrokes = 9;
+    r.currentTotalStrokes = 14;
+    r.flagSendOK = true;
+    OpenDialogBy([this] { title->OnClickTournament(); }, "Tournament");
+    Seconds(0.5f);  // the refused requests have failed
+    OnDialog("Tournament", [](DialogBaseController* d) {
+      const WebRequestData info = TournamentInfoReply();
+      static_cast<TournamentDialogController*>(d)->CallbackGetTournamentInfo(&info);
+    });
+  }
+  TournamentDialogController* Tournament() {
+    return static_cast<TournamentDialogController*>(
+        DialogBaseController::FindIn(engine::SceneManager::GetSceneByName("Tournament")));
   }
   // Runs on a dialog's controller once it is up (to open an inner panel).
   template <class Fn>
@@ -225,6 +308,69 @@ const std::vector<ScreenRow>& Screens() {
          });
        },
        {}},
+      {"Tournament", "Tournament", [](ScreenLayout& t) { t.OpenTournament(); }, {}},
+      {"TournamentInfo", "Tournament",
+       [](ScreenLayout& t) {
+         t.OpenTournament();
+         t.Tournament()->OnClickInfo();
+         t.Seconds(0.5f);
+       },
+       {"TournamentDialog/Panel/InfoPanel"}},
+      {"TournamentReset", "Tournament",
+       [](ScreenLayout& t) {
+         t.OpenTournament();
+         t.Tournament()->OnClickReset();
+         t.Seconds(0.6f);
+       },
+       {"TournamentDialog/Panel/Confirm/Dialog"}},
+      {"TournamentPrevious", "Tournament",
+       [](ScreenLayout& t) {
+         t.OpenTournament();
+         t.Tournament()->OnClickGetPrevRankList();
+         t.Seconds(0.5f);
+         const WebRequestData prev = PreviousResultReply();
+         t.Tournament()->CallbackGetPrevRank(&prev, 12);
+         t.Seconds(0.5f);
+       },
+       {"TournamentDialog/Panel/PrevPanel"}},
+      {"TournamentGifts", "Tournament",
+       [](ScreenLayout& t) {
+         t.OpenTournament();
+         t.Tournament()->listGift = {{11, "11", 1, 10}, {10, "10", 23, 3}, {9, "9", 144, 1}};
+         t.Tournament()->OnClickGiftButton();
+         t.Seconds(0.5f);
+       },
+       {"TournamentDialog/Panel/GiftList"}},
+      {"TournamentSeason", "Tournament",
+       [](ScreenLayout& t) {
+         t.OpenTournament();
+         t.Tournament()->OnClickSeasonResult();
+         t.Seconds(0.5f);
+         const WebRequestData season = SeasonReply();
+         t.Tournament()->OnSeasonReply(&season);
+         t.Seconds(0.5f);
+       },
+       {"TournamentDialog/Panel/SeasonPanel"}},
+      {"PastTMSelect", "PastTMSelect",
+       [](ScreenLayout& t) {
+         t.OpenDialogBy([&t] { t.title->OnClickPastTM(); }, "PastTMSelect");
+         t.Seconds(0.5f);
+         t.OnDialog("PastTMSelect", [](DialogBaseController* d) {
+           WebRequestData list;
+           for (int k = 1; k <= 250; ++k) list.resultcsv.push_back(std::to_string(k) + "," + std::to_string(k));
+           static_cast<TMSelectDialogController*>(d)->CallbackGetPTMList(&list);
+         });
+       },
+       {}},
+      {"GameViewer", "GameViewer",
+       [](ScreenLayout& t) {
+         t.title->strTmLog = FourStrokeLog();
+         t.title->OnClickSettings();
+         ASSERT_TRUE(t.e.RunUntil([] { return engine::GameObject::Find("Ghosts/Ghost4_20") != nullptr; }, 10.0f))
+             << "the viewer never drew the fourth stroke's ghosts";
+         t.Seconds(1.0f);
+       },
+       {}},
   };
   return rows;
 }
@@ -247,10 +393,14 @@ TEST_P(ScreenLayout, ButtonsAndTextsStayOnScreenInTheirPanelsWithoutOverlap) {
   } else {
     engine::Scene* s = engine::SceneManager::GetSceneByName(row.scene);
     ASSERT_TRUE(s);
-    DialogBaseController* d = DialogBaseController::FindIn(s);
-    ASSERT_TRUE(d);
-    root = d->gameObject();
-    panels.push_back(d->rectDialog);
+    if (DialogBaseController* d = DialogBaseController::FindIn(s)) {
+      root = d->gameObject();
+      panels.push_back(d->rectDialog);
+    } else {  // a screen of its own (the game viewer): its canvas
+      for (engine::GameObject* g : s->GetRootGameObjects())
+        if (g->name == "Canvas") root = g;
+      ASSERT_TRUE(root) << row.scene << " has no canvas";
+    }
   }
   for (const std::string& p : row.extraPanels) {
     const engine::GameObject* g = engine::GameObject::Find(p);
