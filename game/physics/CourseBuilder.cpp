@@ -83,7 +83,8 @@ void CourseBuilder::Start() {
   }
   if (ownLine) {
     RemoveAllCourseObjectsUnderThisObject();
-    LoadCourseData(*toBuild->ownLine);
+    const CourseBuildReport report = LoadCourseData(*toBuild->ownLine);
+    buildFailed = !report.ok && report.created == 0;
   }
 }
 

@@ -58,6 +58,9 @@ class CourseBuilder : public engine::Component {
  public:
   int32_t holeNumber = 0;
   bool isEditMode = false;
+  // The tournament or past-tournament hole's line built nothing (it does not decode): the hole
+  // cannot start, and its controller takes the player back.
+  bool buildFailed = false;
   std::string pathCoursePrefab{kCoursePrefabPath};
   std::string nameOfCourseCamera{kCourseCameraPivotName};
   // Created objects tagged "CourseObject", in creation order (direct children of the builder).

@@ -219,6 +219,15 @@ engine::Task GameController::CourseWaitTask() {
   co_await engine::NextFrame();
   CourseBuilder* builder = courseBuilder.Get();
   while (true) {
+    if (builder && builder->buildFailed) {
+      // A tournament or past-tournament line that builds nothing: the player is told, and the
+      // message's button leaves the hole (a tournament's back on its screen); nothing of the
+      // tournament record has changed.
+      KLOG_ERROR("hole", "the tournament hole's course data builds nothing");
+      hole_app::FadeInScreen();
+      ShowTournamentClosed(hole_app::GetLocalizedStr("Msg_TmHoleDamaged"));
+      co_return;
+    }
     if (!courseCamera) {
       // A pivot template without the camera component still serves as the overview.
       if (GameCamera* cam = hole_setup::FindCourseCamera(builder)) {

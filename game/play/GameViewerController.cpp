@@ -54,6 +54,8 @@ int GameViewerController::PlaceGhostTrail(const TournamentLogData& log, const st
 void GameViewerController::Start() {
   // The log's hole: the builder starts after this controller, in the same frame.
   if (CourseBuilder* b = courseBuilder.Get()) b->toBuild = hole_data::CourseToBuildNow();
+  for (auto& [text, key] : localizedTexts)
+    if (engine::Text* t = text.Get()) t->SetText(hole_app::GetLocalizedStr(key));
   hole_app::SetPhase(GamePhase::GameView);
   ChooseWorldScene();
   StartCoroutine(CourseWaitTask());
@@ -76,6 +78,18 @@ engine::Task GameViewerController::CourseWaitTask() {
   while (true) {
     CourseBuilder* builder = courseBuilder.Get();
     if (!builder) co_return;
+    if (builder->buildFailed) {
+      // The log's hole does not build: say so, and the button goes back to the title.
+      KLOG_ERROR("viewer", "the play log's course data builds nothing");
+      hole_app::FadeInScreen();
+      engine::Ref<GameViewerController> self(this);
+      if (AppManager* app = AppManager::Instance)
+        app->ShowCommonMessageDialog(hole_app::GetLocalizedStr("Msg_TmHoleDamaged"),
+                                     hole_app::GetLocalizedStr("OK_Default"), false, "", [self] {
+                                       if (GameViewerController* v = self.Get()) v->OnClickQuit();
+                                     });
+      co_return;
+    }
     if (!courseCamera) courseCamera = hole_setup::FindCourseCamera(builder);
     if (!holeNumberSet) {
       engine::GameObject* signObject = nullptr;

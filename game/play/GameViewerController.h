@@ -6,6 +6,7 @@
 // title.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Object.h"
@@ -20,6 +21,7 @@
 
 namespace engine {
 class Image;
+class Text;
 struct Sprite;
 }  // namespace engine
 
@@ -50,6 +52,8 @@ class GameViewerController : public engine::Component {
   engine::Image* imageBall = nullptr;
   engine::Ref<TextLabel> textStrokes;
   engine::Ref<TextLabel> textLvTm;
+  // Fixed captions, filled from the string table by key when the scene starts.
+  std::vector<std::pair<engine::Ref<engine::Text>, std::string>> localizedTexts;
   std::vector<engine::Ref<UiGroup>> canvGpsHideAtUIOverlay;
 
   // ---- state

@@ -67,8 +67,11 @@ void BuildGameViewerScene(engine::Scene& /*scene*/) {
     return label;
   };
   viewer->textLvTm = text(header, "TextLvTm", "", 64, {0, 1}, {40, -28}, {640, 90}, engine::TextAnchor::UpperLeft, true);
-  text(header, "CaptionReplay", "REPLAY", 34, {0, 0}, {40, 24}, {400, 50}, engine::TextAnchor::LowerLeft);
-  text(header, "CaptionStrokes", "STROKES", 34, {1, 1}, {-40, -28}, {300, 50}, engine::TextAnchor::UpperRight);
+  viewer->localizedTexts.emplace_back(
+      text(header, "CaptionReplay", "", 34, {0, 0}, {40, 24}, {400, 50}, engine::TextAnchor::LowerLeft), "Viewer_Replay");
+  viewer->localizedTexts.emplace_back(
+      text(header, "CaptionStrokes", "", 34, {1, 1}, {-40, -28}, {300, 50}, engine::TextAnchor::UpperRight),
+      "Viewer_Strokes");
   viewer->textStrokes = text(header, "TextStrokes", "", 96, {1, 0}, {-40, 14}, {200, 120},
                              engine::TextAnchor::LowerRight, true);
   engine::Image* ball = engine::ui::CreateImage(header, "ImageBall", white, "circle");
@@ -89,7 +92,9 @@ void BuildGameViewerScene(engine::Scene& /*scene*/) {
   };
   rotate("RotateLeftButton", -1, {0, 0}, {150, 170}, 90.0f);
   rotate("RotateRightButton", 1, {1, 0}, {-150, 170}, -90.0f);
-  engine::Button* quit = engine::ui::CreateButton(root, "QuitButton", "QUIT", {0.86f, 0.28f, 0.3f, 0.95f}, 44);
+  engine::Button* quit = engine::ui::CreateButton(root, "QuitButton", "", {0.86f, 0.28f, 0.3f, 0.95f}, 44);
+  if (auto* label = quit->gameObject()->GetComponentInChildren<engine::Text>(true))
+    viewer->localizedTexts.emplace_back(label, "Viewer_Quit");
   PlaceAt(quit->GetComponent<engine::RectTransform>(), {0.5f, 0}, {0, 120}, {330, 110});
   quit->gameObject()->AddComponent<ButtonPressScalingAnimation>();
   quit->onClick.Connect([ctrl] {

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -70,7 +71,9 @@ class TournamentPlay : public ::testing::Test {
         res.status = 503;
         return;
       }
-      res.set_content(server_->HandleApi(endpoint, body).dump(), "application/json");
+      json reply = server_->HandleApi(endpoint, body);
+      if (rewrite_) rewrite_(endpoint, reply);
+      res.set_content(reply.dump(), "application/json");
     });
     proxyPort_ = proxy_.bind_to_any_port("127.0.0.1");
     proxyThread_ = std::thread([this] { proxy_.listen_after_bind(); });
@@ -202,6 +205,8 @@ class TournamentPlay : public ::testing::Test {
   std::atomic<bool> hold_{false}, held_{false};
   std::map<pid_t, std::string> logs_;
   std::vector<std::string> extraArgs_;
+  // Changes the server's replies on their way to the game (set while no game runs).
+  std::function<void(const std::string& endpoint, json& reply)> rewrite_;
 };
 
 TEST_F(TournamentPlay, PlayResetEndPreviousResultAndGift) {
@@ -288,6 +293,58 @@ TEST_F(TournamentPlay, TheStoredLogOfABestOpensInTheViewerWithItsGhostTrail) {
   std::ofstream(file) << logs[0];
   extraArgs_ = {"--tm-log", file.string()};
   ASSERT_TRUE(Play("viewer", "view_log.txt"));
+}
+
+// What the game does with replies it cannot use and with a tournament that ends under the
+// player: the player is told and lands back on the tournament screen or the title, and the
+// tournament record changes only where the rules say so.
+TEST_F(TournamentPlay, UnusableRepliesAndAnEndedTournamentTakeThePlayerBack) {
+  const auto column = [](const std::string& row, int n, const std::string& with) {
+    std::vector<std::string> c;
+    for (size_t at = 0;;) {
+      const size_t comma = row.find(',', at);
+      c.push_back(row.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+      if (comma == std::string::npos) break;
+      at = comma + 1;
+    }
+    c[size_t(n)] = with;
+    std::string out;
+    for (size_t i = 0; i < c.size(); ++i) out += (i ? "," : "") + c[i];
+    return out;
+  };
+  // An information row of three columns: the screen's error text, and the player closes it.
+  rewrite_ = [](const std::string& endpoint, json& reply) {
+    if (endpoint == "gettminfo_4_4.php") reply["resultcsv"] = json::array({"3,3,LINE"});
+  };
+  ASSERT_TRUE(Play("bad_info", "bad_info.txt"));
+  EXPECT_EQ(Dump("bad_info")["record"]["tournamentPlayerData"]["keyTournamentNumber"], 0) << "nothing entered";
+
+  // A hole line that does not decode: the player is told, and the message's button leaves the
+  // hole for the tournament screen; the hole never started.
+  rewrite_ = [&](const std::string& endpoint, json& reply) {
+    if (endpoint == "gettminfo_4_4.php") reply["resultcsv"][0] = column(reply["resultcsv"][0], 2, "NOTACOURSELINE");
+  };
+  ASSERT_TRUE(Play("bad_hole", "damaged_hole.txt"));
+  json t = Dump("bad_hole")["record"]["tournamentPlayerData"];
+  EXPECT_EQ(t["cntStartGame"], 0);
+  EXPECT_EQ(t["currentTotalStrokes"], 0);
+
+  // The tournament has closed by the time the hole starts: its message, and back.
+  rewrite_ = [](const std::string& endpoint, json& reply) {
+    if (endpoint == "checktmopen_4_4.php") reply = {{"errcd", 1}, {"error_msg", "This tournament has ended."}};
+  };
+  ASSERT_TRUE(Play("closed", "closed_at_start.txt"));
+
+  // It ends while the hole is played: the best is kept but not accepted, and the clear screen
+  // shows the server's message.
+  rewrite_ = [](const std::string& endpoint, json& reply) {
+    if (endpoint == "entrytm_4_4.php") reply = {{"errcd", 1}, {"error_msg", "This tournament has ended."}};
+  };
+  ASSERT_TRUE(Play("ended", "ended_at_cup_in.txt"));
+  rewrite_ = {};
+  t = Dump("ended")["record"]["tournamentPlayerData"];
+  EXPECT_EQ(t["bestStrokes"], 3);
+  EXPECT_EQ(t["flagSendOK"], false) << "a refused best is sent again at the next start";
 }
 
 TEST_F(TournamentPlay, TwoPlayersEnteringAtOnceAreBothRanked) {
