@@ -10,7 +10,7 @@
 #include "game/play/GameOverScreen.h"
 #include "game/play/TextLabel.h"
 #include "game/play/UIShotController.h"
-#include "game/scenes/HeldRotateButton.h"
+#include "game/scenes/HoleScreenParts.h"
 #include "game/ui/CommonWidgets.h"
 #include "game/ui/ScreenAdaptation.h"
 #include "engine/render/Camera.h"
@@ -47,14 +47,8 @@ void BuildGameScreen(GameController* gc) {
   const glm::vec4 white{1, 1, 1, 1}, shade{0.05f, 0.08f, 0.16f, 0.55f};
   engine::Ref<GameController> ctrl(gc);
 
-  engine::Canvas* canvasC = engine::ui::CreateCanvas("Canvas", 0, 0.5f);
-  canvasC->gameObject()->AddComponent<CanvasScreenAutoFix>();
-  engine::GameObject* canvas = canvasC->gameObject();
-  engine::RectTransform* safe = engine::ui::CreateRect("SafeArea", canvas->transform());
-  safe->Stretch();
-  canvas->AddComponent<SetCanvasBounds>()->panel = safe;
   // Children of the safe area are looked up by path from the canvas, so they keep short names.
-  engine::Transform* root = safe->transform();
+  engine::Transform* root = MakeHoleScreenCanvas();
 
   // Shot input first: drawn below everything, so the buttons above it take their touches.
   engine::RectTransform* shot = engine::ui::CreateRect("ShotInput", root);
@@ -281,14 +275,7 @@ void BuildGameScene(engine::Scene& /*scene*/) {
     gc->effectBlast.emplace_back(fx);
   }
 
-  // The look of the hole until a world scene brings its own: sky, soft sun, light fog.
-  engine::GameObject* sun = engine::GameObject::Create("Sun");
-  sun->transform()->SetEulerAngles({52.0f, -35.0f, 0.0f});
-  sun->AddComponent<engine::Light>();
-  auto* env = engine::GameObject::Create("Environment")->AddComponent<engine::RenderEnvironment>();
-  env->settings.fog = true;
-  env->settings.fogStart = 35.0f;
-  env->settings.fogEnd = 140.0f;
+  MakeHoleLook();
   auto* view = cam->AddComponent<engine::Camera>();
   view->fieldOfView = 55.0f;
   view->nearClipPlane = 0.1f;

@@ -19,7 +19,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UIBuilder.h"
 #include "game/scenes/DialogParts.h"
-#include "game/scenes/HeldRotateButton.h"
+#include "game/scenes/HoleScreenParts.h"
 #include "game/ui/CommonWidgets.h"
 #include "game/ui/ScreenAdaptation.h"
 
@@ -41,21 +41,8 @@ void BuildGameViewerScene(engine::Scene& /*scene*/) {
                             {{1.0f, 0.42f, 0.55f, 0.55f}, 0.42f}};
   viewer->spriteAtlasBallThumbs = dialog_parts::BallThumb;
 
-  engine::GameObject* sun = engine::GameObject::Create("Sun");
-  sun->transform()->SetEulerAngles({52.0f, -35.0f, 0.0f});
-  sun->AddComponent<engine::Light>();
-  auto* env = engine::GameObject::Create("Environment")->AddComponent<engine::RenderEnvironment>();
-  env->settings.fog = true;
-  env->settings.fogStart = 35.0f;
-  env->settings.fogEnd = 140.0f;
-
-  engine::Canvas* canvasC = engine::ui::CreateCanvas("Canvas", 0, 0.5f);
-  canvasC->gameObject()->AddComponent<CanvasScreenAutoFix>();
-  engine::GameObject* canvas = canvasC->gameObject();
-  engine::RectTransform* safe = engine::ui::CreateRect("SafeArea", canvas->transform());
-  safe->Stretch();
-  canvas->AddComponent<SetCanvasBounds>()->panel = safe;
-  engine::Transform* root = safe->transform();
+  MakeHoleLook();
+  engine::Transform* root = MakeHoleScreenCanvas();
 
   engine::Image* headerBg = engine::ui::CreateImage(root, "Header", shade, "rounded");
   Place(headerBg->rectTransform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -24}, {-48, 220});
