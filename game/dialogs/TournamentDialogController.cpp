@@ -752,20 +752,22 @@ void TournamentDialogController::OnClickGiftReceiveAll() {
   }
   engine::Ref<TournamentDialogController> self(this);
   web->UpdateTournamentGiftFin(dm->UserID, keys, [self, total](const WebRequestData* reply) {
-    TournamentDialogController* d = self.Get();
-    if (!d) return;
-    d->giftBusy_ = false;
-    SetActive(d->objGiftLock, false);
-    if (!reply || reply->errcd != 0) {
-      SetActive(d->objGiftError, true);
-      return;
-    }
-    d->CollectedGifts(total);
-    DestroyRows(d->listCellGift);
-    d->listGift.clear();
-    SetActive(d->objGiftError, false);
-    d->CloseGiftList();
+    if (TournamentDialogController* d = self.Get()) d->CallbackGiftFinAll(reply, total);
   });
+}
+
+void TournamentDialogController::CallbackGiftFinAll(const WebRequestData* reply, int32_t total) {
+  giftBusy_ = false;
+  SetActive(objGiftLock, false);
+  if (!reply || reply->errcd != 0) {
+    SetActive(objGiftError, true);
+    return;
+  }
+  CollectedGifts(total);
+  DestroyRows(listCellGift);
+  listGift.clear();
+  SetActive(objGiftError, false);
+  CloseGiftList();
 }
 
 void TournamentDialogController::OnClickGiftCell(GiftCell* cell) {
@@ -778,32 +780,33 @@ void TournamentDialogController::OnClickGiftCell(GiftCell* cell) {
   SetActive(objGiftError, false);
   engine::Ref<TournamentDialogController> self(this);
   web->UpdateTournamentGiftFin(dm->UserID, {cell->keyno}, [self](const WebRequestData* reply) {
-    TournamentDialogController* d = self.Get();
-    if (!d) return;
-    d->giftBusy_ = false;
-    SetActive(d->objGiftLock, false);
-    if (!reply || reply->errcd != 0) {
-      SetActive(d->objGiftError, true);
-      return;
-    }
-    auto it = std::find_if(d->listCellGift.begin(), d->listCellGift.end(),
-                           [&](GiftCell* c) { return c->keyno == reply->val; });
-    if (it == d->listCellGift.end()) {
-      KLOG_WARN("tournament", "gift {} collected by the server is not in the list", reply->val);
-      d->CollectedGifts(0);
-      return;
-    }
-    d->CollectedGifts((*it)->tickets);
-    engine::GameObject::Destroy((*it)->gameObject());
-    d->listCellGift.erase(it);
-    std::erase_if(d->listGift, [&](const tournament::GiftRow& g) { return g.keyno == reply->val; });
-    if (d->listCellGift.empty()) {
-      d->listGift.clear();
-      d->CloseGiftList();
-    } else {
-      d->LayOutGiftCells();
-    }
+    if (TournamentDialogController* d = self.Get()) d->CallbackGiftFinOne(reply);
   });
+}
+
+void TournamentDialogController::CallbackGiftFinOne(const WebRequestData* reply) {
+  giftBusy_ = false;
+  SetActive(objGiftLock, false);
+  if (!reply || reply->errcd != 0) {
+    SetActive(objGiftError, true);
+    return;
+  }
+  auto it = std::find_if(listCellGift.begin(), listCellGift.end(), [&](GiftCell* c) { return c->keyno == reply->val; });
+  if (it == listCellGift.end()) {
+    KLOG_WARN("tournament", "gift {} collected by the server is not in the list", reply->val);
+    CollectedGifts(0);
+    return;
+  }
+  CollectedGifts((*it)->tickets);
+  engine::GameObject::Destroy((*it)->gameObject());
+  listCellGift.erase(it);
+  std::erase_if(listGift, [&](const tournament::GiftRow& g) { return g.keyno == reply->val; });
+  if (listCellGift.empty()) {
+    listGift.clear();
+    CloseGiftList();
+  } else {
+    LayOutGiftCells();
+  }
 }
 
 void TournamentDialogController::OnClickCloseGiftList() {

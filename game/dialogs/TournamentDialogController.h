@@ -172,6 +172,9 @@ class TournamentDialogController : public DialogBaseController {
   // The previous result's reply; `currentKey` is the key number of the tournament shown.
   void CallbackGetPrevRank(const WebRequestData* reply, int32_t currentKey);
   void OnSeasonReply(const WebRequestData* reply);
+  // The gift collection's reply: all the listed gifts (`total` tickets), or the one named by `val`.
+  void CallbackGiftFinAll(const WebRequestData* reply, int32_t total);
+  void CallbackGiftFinOne(const WebRequestData* reply);
 
   // What the screen shows, for tests and scripts.
   const std::vector<TournamentRankRow*>& rankRows() const { return rankRows_; }

@@ -1,7 +1,7 @@
 #include "game/play/HoleSetup.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/Scene.h"
 #include "game/physics/CourseBuilder.h"
 #include "game/physics/HoleNumber.h"

@@ -79,7 +79,8 @@ void BuildGameViewerScene(engine::Scene& /*scene*/) {
   };
   rotate("RotateLeftButton", -1, {0, 0}, {150, 170}, 90.0f);
   rotate("RotateRightButton", 1, {1, 0}, {-150, 170}, -90.0f);
-  engine::Button* quit = engine::ui::CreateButton(root, "QuitButton", "", {0.86f, 0.28f, 0.3f, 0.95f}, 44);
+  // Made with its key as the caption, which the controller replaces from the string table.
+  engine::Button* quit = engine::ui::CreateButton(root, "QuitButton", "Viewer_Quit", {0.86f, 0.28f, 0.3f, 0.95f}, 44);
   if (auto* label = quit->gameObject()->GetComponentInChildren<engine::Text>(true))
     viewer->localizedTexts.emplace_back(label, "Viewer_Quit");
   PlaceAt(quit->GetComponent<engine::RectTransform>(), {0.5f, 0}, {0, 120}, {330, 110});

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -38,6 +39,7 @@ using nlohmann::json;
 
 const std::string kGame = std::string(KELVO_BINARY_DIR) + "/app/kelvoshot";
 const std::string kTool = std::string(KELVO_BINARY_DIR) + "/tools/kelvo-data/kelvo-data";
+const std::string kServer = std::string(KELVO_BINARY_DIR) + "/server/kelvo-server/kelvo-server";
 const std::string kScripts = std::string(KELVO_SOURCE_DIR) + "/tests/app/tournament/";
 
 class TournamentPlay : public ::testing::Test {
@@ -104,16 +106,13 @@ class TournamentPlay : public ::testing::Test {
     std::lock_guard lock(serverMutex_);
     server_.reset();
   }
-  // Ends the running tournament as the operator's command does (the server stopped meanwhile).
+  // Ends the running tournament with the operator's command, kelvo-server admin tournament end
+  // (the server stopped meanwhile).
   void EndTournament(std::int64_t keyno) {
     StopServer();
-    {
-      auto storage = kelvo::server::OpenStorage((dir_ / "server" / "kelvo.db").string(), 1);
-      kelvo::server::ApplyMigrations(*storage);
-      auto lease = storage->Acquire();
-      kelvo::server::Database& db = *lease;
-      db.Transaction([&] { EXPECT_TRUE(kelvo::server::EndTournament(db, keyno, std::time(nullptr))); });
-    }
+    const std::string cmd = "'" + kServer + "' --data-dir '" + (dir_ / "server").string() +
+                            "' admin tournament end " + std::to_string(keyno) + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     StartServer();
   }
 
@@ -299,6 +298,10 @@ TEST_F(TournamentPlay, TheStoredLogOfABestOpensInTheViewerWithItsGhostTrail) {
 // player: the player is told and lands back on the tournament screen or the title, and the
 // tournament record changes only where the rules say so.
 TEST_F(TournamentPlay, UnusableRepliesAndAnEndedTournamentTakeThePlayerBack) {
+  // At real pace: each script waits on a reply, which fast frames would outrun on a busy machine.
+  const auto play = [this](const std::string& player, const std::string& script) {
+    return Finish(StartGame(player, script, true));
+  };
   const auto column = [](const std::string& row, int n, const std::string& with) {
     std::vector<std::string> c;
     for (size_t at = 0;;) {
@@ -316,7 +319,7 @@ TEST_F(TournamentPlay, UnusableRepliesAndAnEndedTournamentTakeThePlayerBack) {
   rewrite_ = [](const std::string& endpoint, json& reply) {
     if (endpoint == "gettminfo_4_4.php") reply["resultcsv"] = json::array({"3,3,LINE"});
   };
-  ASSERT_TRUE(Play("bad_info", "bad_info.txt"));
+  ASSERT_TRUE(play("bad_info", "bad_info.txt"));
   EXPECT_EQ(Dump("bad_info")["record"]["tournamentPlayerData"]["keyTournamentNumber"], 0) << "nothing entered";
 
   // A hole line that does not decode: the player is told, and the message's button leaves the
@@ -324,7 +327,7 @@ TEST_F(TournamentPlay, UnusableRepliesAndAnEndedTournamentTakeThePlayerBack) {
   rewrite_ = [&](const std::string& endpoint, json& reply) {
     if (endpoint == "gettminfo_4_4.php") reply["resultcsv"][0] = column(reply["resultcsv"][0], 2, "NOTACOURSELINE");
   };
-  ASSERT_TRUE(Play("bad_hole", "damaged_hole.txt"));
+  ASSERT_TRUE(play("bad_hole", "damaged_hole.txt"));
   json t = Dump("bad_hole")["record"]["tournamentPlayerData"];
   EXPECT_EQ(t["cntStartGame"], 0);
   EXPECT_EQ(t["currentTotalStrokes"], 0);
@@ -333,14 +336,14 @@ TEST_F(TournamentPlay, UnusableRepliesAndAnEndedTournamentTakeThePlayerBack) {
   rewrite_ = [](const std::string& endpoint, json& reply) {
     if (endpoint == "checktmopen_4_4.php") reply = {{"errcd", 1}, {"error_msg", "This tournament has ended."}};
   };
-  ASSERT_TRUE(Play("closed", "closed_at_start.txt"));
+  ASSERT_TRUE(play("closed", "closed_at_start.txt"));
 
   // It ends while the hole is played: the best is kept but not accepted, and the clear screen
   // shows the server's message.
   rewrite_ = [](const std::string& endpoint, json& reply) {
     if (endpoint == "entrytm_4_4.php") reply = {{"errcd", 1}, {"error_msg", "This tournament has ended."}};
   };
-  ASSERT_TRUE(Play("ended", "ended_at_cup_in.txt"));
+  ASSERT_TRUE(play("ended", "ended_at_cup_in.txt"));
   rewrite_ = {};
   t = Dump("ended")["record"]["tournamentPlayerData"];
   EXPECT_EQ(t["bestStrokes"], 3);
