@@ -4,6 +4,7 @@
 //   kelvo-solve replay [--levels A-B] [--jobs N] [--sample K]       replay stored proofs
 //   kelvo-solve window [--samples K]                                measure and store windows
 //   kelvo-solve steady [--below X] [--strokes N]                     steady the weak lines
+//   kelvo-solve robust [--below X] [--alts N]                        search lines that hold
 //
 // A line's window is the share of perturbed replays (every stroke: aim ±0.5°, power ±2 %,
 // and where something on the hole moves by itself the moment ±3 frames) that still hole out
@@ -455,14 +456,16 @@ struct Window {
   double LimitShare() const { return samples ? double(limit) / samples : 0.0; }
 };
 
-// The line with every stroke moved by a random amount within the slack.
-std::vector<SimShot> Perturb(const std::vector<SimShot>& shots, bool movers, engine::RandomStream& rng) {
+// The line with every stroke moved by a random amount within the slack (`scale` times it: the
+// robust search looks a little wider around a line to see where its holing region lies).
+std::vector<SimShot> Perturb(const std::vector<SimShot>& shots, bool movers, engine::RandomStream& rng,
+                             int scale = 1) {
   std::vector<SimShot> out = shots;
   for (SimShot& s : out) {
-    s.yaw += rng.Range(-kYawSlack, kYawSlack);
-    s.power = std::clamp(s.power * (1.0f + rng.Range(-kPowerSlack, kPowerSlack)), kelvo::kMinShotPower,
+    s.yaw += rng.Range(-kYawSlack * scale, kYawSlack * scale);
+    s.power = std::clamp(s.power * (1.0f + rng.Range(-kPowerSlack * scale, kPowerSlack * scale)), kelvo::kMinShotPower,
                          kelvo::kMaxShotPower);
-    if (movers) s.wait = std::max(0, s.wait + rng.Range(-kWaitSlack, kWaitSlack + 1));
+    if (movers) s.wait = std::max(0, s.wait + rng.Range(-kWaitSlack * scale, kWaitSlack * scale + 1));
   }
   return out;
 }
@@ -479,18 +482,31 @@ uint64_t WindowSeed(int id, const std::vector<SimShot>& shots, uint64_t salt) {
 }
 constexpr uint64_t kSearchSalt = 0x9e3779b97f4a7c15ull;
 
-// The share of `samples` perturbed replays of the line that hole out.
-Window MeasureWindow(int id, const std::vector<SimShot>& shots, bool movers, int samples, uint64_t salt = 0) {
+// A perturbed replay that holed out within the three-star count, with the strokes it took.
+struct Hit {
+  std::vector<SimShot> shots;
+  int strokes = 0;
+};
+
+// The share of `samples` perturbed replays of the line that hole out. `seed` replaces the
+// line's own perturbations (0: WindowSeed(id, shots, salt)); `hits` collects the replays that
+// held within the three-star count.
+Window MeasureWindow(int id, const std::vector<SimShot>& shots, bool movers, int samples, uint64_t salt = 0,
+                     int scale = 1, uint64_t seed = 0, std::vector<Hit>* hits = nullptr) {
   Window w;
   w.movers = movers;
-  engine::RandomStream rng(WindowSeed(id, shots, salt));
+  engine::RandomStream rng(seed != 0 ? seed : WindowSeed(id, shots, salt));
   const float maxSec = 12.0f * static_cast<float>(shots.size()) + 10.0f;
   for (int i = 0; i < samples; ++i) {
-    const Eval e = Simulate(id, Perturb(shots, movers, rng), maxSec);
+    std::vector<SimShot> p = Perturb(shots, movers, rng, scale);
+    const Eval e = Simulate(id, p, maxSec);
     ++w.samples;
     if (e.cupIn) {
       ++w.limit;
-      if (e.strokes <= Star3Of(id)) ++w.star3;
+      if (e.strokes <= Star3Of(id)) {
+        ++w.star3;
+        if (hits) hits->push_back({std::move(p), e.strokes});
+      }
     }
   }
   return w;
@@ -566,6 +582,237 @@ Steadied Steady(int id, const StoredProof& stored, bool movers, int samples, int
     }
   }
   return best;
+}
+
+// ---- robust lines: the middle of the region of shots that hole out ------------------------
+//
+// A line holds under a hand's slack when the slack around each of its strokes lies inside the
+// region of shots that hole out. The perturbed replays that held show where that region lies
+// around the line: their mean is nearer its middle than the line is (a sweep that stops at the
+// first power that holes leaves the line on the region's edge, where half the hands miss).
+// `Widen` moves the line to the mean of its held replays for as long as more of them hold,
+// and looks twice as wide around the line when few held. Lines of one hole are compared on the
+// same perturbations (one seed per hole), so a difference is the lines', not the draws'.
+
+struct Candidate {
+  std::vector<SimShot> shots;
+  Window window;  // on the search's perturbations
+  Eval exact;
+  Window start;   // the line as it came, on the same perturbations
+};
+
+// The line played as it stands: a proof of the hole when it holes out within the three-star
+// count with the hole's rules (one stroke on a hole-in-one level, the treasure box touched
+// where the stored proof touched it); the strokes after the one that holed are dropped.
+std::optional<Eval> PlayAsProof(int id, std::vector<SimShot>& shots, const StoredProof& rules) {
+  const Eval e = Simulate(id, shots, 12.0f * shots.size() + 10.0f);
+  if (!e.cupIn || e.strokes < 1 || e.strokes > static_cast<int>(shots.size())) return std::nullopt;
+  StoredProof asProof = rules;
+  asProof.strokes = e.strokes;
+  if (!CheckReplay(id, asProof, e).empty()) return std::nullopt;
+  shots.resize(static_cast<size_t>(e.strokes));
+  return e;
+}
+
+uint64_t SearchSeed(int id, uint64_t round) {
+  return (0x7157a11ull + static_cast<uint64_t>(id) * 0x9e3779b97f4a7c15ull) ^ (round * 0xc2b2ae3d27d4eb4full);
+}
+
+// The mean of the held replays, stroke by stroke (a replay that holed early says nothing
+// about the strokes it did not take); the moment is rounded to whole frames.
+std::vector<SimShot> MeanOfHits(const std::vector<SimShot>& line, const std::vector<Hit>& hits) {
+  std::vector<SimShot> out = line;
+  for (size_t k = 0; k < out.size(); ++k) {
+    double yaw = 0, power = 0, wait = 0;
+    int n = 0;
+    for (const Hit& h : hits) {
+      if (h.strokes <= static_cast<int>(k)) continue;
+      yaw += h.shots[k].yaw;
+      power += h.shots[k].power;
+      wait += h.shots[k].wait;
+      ++n;
+    }
+    if (n == 0) continue;
+    out[k].yaw = static_cast<float>(yaw / n);
+    out[k].power = std::clamp(static_cast<float>(power / n), kelvo::kMinShotPower, kelvo::kMaxShotPower);
+    out[k].wait = std::max(0, static_cast<int>(std::lround(wait / n)));
+  }
+  return out;
+}
+
+std::vector<SimShot> Between(const std::vector<SimShot>& a, const std::vector<SimShot>& b, float t) {
+  std::vector<SimShot> out = a;
+  for (size_t k = 0; k < out.size(); ++k) {
+    out[k].yaw = a[k].yaw + (b[k].yaw - a[k].yaw) * t;
+    out[k].power = a[k].power + (b[k].power - a[k].power) * t;
+    out[k].wait = static_cast<int>(std::lround(a[k].wait + (b[k].wait - a[k].wait) * t));
+  }
+  return out;
+}
+
+bool Better(const Window& a, const Window& b) { return a.star3 > b.star3 || (a.star3 == b.star3 && a.limit > b.limit); }
+
+Candidate Widen(int id, std::vector<SimShot> line, const Eval& exact, bool movers, const StoredProof& rules, int samples,
+                int rounds, int& sims) {
+  Candidate best{line, {}, exact, {}};
+  std::vector<Hit> hits;
+  best.window = MeasureWindow(id, line, movers, samples, 0, 1, SearchSeed(id, 0), &hits);
+  best.start = best.window;
+  sims += samples;
+  for (int round = 1; round <= rounds && best.window.star3 < best.window.samples; ++round) {
+    std::vector<Hit> guide = hits;
+    // Few held: where does the region lie a little further out?
+    for (int scale = 2; scale <= 3 && guide.size() < 4; ++scale) {
+      MeasureWindow(id, best.shots, movers, samples, 0, scale, SearchSeed(id, 100 + round * 10 + scale), &guide);
+      sims += samples;
+    }
+    if (guide.empty()) break;
+    const std::vector<SimShot> mean = MeanOfHits(best.shots, guide);
+    bool moved = false;
+    for (float t : {1.0f, 0.5f}) {
+      std::vector<SimShot> cand = Between(best.shots, mean, t);
+      if (cand == best.shots) break;
+      ++sims;
+      const std::optional<Eval> e = PlayAsProof(id, cand, rules);
+      if (!e) continue;
+      std::vector<Hit> candHits;
+      const Window w = MeasureWindow(id, cand, movers, samples, 0, 1, SearchSeed(id, 0), &candHits);
+      sims += samples;
+      if (Better(w, best.window)) {
+        best = Candidate{cand, w, *e, best.start};
+        hits = std::move(candHits);
+        moved = true;
+        break;
+      }
+    }
+    if (!moved) break;
+  }
+  return best;
+}
+
+// ---- lines built for a hand ------------------------------------------------------------
+//
+// The greedy search takes the stroke that gets furthest, which often leaves the ball where a
+// little more or less power leaves it somewhere else entirely, and the next stroke, aimed from
+// where the ball lay, misses. This search builds the line stroke by stroke on a set of
+// perturbed hands ("particles", each with its own slack drawn per stroke, the same draws at
+// every depth): a stroke that ends the hole is scored by the share of the particles it holes
+// out, and one that does not by how far the particles get, less how widely they scatter, so
+// a lay-up that every hand leaves in the same place beats a long roll that scatters.
+
+std::vector<Eval> PerturbedRuns(int id, const std::vector<SimShot>& shots, bool movers, int samples, uint64_t seed,
+                                int& sims) {
+  std::vector<Eval> out;
+  const float maxSec = 12.0f * static_cast<float>(shots.size()) + 10.0f;
+  for (int i = 0; i < samples; ++i) {
+    engine::RandomStream rng(seed + 7919ull * static_cast<uint64_t>(i + 1));
+    out.push_back(Simulate(id, Perturb(shots, movers, rng), maxSec));
+    ++sims;
+  }
+  return out;
+}
+
+std::optional<std::vector<SimShot>> SolveForHand(const Plan& pl, int maxStrokes, bool movers, int samples, int& sims) {
+  const int id = pl.level;
+  const uint64_t seed = SearchSeed(id, 7);
+  const std::vector<float> powers = {1.5f, 2.2f, 3.0f, 4.0f, 5.0f, 6.2f, 7.5f, 9.0f, 11.0f, 13.5f, 17.85f};
+  constexpr double kScatterCost = 1.5;  // progress (m) given up per metre of scatter
+  std::vector<SimShot> shots;
+  glm::vec3 ball = pl.path.front();
+  double bestShare = -1.0;
+  std::vector<SimShot> bestLine;
+  for (int stroke = 1; stroke <= maxStrokes; ++stroke) {
+    const float maxSec = 12.0f * static_cast<float>(stroke) + 10.0f;
+    const int from = NearestIndex(pl, ball);
+    std::vector<glm::vec3> targets;
+    int corners = 0;
+    for (size_t i = from + 1; i < pl.path.size(); ++i) {
+      targets.push_back(pl.path[i]);
+      if (pl.kinds[i] == "corner" && ++corners >= 2) break;
+    }
+    if (targets.empty() || glm::length(targets.back() - pl.path.back()) > 0.1f) targets.push_back(pl.path.back());
+    struct Cand { SimShot s; Eval e; double score; };
+    std::vector<Cand> holed, rolled;
+    auto tryShot = [&](SimShot s) {
+      std::vector<SimShot> seq = shots;
+      seq.push_back(s);
+      const Eval e = Simulate(id, seq, maxSec);
+      ++sims;
+      if (e.cupIn) holed.push_back({s, e, 0.0});
+      else if (!e.ob && e.hasRest && !e.gameOver) rolled.push_back({s, e, Progress(pl, e.rest)});
+    };
+    bool lastLeg = true;
+    for (size_t i = from + 1; i + 1 < pl.path.size(); ++i) lastLeg = lastLeg && pl.kinds[i] != "corner";
+    if (lastLeg) {
+      const float yaw = YawTo(ball, pl.path.back());
+      for (float dy : {0.0f, -0.8f, 0.8f})
+        for (int k = 0; k < 40; ++k) tryShot({yaw + dy, 1.0f * std::pow(17.85f, k / 39.0f)});
+    }
+    for (const auto& t : targets)
+      for (float p : powers) tryShot({YawTo(ball, t), p});
+    // Strokes that end the hole: the middle ones of each run of powers that holes (the edges
+    // are where hands miss), scored on the particles.
+    std::vector<Cand> finish;
+    for (size_t i = 0; i < holed.size(); ++i) {
+      size_t j = i;
+      while (j + 1 < holed.size() && holed[j + 1].s.yaw == holed[i].s.yaw && holed[j + 1].s.power > holed[j].s.power) ++j;
+      finish.push_back(holed[(i + j) / 2]);
+      i = j;
+    }
+    if (finish.size() > 8) finish.resize(8);
+    for (const Cand& c : finish) {
+      std::vector<SimShot> seq = shots;
+      seq.push_back(c.s);
+      int held = 0;
+      for (const Eval& e : PerturbedRuns(id, seq, movers, samples, seed, sims))
+        held += e.cupIn && e.strokes <= Star3Of(id);
+      const double share = double(held) / samples;
+      if (share > bestShare) bestShare = share, bestLine = seq;
+    }
+    if (bestShare >= 0.75 || stroke == maxStrokes || rolled.empty()) break;
+    // Otherwise lay up: the furthest distinct rests, scored on the particles.
+    std::sort(rolled.begin(), rolled.end(), [](const Cand& a, const Cand& b) { return a.score > b.score; });
+    std::vector<Cand> distinct;
+    for (const Cand& c : rolled) {
+      bool near = false;
+      for (const Cand& d : distinct) near = near || glm::length(c.e.rest - d.e.rest) < 1.0f;
+      if (!near) distinct.push_back(c);
+      if (distinct.size() >= 6) break;
+    }
+    const double here = Progress(pl, ball);
+    std::optional<Cand> pick;
+    for (Cand c : distinct) {
+      std::vector<SimShot> seq = shots;
+      seq.push_back(c.s);
+      const std::vector<Eval> runs = PerturbedRuns(id, seq, movers, samples, seed, sims);
+      double sum = 0;
+      glm::vec3 mean{0.0f};
+      int n = 0;
+      for (const Eval& e : runs) {
+        if (e.cupIn || e.ob || !e.hasRest) {
+          sum += e.cupIn ? Progress(pl, pl.path.back()) : here - 2.0;
+          continue;
+        }
+        sum += Progress(pl, e.rest);
+        mean += e.rest;
+        ++n;
+      }
+      double scatter = 0;
+      if (n > 0) {
+        mean /= static_cast<float>(n);
+        for (const Eval& e : runs)
+          if (!e.cupIn && !e.ob && e.hasRest) scatter += glm::dot(e.rest - mean, e.rest - mean);
+        scatter = std::sqrt(scatter / n);
+      }
+      c.score = sum / runs.size() - kScatterCost * scatter;
+      if (!pick || c.score > pick->score) pick = c;
+    }
+    if (!pick || pick->score <= here) break;
+    shots.push_back(pick->s);
+    ball = pick->e.rest;
+  }
+  if (bestLine.empty()) return std::nullopt;
+  return bestLine;
 }
 
 // Runs `work(level)` for every level over `jobs` worker processes; each worker prints one
@@ -676,6 +923,19 @@ int main(int argc, char** argv) {
   steady->add_option("--search-samples", searchSamples, "perturbed replays per tried line (default 16)")
       ->check(engine::cli::Range(1, 1000));
   steady->add_option("--strokes", shotsToMove, "how many of the last strokes are moved (default 2)")->check(engine::cli::Range(1, 7));
+  int alts = 2, rounds = 6;
+  bool handLines = false;
+  auto* robust = app.add_subcommand(
+      "robust", "search lines that hold under a hand's slack: the stored line and fresh greedy ones, each moved to "
+                "the middle of the region that holes out; the line holding most perturbed replays is stored");
+  robust->add_option("--below", below, "only lines whose stored window is below this share (default: all)");
+  robust->add_option("--samples", samples, "perturbed replays of the final window (default 32)")->check(engine::cli::Range(1, 1000));
+  robust->add_option("--search-samples", searchSamples, "perturbed replays per tried line (default 16)")
+      ->check(engine::cli::Range(1, 1000));
+  robust->add_option("--alts", alts, "fresh greedy lines tried beside the stored one (default 2)")->check(engine::cli::Range(0, 8));
+  robust->add_flag("--for-hand", handLines,
+                   "also build a line stroke by stroke on perturbed hands (lay-ups that every hand leaves in one place)");
+  robust->add_option("--rounds", rounds, "moves towards the middle per line (default 6)")->check(engine::cli::Range(0, 50));
   app.require_subcommand(1);
   if (auto code = app.parse(argc, argv)) return *code;
   engine::log::SetVerbose(false);
@@ -797,6 +1057,83 @@ int main(int argc, char** argv) {
       char line[200];
       std::snprintf(line, sizeof line, " ok window %.3f -> %.3f limit %.3f sims %d%s", before, w.Star3Share(),
                     w.LimitShare(), st.sims + samples, st.shots == stored->shots ? " unchanged" : " moved");
+      return HoleName(level) + line;
+    });
+  } else if (*robust) {
+    auto plans = LoadPlans(fs::path(g_contentDir) / "proofs" / "levels.json");
+    AddCoursePlans(plans);
+    failed = RunParallel(levels, jobs, "robust", [&](int level) -> std::string {
+      auto stored = ReadProof(level);
+      if (!stored) return HoleName(level) + " FAIL no proof";
+      auto plan = plans.find(level);
+      if (plan == plans.end()) return HoleName(level) + " FAIL no plan";
+      std::ifstream in(ProofPath(level));
+      const auto j = nlohmann::json::parse(in, nullptr, false);
+      const double before = j.is_object() && j.contains("window") ? j["window"].value("star3", 0.0) : -1.0;
+      if (below > 0 && before >= below) return HoleName(level) + " ok kept window " + std::to_string(before);
+      const Eval e = Simulate(level, stored->shots, 12.0f * stored->shots.size() + 10.0f);
+      if (const std::string why = CheckReplay(level, *stored, e); !why.empty()) return HoleName(level) + " FAIL " + why;
+      int sims = 1;
+      std::vector<std::pair<std::vector<SimShot>, Eval>> lines = {{stored->shots, e}};
+      std::vector<std::string> origin = {"stored line"};
+      const int maxStrokes = IsHoleInOneLevel(level) ? 1 : plan->second.star3;
+      if (handLines > 0 && !IsTreasureLevel(level) && !stored->treasure) {
+        if (auto hand = SolveForHand(plan->second, maxStrokes, e.hasMovers, 12, sims)) {
+          std::vector<SimShot> shots = *hand;
+          ++sims;
+          if (auto pe = PlayAsProof(level, shots, *stored)) lines.push_back({shots, *pe}), origin.push_back("hand line");
+        }
+      }
+      for (int alt = 0; alt < alts; ++alt) {
+        std::optional<Proof> p = SolveLevel(plan->second, maxStrokes, alt, IsTreasureLevel(level) || stored->treasure);
+        if (!p) continue;
+        sims += p->sims;
+        std::vector<SimShot> shots = p->shots;
+        ++sims;
+        if (auto pe = PlayAsProof(level, shots, *stored)) {
+          bool known = false;
+          for (const auto& l : lines) known = known || l.first == shots;
+          if (!known) lines.push_back({shots, *pe}), origin.push_back("greedy line");
+        }
+      }
+      std::optional<Candidate> best;
+      Window storedSearch;
+      size_t from = 0;
+      for (size_t i = 0; i < lines.size(); ++i) {
+        Candidate c = Widen(level, lines[i].first, lines[i].second, e.hasMovers, *stored, searchSamples, rounds, sims);
+        if (i == 0) storedSearch = c.start;  // the stored line on the search's perturbations
+        if (!best || Better(c.window, best->window)) best = std::move(c), from = i;
+      }
+      // The best line was picked on the search's perturbations, which flatters it: it replaces
+      // the stored line only when it also holds more on a second set neither was picked on.
+      if (best->shots != stored->shots) {
+        const Window a = MeasureWindow(level, stored->shots, e.hasMovers, searchSamples, 0, 1, SearchSeed(level, 1));
+        const Window b = MeasureWindow(level, best->shots, e.hasMovers, searchSamples, 0, 1, SearchSeed(level, 1));
+        sims += 2 * searchSamples;
+        storedSearch.samples += a.samples, storedSearch.star3 += a.star3, storedSearch.limit += a.limit;
+        best->window.samples += b.samples, best->window.star3 += b.star3, best->window.limit += b.limit;
+      }
+      char line[240];
+      // A line within a sixteenth of the replays of the stored one is as good as it: keep the
+      // stored line rather than trade it for noise.
+      Window needed = storedSearch;
+      needed.star3 += std::max(1, storedSearch.samples / 16) - 1;
+      if (best->shots == stored->shots || !Better(best->window, needed)) {
+        std::snprintf(line, sizeof line, " ok window %.3f unchanged (search %d/%d) sims %d", before, storedSearch.star3,
+                      storedSearch.samples, sims);
+        return HoleName(level) + line;
+      }
+      const Window w = MeasureWindow(level, best->shots, e.hasMovers, samples);
+      Proof p;
+      p.shots = best->shots;
+      p.strokes = best->exact.strokes;
+      p.hash = best->exact.hash;
+      p.touchedTreasure = best->exact.touchedTreasure;
+      WriteProof(plan->second, p, WindowJson(w));
+      std::snprintf(line, sizeof line,
+                    " ok window %.3f -> %.3f limit %.3f (search %d/%d -> %d/%d) strokes %d %s sims %d moved", before,
+                    w.Star3Share(), w.LimitShare(), storedSearch.star3, storedSearch.samples, best->window.star3,
+                    best->window.samples, p.strokes, origin[from].c_str(), sims + samples);
       return HoleName(level) + line;
     });
   } else {
