@@ -123,6 +123,15 @@ def main():
     print(table(["levels", "measured", "mean", "median", "min", "weak (< %d %%)" % round(WEAK * 100),
                  "mean within the limit", "with moving obstacles"], rows))
 
+    # Windows against the three-star count: a long line is the product of its strokes.
+    print("\n## Windows by three-star count (levels)\n")
+    rows = []
+    for s3 in range(1, 8):
+        ws = [proofs[n]["window"] for n in sorted(proofs) if proofs[n] and "window" in proofs[n] and plans[n]["star3"] == s3]
+        rows.append(window_row(str(s3), ws))
+    print(table(["star3", "measured", "mean", "median", "min", "weak (< %d %%)" % round(WEAK * 100),
+                 "mean within the limit", "with moving obstacles"], rows))
+
     # Holes in one and treasure boxes.
     hio = sorted(n for n in proven if proofs[n]["strokes"] == 1)
     hio_table = sorted(n for n in HOLE_IN_ONE if proofs.get(n) and proofs[n]["strokes"] == 1)
