@@ -20,7 +20,7 @@ using namespace dialog_util;
 
 AchievementManager* AchievementDialogController::Manager() const {
   if (achiveMng) return achiveMng;
-  return AppManager::Instance ? AppManager::Instance->achiveMng : nullptr;
+  return services.app ? services.app->achiveMng : nullptr;
 }
 
 std::string AchievementDialogController::ProgressText(int32_t number, int32_t value, int32_t endVal,
@@ -71,7 +71,7 @@ void AchievementDialogController::Draw() {
 }
 
 void AchievementDialogController::DrawTickets() {
-  if (DataManager* dm = DataManager::Instance) SetText(textTickets, dm->GetNumOfTicketsFormattedString());
+  if (DataManager* dm = services.data.Get()) SetText(textTickets, dm->GetNumOfTicketsFormattedString());
 }
 
 AchievementDialogController::Cell* AchievementDialogController::CellOf(int32_t number) {
@@ -109,14 +109,14 @@ void AchievementDialogController::DrawCell(Cell& c) {
 void AchievementDialogController::OnClickClaim(int32_t number) {
   Cell* c = CellOf(number);
   AchievementManager* mng = Manager();
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   // A second tap while the first is handled grants nothing.
   if (!IsInputOn() || !c || c->locked || !mng || !dm) return;
   const auto it = mng->dicAchievementItems.find(number);
   if (it == mng->dicAchievementItems.end() || c->step < 1 ||
       c->step > static_cast<int32_t>(it->second.targetValues.size()))
     return;
-  if (AppManager* app = AppManager::Instance)
+  if (AppManager* app = services.app.Get())
     app->LogEventUnlockAchievement(fmt::format("{}_{}", number, it->second.targetValues[size_t(c->step - 1)]));
   // Only a reached step is paid, whatever called this.
   int32_t step = 0, startVal = 0, endVal = 0, shownReward = 0;
@@ -127,7 +127,7 @@ void AchievementDialogController::OnClickClaim(int32_t number) {
   if (reward <= 0) return;
   c->locked = true;
   if (c->buttonClaim) c->buttonClaim->interactable = false;
-  PlaySE(SEID::ButtonOn);
+  services.PlaySE(SEID::ButtonOn);
   dm->SetRecievedAchievementFlag(number, c->step);
   dm->AddTicketFree(reward);
   dm->SavePlayerData();
@@ -143,7 +143,7 @@ void AchievementDialogController::OnClickClaim(int32_t number) {
 
 void AchievementDialogController::OnClickClose() {
   if (!IsInputOn()) return;
-  PlaySE(SEID::ButtonBack);
+  services.PlaySE(SEID::ButtonBack);
   HideDialog();
 }
 

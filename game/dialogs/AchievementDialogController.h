@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/dialogs/DialogScroll.h"
+#include "game/core/GameServices.h"
 #include "game/ui/DialogBaseController.h"
 
 namespace engine {
@@ -25,6 +26,7 @@ class UiText;
 
 class AchievementDialogController : public DialogBaseController {
  public:
+  GameServices services;  // the game\'s services, given when the dialog is opened
   static constexpr float kNextStepDelay = 0.35f;
 
   struct Cell {

@@ -52,7 +52,7 @@ void BallSelectDialogController::DoStartDialog() {
 }
 
 void BallSelectDialogController::Draw() {
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   if (!dm) {
     KLOG_ERROR("ballselect", "no player data to show");
     return;
@@ -115,13 +115,13 @@ void BallSelectDialogController::Update() { scroll_.Tick(isShown); }
 
 void BallSelectDialogController::DoDialogShown() {
   isShown = true;
-  if (AdsManager::Instance) AdsManager::Instance->ShowBanner();
+  services.ShowBanner();
 }
 
 void BallSelectDialogController::OnClickBallCellButton(int32_t ballNumber) {
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   if (!IsInputOn() || !dm) return;
-  PlaySE(SEID::ButtonOn);
+  services.PlaySE(SEID::ButtonOn);
   if (cellbtnSelected && cellbtnSelected->ballNumber != ballNumber) cellbtnSelected->Unselect();
   for (BallSelectCellButton* c : cells_)
     if (c->ballNumber == ballNumber) cellbtnSelected = c;
@@ -133,7 +133,7 @@ void BallSelectDialogController::OnClickBallCellButton(int32_t ballNumber) {
 
 void BallSelectDialogController::OnClickClose() {
   if (!IsInputOn()) return;
-  PlaySE(SEID::ButtonBack);
+  services.PlaySE(SEID::ButtonBack);
   HideDialog();
 }
 

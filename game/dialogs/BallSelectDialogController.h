@@ -13,6 +13,7 @@
 #include <glm/glm.hpp>
 
 #include "game/dialogs/DialogScroll.h"
+#include "game/core/GameServices.h"
 #include "game/ui/DialogBaseController.h"
 
 namespace engine {
@@ -29,6 +30,7 @@ class UiText;
 
 class BallSelectDialogController : public DialogBaseController {
  public:
+  GameServices services;  // the game\'s services, given when the dialog is opened
   static constexpr int32_t NumOfBalls = 40;
 
   // The ball pictures by name ("ball_th_01" ...); nullptr when there is none.

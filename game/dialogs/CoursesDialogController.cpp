@@ -57,7 +57,7 @@ void CoursesDialogController::DoStartDialog() {
 
 void CoursesDialogController::RequestRank() {
   SetText(textRank, "---");
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   MyWebRequest* web = MyWebRequest::Get();
   if (!dm || dm->UserID.empty() || !web) return;
   engine::Ref<CoursesDialogController> self(this);
@@ -65,20 +65,20 @@ void CoursesDialogController::RequestRank() {
     CoursesDialogController* d = self.Get();
     if (!d || !reply || reply->errcd != 0 || reply->userrank <= 0) return;
     SetText(d->textRank, FormatLocalized(Loc("RankFmt"), {std::to_string(reply->userrank)}));
-    if (DataManager* m = DataManager::Instance; m && m->SetMinRankCSSaveLocal(reply->userrank)) m->SavePlayerData();
+    if (DataManager* m = d->services.data.Get(); m && m->SetMinRankCSSaveLocal(reply->userrank)) m->SavePlayerData();
   });
 }
 
 void CoursesDialogController::Draw() {
   BuildCourseList();
-  if (DataManager* dm = DataManager::Instance) SetText(textTotalScore, TotalScoreText(dm->GetTotalScoreCourseMode()));
+  if (DataManager* dm = services.data.Get()) SetText(textTotalScore, TotalScoreText(dm->GetTotalScoreCourseMode()));
   SwitchView();
 }
 
 void CoursesDialogController::BuildCourseList() {
   for (CourseButtonItemCell* c : cells_) engine::GameObject::Destroy(c->gameObject());
   cells_.clear();
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   if (!dm || !makeCourseCell || !contentCourses) return;
   engine::Ref<CoursesDialogController> self(this);
   auto onClick = [self](CourseButtonItemCell* cell) {
@@ -112,7 +112,7 @@ void CoursesDialogController::LayOutCourses() {
 }
 
 void CoursesDialogController::SwitchView() {
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   const int32_t selected = dm ? dm->selectedCourseNumber : 0;
   const bool inGame = dm && dm->isCoursesDialogInGame;
   idScrollTop_.Cancel();
@@ -158,7 +158,7 @@ void CoursesDialogController::ScrollToTop() {
 void CoursesDialogController::BuildHoleButtons() {
   for (LevelSelectCellButton* c : holeCells_) engine::GameObject::Destroy(c->gameObject());
   holeCells_.clear();
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   if (!dm || !makeHoleCell || !contentHoles) return;
   const int32_t course = dm->selectedCourseNumber;
   engine::Ref<CoursesDialogController> self(this);
@@ -188,29 +188,29 @@ void CoursesDialogController::DoDialogShown() { isShown = true; }
 
 void CoursesDialogController::CallbackOnClicked(CourseButtonItemCell* cell) {
   if (!IsInputOn() || !cell) return;
-  PlaySE(SEID::ButtonOn);
-  if (DataManager* dm = DataManager::Instance) dm->selectedCourseNumber = cell->courseNumber;
+  services.PlaySE(SEID::ButtonOn);
+  if (DataManager* dm = services.data.Get()) dm->selectedCourseNumber = cell->courseNumber;
   SwitchView();
 }
 
 void CoursesDialogController::CallbackOnHoleClicked(int32_t holeNumber) {
   if (!IsInputOn()) return;
-  PlaySE(SEID::ButtonOn);
-  if (DataManager* dm = DataManager::Instance) {
+  services.PlaySE(SEID::ButtonOn);
+  if (DataManager* dm = services.data.Get()) {
     dm->currentCourseNumber = dm->selectedCourseNumber;
     dm->flagGoGame = true;
     dm->currentCourseHoleNbr = holeNumber;
   }
   AppPorts::Get().SetFlagGoGame(true);
-  KLOG_INFO("courses", "course {} hole {} chosen", DataManager::Instance ? DataManager::Instance->currentCourseNumber : 0,
+  KLOG_INFO("courses", "course {} hole {} chosen", services.data ? services.data->currentCourseNumber : 0,
             holeNumber);
   HideDialog();
 }
 
 void CoursesDialogController::OnClickClose() {
   if (!IsInputOn()) return;
-  PlaySE(SEID::ButtonBack);
-  DataManager* dm = DataManager::Instance;
+  services.PlaySE(SEID::ButtonBack);
+  DataManager* dm = services.data.Get();
   if (!dm || dm->isCoursesDialogInGame || dm->selectedCourseNumber == 0) {
     HideDialog();
     return;
@@ -223,9 +223,9 @@ void CoursesDialogController::OnClickClose() {
 // ranking is up; back on when the ranking has closed.
 void CoursesDialogController::OnClickLB() {
   if (!IsInputOn() || rankingOpen_) return;
-  PlaySE(SEID::ButtonOn);
+  services.PlaySE(SEID::ButtonOn);
   SetUIRaycasterOnOff(false);
-  if (DataManager* dm = DataManager::Instance) dm->isLBForCourse = true;
+  if (DataManager* dm = services.data.Get()) dm->isLBForCourse = true;
   AppManager::currentGamePhase = GamePhase::RankList;
   rankingOpen_ = true;
   engine::Ref<CoursesDialogController> self(this);

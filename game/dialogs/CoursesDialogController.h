@@ -13,6 +13,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/time/TaskTypes.h"
+#include "game/core/GameServices.h"
 #include "game/ui/DialogBaseController.h"
 
 namespace engine {
@@ -30,6 +31,7 @@ class UiText;
 
 class CoursesDialogController : public DialogBaseController {
  public:
+  GameServices services;  // the game\'s services, given when the dialog is opened
   bool isShown = false;
 
   UiText* textRank = nullptr;

@@ -24,9 +24,9 @@ inline void Show(UiButton* b, bool on) {
 }  // namespace dialog_util
 
 // The two-button message of a reply that asks for a newer application (Close, GoStore).
-void ShowUpdateAppMessage();
+void ShowUpdateAppMessage(const GameServices& services);
 // For a reply with errcd 80 (the application must be updated): the update message 0.4 s later,
 // while `owner` still exists. Any other reply: nothing.
-void ShowUpdateAppMessageFor(const WebRequestData* reply, engine::Component& owner);
+void ShowUpdateAppMessageFor(const WebRequestData* reply, engine::Component& owner, const GameServices& services);
 
 }  // namespace kelvo

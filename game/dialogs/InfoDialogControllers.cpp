@@ -16,9 +16,6 @@ namespace kelvo {
 
 namespace {
 
-void SE(SEID id) {
-  if (SoundManager::Instance) SoundManager::Instance->PlaySE(id);
-}
 
 }  // namespace
 
@@ -26,25 +23,25 @@ void SE(SEID id) {
 
 void CannotPlayDialogController::CloseWith(CannotPlayNextAction next) {
   if (!IsInputOn()) return;
-  if (DataManager* dm = DataManager::Instance) dm->SetFlagCannotPlayNextAction(int32_t(next));
+  if (DataManager* dm = services.data.Get()) dm->SetFlagCannotPlayNextAction(int32_t(next));
   HideDialog();
 }
 
 void CannotPlayDialogController::OnClickClose() {
   if (!IsInputOn()) return;
-  SE(SEID::ButtonBack);
+  services.PlaySE(SEID::ButtonBack);
   CloseWith(CannotPlayNextAction::NoAction);
 }
 
 void CannotPlayDialogController::OnClickShop() {
   if (!IsInputOn()) return;
-  SE(SEID::ButtonOn);
+  services.PlaySE(SEID::ButtonOn);
   CloseWith(CannotPlayNextAction::ShowShop);
 }
 
 void CannotPlayDialogController::OnClickConsentForm() {
   if (!IsInputOn()) return;
-  SE(SEID::ButtonOn);
+  services.PlaySE(SEID::ButtonOn);
   CloseWith(CannotPlayNextAction::ShowConsentForm);
 }
 
@@ -60,8 +57,8 @@ std::string CannotPlayDialogController::PolicyPageURL(int32_t flagLang) {
 
 void CannotPlayDialogController::OnClickMinimalConsentInfo() {
   if (!IsInputOn()) return;
-  SE(SEID::ButtonOn);
-  const std::string url = PolicyPageURL(DataManager::Instance ? DataManager::Instance->FlagLanguage : 0);
+  services.PlaySE(SEID::ButtonOn);
+  const std::string url = PolicyPageURL(services.data ? services.data->FlagLanguage : 0);
   if (url.empty() || !engine::OpenUrl(url)) KLOG_WARN("dialog", "the policy page '{}' cannot be opened", url);
 }
 
@@ -69,7 +66,7 @@ void CannotPlayDialogController::OnClickMinimalConsentInfo() {
 
 void HelpDialogController::OnClickClose() {
   if (!IsInputOn()) return;
-  SE(SEID::ButtonBack);
+  services.PlaySE(SEID::ButtonBack);
   HideDialog();
 }
 
@@ -127,14 +124,14 @@ void HintDialogController::DoDialogShown() {
 
 void HintDialogController::OnClickClose() {
   if (!IsInputOn()) return;
-  SE(SEID::ButtonBack);
+  services.PlaySE(SEID::ButtonBack);
   HideDialog();
   if (webViewObject.setVisible) webViewObject.setVisible(false);
 }
 
 void HintDialogController::OnClickOpenAgain() {
   if (!IsInputOn()) return;
-  SE(SEID::ButtonOn);
+  services.PlaySE(SEID::ButtonOn);
   const std::string& url = DeploySettings::Current().hintPageURL;
   if (url.empty() || !engine::OpenUrl(url)) KLOG_WARN("dialog", "the hint page '{}' cannot be opened", url);
 }

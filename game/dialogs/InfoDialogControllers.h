@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "game/core/GameServices.h"
 #include "game/ui/DialogBaseController.h"
 
 namespace kelvo {
@@ -20,6 +21,7 @@ enum class CannotPlayNextAction : int32_t { NoAction = 0, ShowShop = 1, ShowCons
 
 class CannotPlayDialogController : public DialogBaseController {
  public:
+  GameServices services;  // the game\'s services, given when the dialog is opened
   bool isShown = false;
   UiButton* buttonClose = nullptr;
 
@@ -41,6 +43,7 @@ class CannotPlayDialogController : public DialogBaseController {
 
 class HelpDialogController : public DialogBaseController {
  public:
+  GameServices services;  // the game\'s services, given when the dialog is opened
   bool isShown = false;
   UiButton* buttonClose = nullptr;
 
@@ -61,6 +64,7 @@ struct HintWebView {
 
 class HintDialogController : public DialogBaseController {
  public:
+  GameServices services;  // the game\'s services, given when the dialog is opened
   struct Margins {
     int left = 0, top = 0, right = 0, bottom = 0;
     bool operator==(const Margins&) const = default;

@@ -33,7 +33,7 @@ std::string LevelSelectDialogController::TotalScoreText(int32_t t) {
 }
 
 void LevelSelectDialogController::DoStartDialog() {
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   isShown = false;
   isLv1Popup = dm && dm->GetOpenFlagAndStars(0) < 0;
   maxPage = (DataManager::finalLevel - 1) / NumOfLevelsInPage + 1;
@@ -54,7 +54,7 @@ void LevelSelectDialogController::DoStartDialog() {
 void LevelSelectDialogController::Draw() { BuildPage(); }
 
 void LevelSelectDialogController::BuildPage() {
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   if (!dm) {
     KLOG_ERROR("levelselect", "no player data to show");
     return;
@@ -160,7 +160,7 @@ void LevelSelectDialogController::Update() { scroll_.Tick(isShown); }
 
 void LevelSelectDialogController::DoDialogShown() {
   isShown = true;
-  if (AdsManager::Instance) AdsManager::Instance->ShowBanner();
+  services.ShowBanner();
 }
 
 void LevelSelectDialogController::StartPulse() {
@@ -190,28 +190,28 @@ void LevelSelectDialogController::StopPulse() {
 
 void LevelSelectDialogController::OnClickLevelCellButton(int32_t holeNumber) {
   if (!IsInputOn()) return;
-  PlaySE(SEID::ButtonOn);
-  if (DataManager* dm = DataManager::Instance) {
+  services.PlaySE(SEID::ButtonOn);
+  if (DataManager* dm = services.data.Get()) {
     dm->flagGoGame = true;
     dm->currentHoleNumber = holeNumber;
     dm->currentMissionID = 0;  // a level picked here is never played as a mission
   }
   AppPorts::Get().SetFlagGoGame(true);
   AppPorts::Get().SetCurrentLevel(holeNumber);
-  if (AppManager::Instance) AppManager::Instance->LogEventLevelStart(holeNumber);
+  services.LogEventLevelStart(holeNumber);
   KLOG_INFO("levelselect", "level {} chosen", holeNumber);
   HideDialog();
 }
 
 void LevelSelectDialogController::ChangePage(int32_t delta) {
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   if (!IsInputOn() || !dm) return;
   const int32_t p = dm->GetCurrentLevelPage() + delta;
   if (p < 0 || p > maxPage - 1) return;
   dm->AddCurrentLevelPage(delta);
   dm->SavePlayerData();
   Draw();
-  PlaySE(SEID::Ti);
+  services.PlaySE(SEID::Ti);
 }
 
 void LevelSelectDialogController::OnClickPrevButton() { ChangePage(-1); }
@@ -219,7 +219,7 @@ void LevelSelectDialogController::OnClickNextButton() { ChangePage(+1); }
 
 void LevelSelectDialogController::OnClickClose() {
   if (!IsInputOn()) return;
-  PlaySE(SEID::ButtonBack);
+  services.PlaySE(SEID::ButtonBack);
   HideDialog();
 }
 

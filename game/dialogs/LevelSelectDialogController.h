@@ -10,6 +10,7 @@
 
 #include "engine/tween/Tween.h"
 #include "game/dialogs/DialogScroll.h"
+#include "game/core/GameServices.h"
 #include "game/ui/DialogBaseController.h"
 
 namespace engine {
@@ -26,6 +27,7 @@ class UiText;
 
 class LevelSelectDialogController : public DialogBaseController {
  public:
+  GameServices services;  // the game\'s services, given when the dialog is opened
   static constexpr int32_t NumOfLevelsInPage = 100;
   static constexpr int32_t MaxStarsOneLevel = 3;
 

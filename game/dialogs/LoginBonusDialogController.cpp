@@ -20,7 +20,7 @@ int32_t LoginBonusDialogController::LadderDay(int32_t bonusDay) {
 
 void LoginBonusDialogController::DoStartDialog() {
   received = false;
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   bonusDay_ = dm ? dm->dailyLoginDays : 0;
   today_ = LadderDay(bonusDay_);
   goldToday_ = GoldTicketToday();
@@ -46,17 +46,17 @@ void LoginBonusDialogController::Draw() {
 }
 
 bool LoginBonusDialogController::GoldTicketToday() const {
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   // A gold ticket already held (owned or running) is not replaced.
   return dm && GivesGoldTicket(bonusDay_) && !dm->HaveGoldTicket();
 }
 
 void LoginBonusDialogController::OnClickReceive() {
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   if (!IsInputOn() || received || !dm) return;
   received = true;
   if (buttonReceive) buttonReceive->interactable = false;
-  if (SoundManager::Instance) SoundManager::Instance->PlaySE(SEID::ButtonOn);
+  services.PlaySE(SEID::ButtonOn);
   if (dm->dailyLoginDays > 0) {
     const int32_t tickets = RewardOfBonusDay(dm->dailyLoginDays);
     const bool gold = goldToday_;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "game/core/GameServices.h"
 #include "game/ui/DialogBaseController.h"
 
 namespace kelvo {
@@ -16,6 +17,7 @@ class UiText;
 
 class LoginBonusDialogController : public DialogBaseController {
  public:
+  GameServices services;  // the game\'s services, given when the dialog is opened
   static constexpr int32_t kDays = 7;
   // Free tickets of days 1 to 7.
   static constexpr std::array<int32_t, kDays> kRewardTickets = {1, 1, 2, 2, 3, 3, 5};

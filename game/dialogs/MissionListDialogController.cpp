@@ -25,10 +25,10 @@ bool MissionListDialogController::IsRefreshShown(int32_t weekNumberForMission, i
 
 void MissionListDialogController::DoStartDialog() {
   AppPorts::Get().SetFlagGoGame(false);
-  if (DataManager* dm = DataManager::Instance) dm->flagGoGame = false;
+  if (DataManager* dm = services.data.Get()) dm->flagGoGame = false;
   if (buttonRefresh) buttonRefresh->onClick = [this] { OnClickRefresh(); };
   if (buttonClose) buttonClose->onClick = [this] { OnClickClose(); };
-  if (DataManager* dm = DataManager::Instance) {
+  if (DataManager* dm = services.data.Get()) {
     openerCallback_ = dm->callbackRequestMissionData;
     dm->callbackRequestMissionData = ReplyCallback();
   }
@@ -46,7 +46,7 @@ std::function<void()> MissionListDialogController::ReplyCallback() {
 }
 
 void MissionListDialogController::Draw() {
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   if (!dm) return;
   const auto& list = dm->GetMissionDataList();
   engine::Ref<MissionListDialogController> self(this);
@@ -103,11 +103,11 @@ void MissionListDialogController::Draw() {
 }
 
 void MissionListDialogController::OnClickMission(int32_t mid) {
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   if (!IsInputOn() || !dm) return;
   const MissionData* m = dm->GetMissionData(mid);
   if (!m || m->isCleared) return;
-  PlaySE(SEID::ButtonOn);
+  services.PlaySE(SEID::ButtonOn);
   dm->currentMissionID = m->mid;
   if (m->ball > 0 && !dm->IsLockedBallNumber(m->ball)) {
     dm->SetBallNumber(m->ball);
@@ -120,15 +120,15 @@ void MissionListDialogController::OnClickMission(int32_t mid) {
   dm->flagGoGame = true;
   AppPorts::Get().SetFlagGoGame(true);
   AppPorts::Get().SetCurrentLevel(m->lv);
-  if (AppManager::Instance) AppManager::Instance->LogEventLevelStart(m->lv);
+  services.LogEventLevelStart(m->lv);
   KLOG_INFO("missions", "mission {} chosen: level {} in {} strokes", m->mid, m->lv, m->strks);
   HideDialog();
 }
 
 void MissionListDialogController::OnClickRefresh() {
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   if (!IsInputOn() || !dm) return;
-  PlaySE(SEID::ButtonOn);
+  services.PlaySE(SEID::ButtonOn);
   dm->flagRequestedMissionData = 0;
   dm->RequestMissionData(ReplyCallback(), true, true);
   Draw();
@@ -136,13 +136,13 @@ void MissionListDialogController::OnClickRefresh() {
 
 void MissionListDialogController::OnClickClose() {
   if (!IsInputOn()) return;
-  PlaySE(SEID::ButtonBack);
+  services.PlaySE(SEID::ButtonBack);
   HideDialog();
 }
 
 void MissionListDialogController::OnDestroy() {
   // The opener gets its own callback back (the title keeps counting; none in the hole).
-  if (DataManager* dm = DataManager::Instance) dm->callbackRequestMissionData = openerCallback_;
+  if (DataManager* dm = services.data.Get()) dm->callbackRequestMissionData = openerCallback_;
   DialogBaseController::OnDestroy();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/data/MissionData.h"
+#include "game/core/GameServices.h"
 #include "game/ui/DialogBaseController.h"
 
 namespace engine {
@@ -25,6 +26,7 @@ class UiText;
 
 class MissionListDialogController : public DialogBaseController {
  public:
+  GameServices services;  // the game\'s services, given when the dialog is opened
   static constexpr int32_t NumOfCells = 3;
 
   // One mission's cell, as the scene builds it.

@@ -136,13 +136,10 @@ void RankRow::SetName(const std::string& name) { SetText(textName, name); }
 
 // ---- the screen ----------------------------------------------------------------------------------
 
-void RankingtDialogController::Awake() {
-  isForCourse = DataManager::Instance && DataManager::Instance->isLBForCourse;
-}
-
 std::string RankingtDialogController::ShownName() const { return textName ? textName->text : std::string(); }
 
 void RankingtDialogController::Start() {
+  isForCourse = services.data && services.data->isLBForCourse;
   ClearRows();
   SetActive(objConnecting, false);
   SetActive(objError, false);
@@ -151,7 +148,7 @@ void RankingtDialogController::Start() {
   SetActive(objNoteCourse, isForCourse);
   SetActive(objNoteLevel, !isForCourse);
   SetText(textTotalScore, "---");
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   SetText(textName, dm ? NameOrDefault(dm->GetPlayerName(), dm->UserID) : std::string());
   if (inputName) {
     inputName->SetTextWithoutNotify(" ");
@@ -170,7 +167,7 @@ void RankingtDialogController::Start() {
 void RankingtDialogController::DoStartDialog() {}
 
 void RankingtDialogController::Draw() {
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   if (!dm) return;
   SetText(textTotalScore, ScoreText(isForCourse ? dm->GetTotalScoreCourseMode() : dm->GetTotalScore4(), isForCourse));
 }
@@ -182,20 +179,20 @@ void RankingtDialogController::DoDialogShown() {
 
 void RankingtDialogController::OnClickClose() {
   if (!IsInputOn()) return;
-  PlaySE(SEID::ButtonBack);
+  services.PlaySE(SEID::ButtonBack);
   if (inputName && inputName->isFocused()) inputName->DeactivateInputField();
   HideDialog();
 }
 
 void RankingtDialogController::OnClickTop100() {
   if (!IsInputOn()) return;
-  PlaySE(SEID::ButtonOn);
+  services.PlaySE(SEID::ButtonOn);
   RequestGetRankList(true);
 }
 
 void RankingtDialogController::OnClickMyRank() {
   if (!IsInputOn()) return;
-  PlaySE(SEID::ButtonOn);
+  services.PlaySE(SEID::ButtonOn);
   RequestGetRankList(false);
 }
 
@@ -217,7 +214,7 @@ void RankingtDialogController::RequestGetRankList(bool isTop100) {
   SetActive(objError, false);
   SetActive(objConnecting, true);
   ClearRows();
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   MyWebRequest* web = MyWebRequest::Get();
   const int serial = ++requestSerial_;
   if (!web) {
@@ -242,7 +239,7 @@ void RankingtDialogController::CallbackGetRankList(const WebRequestData* reply) 
     SetActive(objConnecting, false);
     return;
   }
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   const std::string me = dm ? dm->UserID : std::string();
   listRankRowData.clear();
   for (size_t i = 0; i < reply->list_userid.size(); ++i) {
@@ -263,7 +260,7 @@ void RankingtDialogController::AllocateRankRow() {
   rows_.clear();
   rowPlayer = nullptr;
   if (!makeRow || !contentRows) return;
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   const std::string me = dm ? dm->UserID : std::string();
   float y = 0.0f;
   for (const RankRowData& data : listRankRowData) {
@@ -334,7 +331,7 @@ void RankingtDialogController::OnClickName() {
 }
 
 void RankingtDialogController::OnEndEditName(const std::string& s) {
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   if (s != tmpPrevEditName && dm) {
     std::string lbname;
     if (IsBlank(s)) {
@@ -344,8 +341,8 @@ void RankingtDialogController::OnEndEditName(const std::string& s) {
       SetText(textName, lbname);
     }
     if (MyWebRequest* web = MyWebRequest::Get(); web && !dm->UserID.empty()) {
-      auto callback = [](const WebRequestData* reply) {
-        if (DataManager* d = DataManager::Instance) d->CallbackUpdateLBName(reply);
+      auto callback = [data = services.data](const WebRequestData* reply) {
+        if (DataManager* d = data.Get()) d->CallbackUpdateLBName(reply);
       };
       if (isForCourse) web->CSEntryLBName(dm->UserID, lbname, callback);
       else web->EntryLBName(dm->UserID, lbname, callback);

@@ -12,6 +12,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
+#include "game/core/GameServices.h"
 #include "game/ui/DialogBaseController.h"
 
 namespace engine {
@@ -47,6 +48,7 @@ class RankRow : public engine::Component {
 
 class RankingtDialogController : public DialogBaseController {
  public:
+  GameServices services;  // the game\'s services, given when the dialog is opened
   static constexpr int32_t PageLimit = 100;
   static constexpr size_t NameLimitUnits = 16;  // UTF-16 units
 
@@ -54,7 +56,7 @@ class RankingtDialogController : public DialogBaseController {
   RankRow* rowPlayer = nullptr;
   std::string tmpPrevEditName;
   bool isShown = false;
-  bool isForCourse = false;  // taken from isLBForCourse when the screen is created
+  bool isForCourse = false;  // taken from isLBForCourse when the screen starts
 
   glm::vec4 colorNormal{0.1f, 0.12f, 0.2f, 1};
   glm::vec4 colorMe{0.9f, 0.32f, 0.05f, 1};
@@ -83,7 +85,6 @@ class RankingtDialogController : public DialogBaseController {
   std::function<RankRow*(engine::RectTransform* content)> makeRow;
   float rowHeight = 100.0f;
 
-  void Awake() override;
   void Start() override;
   void Update() override;
   void DoStartDialog() override;

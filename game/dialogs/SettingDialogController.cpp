@@ -25,27 +25,24 @@ namespace kelvo {
 
 namespace {
 
-DataManager* DM() { return DataManager::Instance; }
-UmpManager* Ump() { return AppManager::Instance ? AppManager::Instance->UmpMng : nullptr; }
-
-void SE(SEID id) {
-  if (SoundManager::Instance) SoundManager::Instance->PlaySE(id);
-}
-
-// Consent exists for the advertising networks unless the region requires it and it was refused.
-void TellAdsAboutConsent() {
-  UmpManager* ump = Ump();
-  AdsManager* ads = AdsManager::Instance;
-  if (!ads) return;
-  if (!(ump && ump->IsGDPR() && !ump->CanShowAds())) ads->SetIsConsent(true);
-}
-
 // Sets a box from a stored value; its handler runs when the value differs from the box's.
 void Show(CheckBox* box, bool value) {
   if (box) box->SetValue(value);
 }
 
 }  // namespace
+
+DataManager* SettingDialogController::DM() const { return services.data.Get(); }
+UmpManager* SettingDialogController::Ump() const { return services.app ? services.app->UmpMng : nullptr; }
+void SettingDialogController::SE(SEID id) const { services.PlaySE(id); }
+
+// Consent exists for the advertising networks unless the region requires it and it was refused.
+void SettingDialogController::TellAdsAboutConsent() const {
+  UmpManager* ump = Ump();
+  AdsManager* ads = services.ads.Get();
+  if (!ads) return;
+  if (!(ump && ump->IsGDPR() && !ump->CanShowAds())) ads->SetIsConsent(true);
+}
 
 const char* SettingDialogController::LanguageName(int32_t flagLang) {
   static const char* const kNames[kLanguageCount] = {"English", "日本語",    "Français", "Deutsch", "Español",
@@ -134,7 +131,7 @@ void SettingDialogController::DrawRewardNote() {
 void SettingDialogController::OnValueChangedVideoReward(bool isOn) {
   if (DataManager* dm = DM()) dm->SetAdsReward(isOn);
   if (isOn)
-    if (AdsManager* ads = AdsManager::Instance) ads->InitializeAdSDKs();
+    if (AdsManager* ads = services.ads.Get()) ads->InitializeAdSDKs();
 }
 
 void SettingDialogController::OnValueChangedRedoButton(bool isOn) {
@@ -158,7 +155,7 @@ void SettingDialogController::OnValueChangedEnergySaving(bool isOn) {
 
 void SettingDialogController::OnValueChangedRec(bool isOn) {
   if (DataManager* dm = DM()) dm->SetAndSaveKeyRec(isOn);
-  if (isOn && AppManager::Instance) AppManager::Instance->InitializeReplayKit();
+  if (isOn && services.app.Get()) services.app.Get()->InitializeReplayKit();
 }
 
 // ---- buttons ------------------------------------------------------------------------------------------
@@ -183,11 +180,11 @@ void SettingDialogController::OnClickConfirmDataIntializeYes() {
   SE(SEID::ButtonOn);
   // Not owned by the dialog: once confirmed, the erase runs even if the dialog closes first.
   // Until it runs nothing is touched, so quitting the game in between erases nothing.
-  eraseTimer_ = engine::Scheduler::After(kEraseDelaySeconds, [] {
-    DataManager* dm = DM();
+  eraseTimer_ = engine::Scheduler::After(kEraseDelaySeconds, [services = services] {
+    DataManager* dm = services.data.Get();
     if (!dm) return;
     dm->InitializeData();
-    SE(SEID::ButtonUp);
+    services.PlaySE(SEID::ButtonUp);
   });
 }
 
@@ -233,7 +230,7 @@ void SettingDialogController::OnClickHelp() {
   if (!IsInputOn() || confirm_.isOpen() || language_.isOpen()) return;
   if (!engine::SceneManager::IsRegistered("Help")) return;
   SE(SEID::ButtonOn);
-  if (AdsManager* ads = AdsManager::Instance) ads->HideBanner();
+  services.HideBanner();
   SetUIRaycasterOnOff(false);
   engine::Ref<SettingDialogController> self(this);
   engine::SceneManager::sceneLoaded().Disconnect(helpLoadedConn_);
@@ -281,7 +278,7 @@ void SettingDialogController::OnClickAdsConcent() {
     if (SettingDialogController* d = self.Get()) d->OnConsentFormEnded();
   });
   SE(SEID::ButtonOn);
-  if (AdsManager* ads = AdsManager::Instance) ads->HideBanner();
+  services.HideBanner();
   ump->ShowForm();
 }
 
@@ -289,7 +286,7 @@ void SettingDialogController::OnConsentFormEnded() {
   isClickedAdsConsentButton = false;
   DrawRewardNote();
   UmpManager* ump = Ump();
-  AdsManager* ads = AdsManager::Instance;
+  AdsManager* ads = services.ads.Get();
   if (ump && ads && ump->CanRequestAds()) {
     ads->InitializeAdSDKs();
     TellAdsAboutConsent();

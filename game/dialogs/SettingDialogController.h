@@ -9,6 +9,7 @@
 
 #include "engine/time/TaskTypes.h"
 #include "engine/tween/Tween.h"
+#include "game/core/GameServices.h"
 #include "game/ui/DialogBaseController.h"
 #include "game/ui/PanelAnimation.h"
 
@@ -25,9 +26,11 @@ class CheckBox;
 class UiButton;
 class UiGroup;
 class UiText;
+class UmpManager;
 
 class SettingDialogController : public DialogBaseController {
  public:
+  GameServices services;  // the game\'s services, given when the dialog is opened
   static constexpr float kEraseDelaySeconds = 0.8f;
 
   bool isShown = false;
@@ -118,6 +121,10 @@ class SettingDialogController : public DialogBaseController {
   void OnConsentFormEnded();
   void OnHelpLoaded(engine::Scene* scene);
   void PlaySE(int which);
+  DataManager* DM() const;
+  UmpManager* Ump() const;
+  void SE(SEID id) const;
+  void TellAdsAboutConsent() const;
 
   InnerPanel confirm_, language_;
   engine::TimerHandle eraseTimer_;

@@ -43,7 +43,7 @@ void TMSelectDialogController::DoStartDialog() {
   if (buttonPrev) buttonPrev->onClick = [this] { OnClickPrevButton(); };
   if (buttonNext) buttonNext->onClick = [this] { OnClickNextButton(); };
   if (buttonClose) buttonClose->onClick = [this] { OnClickClose(); };
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   if (dm) dm->flagGoGame = false;
   AppPorts::Get().SetFlagGoGame(false);
   for (PastTMSelectCellButton* c : cells_) engine::GameObject::Destroy(c->gameObject());
@@ -68,17 +68,17 @@ void TMSelectDialogController::DoStartDialog() {
 
 void TMSelectDialogController::DoDialogShown() {
   isShown = true;
-  if (AdsManager::Instance) AdsManager::Instance->ShowBanner();
+  services.ShowBanner();
 }
 
 void TMSelectDialogController::CallbackGetPTMList(const WebRequestData* reply) {
   SetActive(objConnectingCover, false);
   Show(textConnecting, false);
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   if (!reply || reply->errcd != 0 || !dm) {
     SetActive(objConnectingCover, true);
     Show(textError, true);
-    ShowUpdateAppMessageFor(reply, *this);
+    ShowUpdateAppMessageFor(reply, *this, services);
     return;
   }
   for (const std::string& row : reply->resultcsv)
@@ -90,7 +90,7 @@ void TMSelectDialogController::CallbackGetPTMList(const WebRequestData* reply) {
 }
 
 void TMSelectDialogController::Draw() {
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   if (!dm || dm->listPastTMKeyNumbers.empty()) return;
   const auto& keys = dm->listPastTMKeyNumbers;
   const int32_t count = static_cast<int32_t>(keys.size());
@@ -145,23 +145,23 @@ void TMSelectDialogController::LayOut() {
 }
 
 void TMSelectDialogController::ChangePage(int32_t delta) {
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   if (!IsInputOn() || !dm || choosing_) return;
   const int32_t p = dm->GetCurrentPTMPage() + delta;
   if (p < 0 || p > maxPage - 1) return;
   dm->AddCurrentPTMPage(delta);
   dm->SavePlayerData();
   Draw();
-  PlaySE(SEID::Ti);
+  services.PlaySE(SEID::Ti);
 }
 
 void TMSelectDialogController::OnClickPrevButton() { ChangePage(-1); }
 void TMSelectDialogController::OnClickNextButton() { ChangePage(+1); }
 
 void TMSelectDialogController::OnClickCell(int32_t key) {
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   if (!IsInputOn() || !dm || choosing_) return;
-  PlaySE(SEID::ButtonOn);
+  services.PlaySE(SEID::ButtonOn);
   choosing_ = true;
   // Remembered so that the list opens on it next time.
   dm->SetLastSelectedPTMKeyNumber(key);
@@ -177,7 +177,7 @@ engine::Task TMSelectDialogController::WaitHoleTask() {
   co_await engine::NextFrame();
   float elapsed = 0.0f;
   while (true) {
-    DataManager* dm = DataManager::Instance;
+    DataManager* dm = services.data.Get();
     if (!dm || !dm->sPastTournamentHoleData.empty()) break;
     elapsed += engine::Time::unscaledDeltaTime();
     if (elapsed >= kHoleWaitSeconds) break;
@@ -186,11 +186,11 @@ engine::Task TMSelectDialogController::WaitHoleTask() {
   SetActive(objConnectingCover, false);
   Show(textConnecting, false);
   choosing_ = false;
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   if (!dm || dm->sPastTournamentHoleData.empty()) {
     SetUIRaycasterOnOff(true);
     if (dm) dm->pastTMKeyNumber = 0;  // a reply arriving now is too late
-    if (AppManager* app = AppManager::Instance) app->ShowCommonMessageDialog(app->GetLocalizedStr("MSG_NetworkError"), true);
+    services.ShowMessage(services.Text("MSG_NetworkError"), true);
     co_return;
   }
   dm->SavePlayerData();
@@ -205,7 +205,7 @@ engine::Task TMSelectDialogController::WaitHoleTask() {
 
 void TMSelectDialogController::OnClickClose() {
   if (!IsInputOn() || choosing_) return;
-  PlaySE(SEID::ButtonBack);
+  services.PlaySE(SEID::ButtonBack);
   HideDialog();
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/time/Task.h"
 #include "game/dialogs/DialogScroll.h"
+#include "game/core/GameServices.h"
 #include "game/ui/DialogBaseController.h"
 
 namespace engine {
@@ -38,6 +39,7 @@ class PastTMSelectCellButton : public engine::Component {
 
 class TMSelectDialogController : public DialogBaseController {
  public:
+  GameServices services;  // the game\'s services, given when the dialog is opened
   static constexpr int32_t NumOfLevelsInPage = 100;
   static constexpr float kHoleWaitSeconds = 5.0f;
 

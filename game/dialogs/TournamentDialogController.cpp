@@ -71,15 +71,15 @@ void Stack(engine::RectTransform* content, const std::vector<T*>& rows, float he
 }  // namespace
 
 // The application is too old for the service: close, or go to the store.
-DataManager* TournamentDialogController::DM() const { return DataManager::Instance; }
+DataManager* TournamentDialogController::DM() const { return services.data.Get(); }
 
 std::string TournamentDialogController::Loc(const std::string& key) const {
-  return AppManager::Instance ? AppManager::Instance->GetLocalizedStr(key) : key;
+  return services.app ? services.app->GetLocalizedStr(key) : key;
 }
 
 std::string TournamentDialogController::Number(const std::string& s) const {
   int n = 0;
-  return AppManager::Instance ? AppManager::Instance->GetTournamentNumber(s, n) : s;
+  return services.app ? services.app->GetTournamentNumber(s, n) : s;
 }
 
 // ---- opening --------------------------------------------------------------------------------
@@ -162,7 +162,7 @@ void TournamentDialogController::CallbackGetTournamentInfo(const WebRequestData*
     if (reply && reply->errcd == 0)
       KLOG_WARN("tournament", "information row '{}' is not 8 columns", reply->resultcsv.empty() ? "" : reply->resultcsv.front());
     ShowError(true);
-    ShowUpdateAppMessageFor(reply, *this);
+    ShowUpdateAppMessageFor(reply, *this, services);
     return;
   }
   SetActive(objLoadingCover, true);
@@ -431,16 +431,16 @@ void TournamentDialogController::OnClickTry() {
     Enable(buttonTry, false);
     return;
   }
-  if (left < 60.0 && AppManager::Instance) {
+  if (left < 60.0 && services.app.Get()) {
     engine::Ref<TournamentDialogController> self(this);
-    AppManager::Instance->ShowCommonMessageDialog(
+    services.app.Get()->ShowCommonMessageDialog(
         Replace(Loc("Msg_TournamentEndWarn"), "\u25C6", "\n"), Loc("Cancel"), false, [] {}, "", Loc("OK_Default"), true,
         [self] {
           if (TournamentDialogController* d = self.Get()) d->StartHole();
         });
     return;
   }
-  PlaySE(SEID::ButtonOn);
+  services.PlaySE(SEID::ButtonOn);
   StartHole();
 }
 
@@ -462,7 +462,7 @@ void TournamentDialogController::StartHole() {
     dm->SetBallNumber(ball);
   }
   int number = 0;
-  if (AppManager::Instance) AppManager::Instance->GetTournamentNumber(tmNumber, number);
+  if (services.app.Get()) services.app.Get()->GetTournamentNumber(tmNumber, number);
   else number = std::atoi(tmNumber.c_str());
   tournament::Enter(dm->GetTournamentPlayerData(), keyno, number, gameOverStrk, engine::Clock::Now());
   dm->SavePlayerData();
@@ -485,10 +485,10 @@ void TournamentDialogController::ShowTickets(int delta, bool pulse) {
 
 void TournamentDialogController::OnClickReset() {
   if (!IsInputOn() || !buttonReset || !buttonReset->interactable) return;
-  PlaySE(SEID::ButtonOn);
+  services.PlaySE(SEID::ButtonOn);
   SetActive(objTicketArea, true);
   ShowTickets();
-  if (AdsManager::Instance) AdsManager::Instance->HideBanner();
+  services.HideBanner();
   DataManager* dm = DM();
   const int32_t have = dm ? dm->GetNumOfTickets() : 0;
   SetText(textConfirmMsg, FormatLocalized(Loc("Msg_Reset"), {std::to_string(resetTicketNum)}));
@@ -528,13 +528,13 @@ void TournamentDialogController::OnClickConfirmNo() {
   if (!confirmInput_) return;
   ShowConfirm(false);
   SetActive(objTicketArea, false);
-  PlaySE(SEID::ButtonBack);
+  services.PlaySE(SEID::ButtonBack);
 }
 
 void TournamentDialogController::OnClickConfirmYes() {
   if (!confirmInput_ || !buttonConfirmYes || !buttonConfirmYes->interactable) return;
   ShowConfirm(false);
-  PlaySE(SEID::ButtonOn);
+  services.PlaySE(SEID::ButtonOn);
   engine::Ref<TournamentDialogController> self(this);
   Invoke(0.3f, [self] {
     TournamentDialogController* d = self.Get();
@@ -596,7 +596,7 @@ void TournamentDialogController::OnClickGetPrevRankList() {
   DataManager* dm = DM();
   MyWebRequest* web = MyWebRequest::Get();
   if (!dm || !web) return;
-  PlaySE(SEID::ButtonOn);
+  services.PlaySE(SEID::ButtonOn);
   ShowError(false);
   Show(textConnecting, true);
   SetText(textPrevEntries, "---");
@@ -628,7 +628,7 @@ void TournamentDialogController::CallbackGetPrevRank(const WebRequestData* reply
 }
 
 void TournamentDialogController::OnClickClosePrevRankList() {
-  PlaySE(SEID::ButtonBack);
+  services.PlaySE(SEID::ButtonBack);
   SetActive(objPrevPanel, false);
   ShowError(false);
   Restore(visibleAtPrev_);
@@ -636,7 +636,7 @@ void TournamentDialogController::OnClickClosePrevRankList() {
 
 void TournamentDialogController::OnClickAboutPt() {
   if (!IsInputOn()) return;
-  PlaySE(SEID::Ti);
+  services.PlaySE(SEID::Ti);
   const bool open = !(objAboutPtPanel && objAboutPtPanel->activeSelf());
   SetActive(objAboutPtPanel, open);
   if (!open) return;
@@ -655,13 +655,13 @@ void TournamentDialogController::OnClickInfo() {
     OnClickCloseInfo();
     return;
   }
-  PlaySE(SEID::ButtonOn);
+  services.PlaySE(SEID::ButtonOn);
   SetText(textInfo, msgTournamentInfo);
   SetActive(objInfoPanel, true);
 }
 
 void TournamentDialogController::OnClickCloseInfo() {
-  PlaySE(SEID::ButtonBack);
+  services.PlaySE(SEID::ButtonBack);
   SetActive(objInfoPanel, false);
 }
 
@@ -685,10 +685,10 @@ void TournamentDialogController::CheckGiftExist() {
     if (!reply || reply->errcd != 0) return;
     d->listGift = tournament::ParseGiftRows(reply->resultcsv);
     if (d->listGift.empty()) {
-      if (AdsManager::Instance && d->isShown) AdsManager::Instance->ShowBanner();
+      if (d->isShown) d->services.ShowBanner();
       return;
     }
-    if (AdsManager::Instance) AdsManager::Instance->HideBanner();
+    d->services.HideBanner();
     if (!d->buttonGift) return;
     Show(d->buttonGift, true);
     engine::Transform* t = d->buttonGift->transform();
@@ -700,7 +700,7 @@ void TournamentDialogController::CheckGiftExist() {
 
 void TournamentDialogController::OnClickGiftButton() {
   if (!IsInputOn() || Blocked()) return;
-  PlaySE(SEID::ButtonOn);
+  services.PlaySE(SEID::ButtonOn);
   Show(buttonGift, false);
   SetActive(objGiftList, true);
   SetActive(objTicketArea, true);
@@ -740,7 +740,7 @@ void TournamentDialogController::OnClickGiftReceiveAll() {
   DataManager* dm = DM();
   MyWebRequest* web = MyWebRequest::Get();
   if (!IsInputOn() || giftBusy_ || !dm || !web || listCellGift.empty()) return;
-  PlaySE(SEID::ButtonOn);
+  services.PlaySE(SEID::ButtonOn);
   giftBusy_ = true;
   SetActive(objGiftLock, true);
   SetActive(objGiftError, false);
@@ -774,7 +774,7 @@ void TournamentDialogController::OnClickGiftCell(GiftCell* cell) {
   DataManager* dm = DM();
   MyWebRequest* web = MyWebRequest::Get();
   if (!IsInputOn() || giftBusy_ || !dm || !web || !cell) return;
-  PlaySE(SEID::ButtonOn);
+  services.PlaySE(SEID::ButtonOn);
   giftBusy_ = true;
   SetActive(objGiftLock, true);
   SetActive(objGiftError, false);
@@ -811,7 +811,7 @@ void TournamentDialogController::CallbackGiftFinOne(const WebRequestData* reply)
 
 void TournamentDialogController::OnClickCloseGiftList() {
   if (giftBusy_) return;
-  PlaySE(SEID::ButtonBack);
+  services.PlaySE(SEID::ButtonBack);
   CloseGiftList();
 }
 
@@ -827,7 +827,7 @@ void TournamentDialogController::CloseGiftList() {
 
 void TournamentDialogController::OnClickSeasonResult() {
   if (!IsInputOn()) return;
-  PlaySE(SEID::ButtonOn);
+  services.PlaySE(SEID::ButtonOn);
   HideRemembering(hideAtSeason, visibleAtSeason_);
   for (SeasonNumberButton* b : seasonButtons_) engine::GameObject::Destroy(b->gameObject());
   seasonButtons_.clear();
@@ -858,7 +858,7 @@ void TournamentDialogController::OnClickSeasonResult() {
 }
 
 void TournamentDialogController::OnClickSeasonNumber(int32_t season) {
-  PlaySE(SEID::Ti);
+  services.PlaySE(SEID::Ti);
   for (SeasonNumberButton* b : seasonButtons_) b->SetSelected(b->season == season);
   RequestSeason(season);
 }
@@ -915,13 +915,13 @@ void TournamentDialogController::ApplyPointsOrMedals() {
 }
 
 void TournamentDialogController::OnClickPtsOrMedals() {
-  PlaySE(SEID::Ti);
+  services.PlaySE(SEID::Ti);
   isDispPointRankingMedalsSeason = !isDispPointRankingMedalsSeason;
   ApplyPointsOrMedals();
 }
 
 void TournamentDialogController::OnClickCloseSeasonResult() {
-  PlaySE(SEID::ButtonBack);
+  services.PlaySE(SEID::ButtonBack);
   SetActive(objSeasonPanel, false);
   ShowError(false);
   Restore(visibleAtSeason_);
@@ -935,7 +935,7 @@ void TournamentDialogController::OnClickClose() {
     dm->isTournament = false;
     dm->sTmUsableBall.clear();
   }
-  PlaySE(SEID::ButtonBack);
+  services.PlaySE(SEID::ButtonBack);
   StopCountdowns();
   HideDialog();
 }

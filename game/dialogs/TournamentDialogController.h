@@ -17,6 +17,7 @@
 #include "engine/time/Task.h"
 #include "engine/tween/Tween.h"
 #include "game/data/TournamentRules.h"
+#include "game/core/GameServices.h"
 #include "game/ui/DialogBaseController.h"
 
 namespace engine {
@@ -39,6 +40,7 @@ struct WebRequestData;
 
 class TournamentDialogController : public DialogBaseController {
  public:
+  GameServices services;  // the game\'s services, given when the dialog is opened
   // ---- state filled from the information reply
   int32_t keyno = 0;
   std::string tmNumber;

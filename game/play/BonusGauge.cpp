@@ -62,7 +62,7 @@ void BonusGauge::HideBanner() {
 }
 
 bool BonusGauge::RewardReady() const {
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   if (dm && !dm->AdsRewardOn) return false;
   if (isRewardReady) return isRewardReady();
   return hole_app::RewardAdReady();
@@ -125,7 +125,7 @@ float BonusGauge::ShowBonusGauge(int32_t currentValue, int32_t plusValue, float 
 }
 
 void BonusGauge::SaveGageValue(int32_t val) {
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   if (!dm) return;
   dm->SetBonusGaugeValue(val);
   dm->SavePlayerData();
@@ -236,7 +236,7 @@ void BonusGauge::CallbackEarn2XBonus(bool isOK) {
     return;
   }
   SetDialog(dialogVisible_, dialogAlpha_, false);
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   if (dm) dm->AddTicketFree(numOfBonusTickets);
   if (ticketButtonArea) ticketButtonArea->PlayGainAnimation();
   idTweenDelay.Cancel();

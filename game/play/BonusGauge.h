@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "game/core/GameServices.h"
 #include "engine/core/Component.h"
 #include "engine/time/Task.h"
 #include "engine/tween/Tween.h"
@@ -24,6 +25,7 @@ class TicketButtonArea;
 
 class BonusGauge : public engine::Component {
  public:
+  GameServices services;  // the game's services, given by the screen's builder
   UiGroup* canvGPGauge = nullptr;
   engine::Image* imageGaugeFill = nullptr;
   UiGroup* canvGpBonusDialog = nullptr;

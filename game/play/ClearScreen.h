@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/GameServices.h"
 #include "engine/base/Object.h"
 #include "engine/core/Component.h"
 #include "engine/time/TaskTypes.h"
@@ -33,6 +34,7 @@ class UiGroup;
 
 class ClearScreen : public engine::Component {
  public:
+  GameServices services;  // the game's services, given by the screen's builder
   using GroupRef = engine::Ref<UiGroup>;
   using ObjRef = engine::Ref<engine::GameObject>;
   using TextRef = engine::Ref<TextLabel>;

@@ -131,6 +131,7 @@ void DimAround(engine::Transform* parent, glm::vec2 centre, glm::vec2 size) {
 ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engine::GameObject* host) {
   auto* screen = host->AddComponent<ClearScreen>();
   screen->controller = gc;
+  screen->services = gc->services;
   engine::Ref<ClearScreen> sref(screen);
   auto call = [sref](void (ClearScreen::*fn)()) {
     return [sref, fn] {
@@ -277,6 +278,7 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
   Label(ticketChip->transform(), "Text", "TICKET", 24, {0, 0}, {130, 84}, kWhite);
   TextLabel* ticketCount = Label(ticketArea->transform(), "TextTickets", "0", 64, {80, 0}, {180, 100}, kWhite);
   auto* counter = ticketArea->gameObject()->AddComponent<TicketButtonArea>();
+  counter->services = gc->services;
   engine::Ref<TextLabel> countRef(ticketCount);
   counter->onTextChanged = [countRef](const std::string& t) {
     if (TextLabel* l = countRef.Get()) l->text = t;
@@ -285,6 +287,7 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
   gc->canvGpClear = clear->gameObject();
   // The share picture of the settled screen, above the panel.
   gc->rectShareArea = BuildShareArea(panel, "ShareArea", {0, 1040}, 210, root);
+  gc->rectShareArea->services = gc->services;
 
   // ---- bonus gauge under the strokes, and its dialog over the clear screen
   engine::Image* gaugeBg = engine::ui::CreateImage(panel, "BonusGauge", {0, 0, 0, 0.5f}, "rounded");
@@ -304,11 +307,13 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
   PlaceAt(dialogTickets, {0.5f, 0.5f}, {0, 90}, {400, 90});
   TextLabel* dialogCount = Label(dialogTickets->transform(), "TextTickets", "0", 64, {0, 0}, {400, 90}, kWhite);
   auto* dialogCounter = dialogTickets->gameObject()->AddComponent<TicketButtonArea>();
+  dialogCounter->services = gc->services;
   engine::Ref<TextLabel> dialogCountRef(dialogCount);
   dialogCounter->onTextChanged = [dialogCountRef](const std::string& t) {
     if (TextLabel* l = dialogCountRef.Get()) l->text = t;
   };
   auto* gauge = host->AddComponent<BonusGauge>();
+  gauge->services = gc->services;
   engine::Ref<BonusGauge> gref(gauge);
   Button(dialog->transform(), "ClaimButton", "OK", kGreen, 48, {-190, -180}, {320, 120}, [gref] {
     if (BonusGauge* g = gref.Get()) g->OnClickNormalClaim();

@@ -204,7 +204,7 @@ void ClearScreen::OnClickReviewButton() {
     SetActive(obj100LvThanks, true);
     SetActive(obj100LvGiftArea, false);
   }
-  if (AppManager* app = AppManager::Instance) {
+  if (AppManager* app = services.app.Get()) {
     if (cntWriteReviewButtonClick == 0) {
       app->CheckAndShowStoreReview();
     } else {

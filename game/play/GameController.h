@@ -5,6 +5,7 @@
 // returns and redo), switches the physics step for accuracy, and on cup-in works out the
 // stars, progress, mission and bonus points before handing over to the result screens.
 // It lives exactly as long as its scene: every hole, retry and next hole reloads "Game".
+#include "game/core/GameServices.h"
 #include "engine/base/Object.h"
 #include "engine/base/Signal.h"
 #include "engine/core/Component.h"
@@ -70,6 +71,7 @@ struct HoleOverrides {
 
 class GameController : public engine::Component {
  public:
+  GameServices services;  // the game's services, given by the screen's builder
   GameController();
   ~GameController() override;
 

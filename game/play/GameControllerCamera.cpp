@@ -65,24 +65,24 @@ void GameController::DrawShotSupportPower(float power) {
 void GameController::OnClickShotAdjustDisp() {
   if (engine::GameObject* g = objShotSupportAdjust.Get()) g->SetActive(true);
   if (engine::GameObject* g = objShotAdjustDispButton.Get()) g->SetActive(false);
-  if (DataManager* dm = DataManager::Instance) dm->SetAndSaveKeyOnOffShotAdjust(true);
+  if (DataManager* dm = services.data.Get()) dm->SetAndSaveKeyOnOffShotAdjust(true);
 }
 
 void GameController::OnClickShotAdjustHide() {
   if (engine::GameObject* g = objShotSupportAdjust.Get()) g->SetActive(false);
   if (engine::GameObject* g = objShotAdjustDispButton.Get()) g->SetActive(true);
-  if (DataManager* dm = DataManager::Instance) dm->SetAndSaveKeyOnOffShotAdjust(false);
+  if (DataManager* dm = services.data.Get()) dm->SetAndSaveKeyOnOffShotAdjust(false);
 }
 
 void GameController::OnClickPowerRangeButton(int idx) {
   if (IsSettingPower()) return;
-  if (DataManager* dm = DataManager::Instance) dm->SetAndSaveKeyFlagPowerRange(idx);
+  if (DataManager* dm = services.data.Get()) dm->SetAndSaveKeyFlagPowerRange(idx);
   SetPowerRangeSegment();
 }
 
 void GameController::SetPowerRangeSegment() {
   const int n = int(buttonsPowerRange.size());
-  const int selected = DataManager::Instance ? DataManager::Instance->flagPowerRange : 0;
+  const int selected = services.data ? services.data->flagPowerRange : 0;
   engine::Button* front = nullptr;
   for (int i = 0; i < n; ++i) {
     engine::Button* b = buttonsPowerRange[size_t(i)].Get();

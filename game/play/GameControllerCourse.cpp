@@ -178,7 +178,7 @@ void GameController::CourseSetupFailed(const std::string& why) {
   auto toTitle = [self] {
     if (GameController* gc = self.Get()) gc->OnClickQuit();
   };
-  if (AppManager* app = AppManager::Instance) {
+  if (AppManager* app = services.app.Get()) {
     app->ShowCommonMessageDialog(app->GetLocalizedStr("Msg_CourseCannotStart"), app->GetLocalizedStr("OK_Default"),
                                  true, "", toTitle);
   } else {
@@ -231,16 +231,16 @@ void GameController::SendScoreToRanking() {
   if (dm->isCourse) {
     const int32_t score = dm->GetTotalScoreCourseMode();
     if (score <= dm->GetSentScoreCS()) return;
-    web->CSEntryRank(dm->UserID, dm->GetPlayerName(), score, [](const WebRequestData* reply) {
-      if (DataManager* d = DataManager::Instance) d->CallbackSendScoreCS(reply);
+    web->CSEntryRank(dm->UserID, dm->GetPlayerName(), score, [data = services.data](const WebRequestData* reply) {
+      if (DataManager* d = data.Get()) d->CallbackSendScoreCS(reply);
     });
     return;
   }
   const int32_t score = dm->GetTotalScore();
   const int32_t score4 = dm->GetTotalScore4();
   if (score <= dm->GetSentScore() && score4 <= dm->GetSentScore4()) return;
-  web->SendScore4(dm->UserID, score, score4, [](const WebRequestData* reply) {
-    if (DataManager* d = DataManager::Instance) d->CallbackSendScore4(reply);
+  web->SendScore4(dm->UserID, score, score4, [data = services.data](const WebRequestData* reply) {
+    if (DataManager* d = data.Get()) d->CallbackSendScore4(reply);
   });
 }
 

@@ -76,7 +76,7 @@ void GameController::LeaveHole(const std::string& scene, bool useFadeIn, bool cl
       engine::Scheduler::After(1.0f, [courseScene] { hole_app::UnloadScene(courseScene); }, {true, {}});
     }
   };
-  if (AppManager* app = AppManager::Instance) {
+  if (AppManager* app = services.app.Get()) {
     app->MoveScene(scene, "Game", true, {}, useFadeIn, endFadeOut);
     app->DiscardRecordingVideo();
   } else if (scene == "Game") {
@@ -137,7 +137,7 @@ void GameController::OnClickNext() {
   }
   dm->currentHoleNumber = next;
   dm->isRedoOrRetry = false;
-  if (AppManager* app = AppManager::Instance) app->LogEventLevelStart(next);
+  if (AppManager* app = services.app.Get()) app->LogEventLevelStart(next);
   // A hole played from a course given as data (no course lines shipped for it) passes that
   // course on, so that the next level can be played too.
   if (overrides_.course) {

@@ -141,7 +141,7 @@ redo_rules::RedoAction GameController::OnClickReDoButton() {
 }
 
 void GameController::ShowShop() {
-  AppManager* app = AppManager::Instance;
+  AppManager* app = services.app.Get();
   if (!app) {
     KLOG_WARN("hole", "no tickets for a redo and no shop to open");
     return;

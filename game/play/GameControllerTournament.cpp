@@ -91,7 +91,7 @@ void GameController::ShowTournamentClosed(const std::string& message) {
   tournamentClosedShown_ = true;
   SetUIRaycasterOnOff(false);
   ShowOrHideShotUI(false);
-  AppManager* app = AppManager::Instance;
+  AppManager* app = services.app.Get();
   engine::Ref<GameController> self(this);
   auto quit = [self] {
     if (GameController* gc = self.Get()) gc->OnClickQuit();
@@ -160,7 +160,7 @@ void GameController::NextPastTournament() {
     if (TextLabel* t = cover->GetComponentInChildren<TextLabel>(true)) t->SetText(Loc("Connecting"));
   }
   SetUIRaycasterOnOff(false);
-  if (AppManager* app = AppManager::Instance) app->DiscardRecordingVideo();
+  if (AppManager* app = services.app.Get()) app->DiscardRecordingVideo();
   hole_app::HideBanner();
   StartCoroutine(WaitPastTournamentHole());
 }
@@ -179,7 +179,7 @@ engine::Task GameController::WaitPastTournamentHole() {
   DataManager* dm = hole_data::DM();
   if (!dm || dm->sPastTournamentHoleData.empty()) {
     SetUIRaycasterOnOff(true);
-    if (AppManager* app = AppManager::Instance) app->ShowCommonMessageDialog(Loc("MSG_NetworkError"), true);
+    if (AppManager* app = services.app.Get()) app->ShowCommonMessageDialog(Loc("MSG_NetworkError"), true);
     co_return;
   }
   dm->currentHoleNumber = 0;

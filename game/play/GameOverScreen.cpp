@@ -159,6 +159,7 @@ void BuildPauseAndGameOverScreens(GameController* gc, engine::Transform* root) {
   caption->outlineWidth = 4.0f;
   gc->rectGameOverText = caption->gameObject();
   ShareArea* share = BuildShareArea(over->transform(), "ShareAreaGameOver", {0, 660}, 230);
+  share->services = gc->services;
   gc->rectShareAreaGameOver = share;
   engine::GameObject* overButtons = ButtonRow(over->transform(), "GameOverButtons", {0, 70}, {600, 140});
   Button(overButtons->transform(), "RetryButton", "RETRY", kGreen, 48, {-145, 0}, {270, 130},

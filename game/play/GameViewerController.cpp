@@ -83,7 +83,7 @@ engine::Task GameViewerController::CourseWaitTask() {
       KLOG_ERROR("viewer", "the play log's course data builds nothing");
       hole_app::FadeInScreen();
       engine::Ref<GameViewerController> self(this);
-      if (AppManager* app = AppManager::Instance)
+      if (AppManager* app = services.app.Get())
         app->ShowCommonMessageDialog(hole_app::GetLocalizedStr("Msg_TmHoleDamaged"),
                                      hole_app::GetLocalizedStr("OK_Default"), false, "", [self] {
                                        if (GameViewerController* v = self.Get()) v->OnClickQuit();
@@ -167,7 +167,7 @@ void GameViewerController::OnClickQuit() {
   auto endFadeOut = [builder] {
     if (CourseBuilder* b = builder.Get()) b->gameObject()->SetActive(false);
   };
-  if (AppManager* app = AppManager::Instance) {
+  if (AppManager* app = services.app.Get()) {
     app->MoveScene("Title", "GameViewer", true, {}, true, endFadeOut);
   } else {
     endFadeOut();

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/core/GameServices.h"
 #include "engine/base/Object.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -35,6 +36,7 @@ struct TournamentLogData;
 
 class GameViewerController : public engine::Component {
  public:
+  GameServices services;  // the game's services, given by the screen's builder
   static constexpr float CameraRotateAddSpeed = 2.0f;
   static constexpr float CameraRotateMaxValue = 10.0f;
   static constexpr float CameraAdjustSpeedForBall = 3.0f;

@@ -101,6 +101,7 @@ TextLabel* BuildRedoPanel(GameController* gc, engine::Transform* root) {
   Label(counter->transform(), "CaptionTickets", hole_app::GetLocalizedStr("Redo_Tickets"), 30, {-50, 0}, {150, 50}, kWhite);
   TextLabel* number = Label(counter->transform(), "TextTickets", "0", 48, {80, 0}, {100, 60}, kGold);
   auto* tba = counter->gameObject()->AddComponent<TicketButtonArea>();
+  tba->services = gc->services;
   tba->textTicket = number->gameObject();
   engine::Ref<TextLabel> numberRef(number);
   tba->onTextChanged = [numberRef](const std::string& s) {

@@ -41,8 +41,8 @@ engine::Task CaptureTask(std::function<void(std::shared_ptr<engine::Texture>)> d
   done(std::move(texture));
 }
 
-bool RecordingOn() {
-  DataManager* dm = DataManager::Instance;
+bool RecordingOn(const GameServices& services) {
+  DataManager* dm = services.data.Get();
   return dm && dm->flagRec && AppManager::IsRecordingAPIAvailable();
 }
 
@@ -86,8 +86,8 @@ bool ShareArea::ShowPicture(std::shared_ptr<engine::Texture> picture) {
   }
   if (rt) rt->SetSizeDelta({areaWidth, marginTop + h + footerHeight});
   if (engine::GameObject* b = objButtonPreview.Get()) {
-    DataManager* dm = DataManager::Instance;
-    b->SetActive(RecordingOn() || (dm && dm->flagRecDisp && AppManager::IsRecordingAPIAvailable()));
+    DataManager* dm = services.data.Get();
+    b->SetActive(RecordingOn(services) || (dm && dm->flagRecDisp && AppManager::IsRecordingAPIAvailable()));
   }
   gameObject()->SetActive(true);
   return true;
@@ -97,9 +97,9 @@ void ShareArea::Hide() {
   if (engine::GameObject* g = gameObject()) g->SetActive(false);
 }
 
-std::string ShareArea::ShareText() {
+std::string ShareArea::ShareText() const {
   std::string format, url;
-  if (AppManager* app = AppManager::Instance)
+  if (AppManager* app = services.app.Get())
     if (WebConfig* web = app->webConfig) {
       format = web->GetShareFormat();
       url = web->GetShareURL();
@@ -111,8 +111,8 @@ std::string ShareArea::ShareText() {
 
 bool ShareArea::OnClickShare() {
   hole_app::PlaySE("ButtonOn");
-  if (RecordingOn()) {
-    if (AppManager* app = AppManager::Instance) app->ShareRecordingVideo();
+  if (RecordingOn(services)) {
+    if (AppManager* app = services.app.Get()) app->ShareRecordingVideo();
     return false;
   }
   if (!picture_) {
@@ -140,7 +140,7 @@ bool ShareArea::OnClickShare() {
 
 void ShareArea::OnClickReplay() {
   hole_app::PlaySE("ButtonOn");
-  if (AppManager* app = AppManager::Instance) app->PreviewRecordingVideo();
+  if (AppManager* app = services.app.Get()) app->PreviewRecordingVideo();
 }
 
 void ShareArea::OnClickCloseShareSheet() {

@@ -6,6 +6,7 @@
 // desktop share stand-in: a small panel with the file and the text "format URL" from the
 // remote configuration. Without a drawn frame (headless) there is no picture and the area
 // stays hidden.
+#include "game/core/GameServices.h"
 #include "engine/base/Object.h"
 #include "engine/core/Component.h"
 
@@ -28,6 +29,7 @@ class TextLabel;
 
 class ShareArea : public engine::Component {
  public:
+  GameServices services;  // the game's services, given by the screen's builder
   static constexpr float kTopFraction = 0.8f;
   static constexpr float kPictureInset = 16.0f;  // the picture is this much narrower than the area
 
@@ -57,7 +59,7 @@ class ShareArea : public engine::Component {
   glm::vec2 shownPictureSize() const { return shownSize_; }
 
   // "share format" + " " + "share URL" of the remote configuration ("" parts left out).
-  static std::string ShareText();
+  std::string ShareText() const;
   // The share button: writes the JPEG and opens the stand-in; false when nothing was written.
   bool OnClickShare();
   void OnClickReplay();

@@ -66,12 +66,12 @@ void TicketButtonArea::Show(int32_t n) {
 }
 
 void TicketButtonArea::UpdateNumOfTickets(int32_t delta) {
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   Show(dm ? dm->GetNumOfTickets() + delta : delta);
 }
 
 void TicketButtonArea::PlayGainAnimation() {
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = services.data.Get();
   const int32_t to = dm ? dm->GetNumOfTickets() : shown_;
   const float from = static_cast<float>(shown_);
   engine::Ref<TicketButtonArea> self(this);

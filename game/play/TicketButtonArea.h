@@ -9,6 +9,7 @@
 
 #include <glm/glm.hpp>
 
+#include "game/core/GameServices.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/tween/Tween.h"
@@ -17,6 +18,7 @@ namespace kelvo {
 
 class TicketButtonArea : public engine::Component {
  public:
+  GameServices services;  // the game's services, given by the screen's builder
   // Seconds the gain animation takes.
   float gainAnimeTime = 0.5f;
 

@@ -85,7 +85,7 @@ void UIShotController::OnDragDelegate(engine::PointerEventData& data) {
 void UIShotController::DrawPowerArrow(glm::vec2 dragingPos) {
   GameController* gc = gameCtrl.Get();
   const bool support = gc && gc->thisGameShotSupport;
-  const int band = DataManager::Instance ? DataManager::Instance->flagPowerRange : 0;
+  const int band = services.data ? services.data->flagPowerRange : 0;
   powerDistance = shot_input::PowerDistance(touchDownPos.y, dragingPos.y, float(engine::Screen::height()), support, band);
   if (engine::RectTransform* a = rectPowerArrow.Get())
     a->transform()->SetLocalScale({powerDistance / 178.5715f * 0.26f, powerDistance / 178.5715f, 1.0f});

@@ -3,6 +3,7 @@
 // downwards to set the power (the arrow grows with it) and lifts to play the stroke; a drag
 // shorter than 14 units, or upwards, plays nothing. The controller places it on the tee and
 // shows it only while a stroke can be played.
+#include "game/core/GameServices.h"
 #include "engine/base/Object.h"
 #include "engine/core/Component.h"
 #include "engine/tween/Tween.h"
@@ -32,6 +33,7 @@ float BandBasePower(int band);
 
 class UIShotController : public engine::Component {
  public:
+  GameServices services;  // the game's services, given by the screen's builder
   engine::Ref<engine::Image> imgArrow;
   engine::Ref<engine::RectTransform> rectPowerArrow;
   engine::Ref<engine::Button> btnOnBall;

@@ -13,6 +13,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "game/core/GameServices.h"
 
 namespace kelvo {
 
@@ -39,6 +40,8 @@ Dialog* MakeDialogFrame(const std::string& name, glm::vec2 panelSize, const std:
                         DialogFrameParts* parts, glm::vec2 offset = {0, 0}) {
   engine::Canvas* canvas = MakeDialogCanvas(name);
   auto* dlg = canvas->gameObject()->AddComponent<Dialog>();
+  // A dialog that uses the game's services gets those running now, when it is opened.
+  if constexpr (requires { dlg->services = GameServices::Running(); }) dlg->services = GameServices::Running();
   *parts = BuildDialogFrame(canvas, dlg, panelSize, titleKey, offset);
   return dlg;
 }

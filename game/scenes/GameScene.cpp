@@ -75,6 +75,7 @@ void BuildGameScreen(GameController* gc) {
   PlaceAt(hint->rectTransform(), {0.5f, 0.5f}, {0, -150}, {700, 60});
   hint->outlineWidth = 2.5f;
   auto* sc = shot->gameObject()->AddComponent<UIShotController>();
+  sc->services = GameServices::Running();
   sc->imgArrow = arrow;
   sc->rectPowerArrow = arrowRt;
   sc->btnOnBall = onBall;
@@ -252,6 +253,7 @@ void BuildGameScreen(GameController* gc) {
 void BuildGameScene(engine::Scene& /*scene*/) {
   engine::GameObject* ctrlObj = engine::GameObject::Create("GameController");
   GameController* gc = ctrlObj->AddComponent<GameController>();
+  gc->services = GameServices::Running();
 
   engine::GameObject* builderObj = engine::GameObject::Create("CourseBuilder");
   gc->courseBuilder = builderObj->AddComponent<CourseBuilder>();

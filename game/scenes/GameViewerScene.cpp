@@ -31,6 +31,7 @@ void BuildGameViewerScene(engine::Scene& /*scene*/) {
   const glm::vec4 white{1, 1, 1, 1}, shade{0.05f, 0.08f, 0.16f, 0.55f};
   engine::GameObject* ctrlObj = engine::GameObject::Create("GameViewerController");
   auto* viewer = ctrlObj->AddComponent<GameViewerController>();
+  viewer->services = GameServices::Running();
   engine::Ref<GameViewerController> ctrl(viewer);
   viewer->courseBuilder = engine::GameObject::Create("CourseBuilder")->AddComponent<CourseBuilder>();
   viewer->tfGhostParent = engine::GameObject::Create("Ghosts");

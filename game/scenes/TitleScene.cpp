@@ -165,6 +165,7 @@ void BuildTitleScene(engine::Scene& /*scene*/) {
   engine::Canvas* canvasComp = MakeCanvas(nullptr, "Title", 0);
   engine::GameObject* canvas = canvasComp->gameObject();
   auto* ctl = canvas->AddComponent<TitleController>();
+  ctl->services = GameServices::Running();
   ctl->courseBuilder = builder;
   canvas->AddComponent<engine::CanvasGroup>();
   ctl->graphicRaycaster = canvas->AddComponent<UiRaycaster>();
@@ -200,6 +201,7 @@ void BuildTitleScene(engine::Scene& /*scene*/) {
   Stretch(ticketText->gameObject(), 120, 6, 24, 6);
   Outline(ticketText, 2.0f);
   ctl->ticketArea = tickets->AddComponent<TicketButtonArea>();
+  ctl->ticketArea->services = GameServices::Running();
   ctl->ticketArea->onTextChanged = [ticketText](const std::string& s) { ticketText->SetText(s); };
   ctl->buttonShop = Button(overlay, "ShopButton", "Title_Shop", 46, {0.2f, 0.7f, 0.35f, 1}, {1.0f, 1.0f},
                            {-40, -40}, {250, 112}, [ctl] { ctl->OnClickShop(); });

@@ -34,9 +34,6 @@ using namespace dialog_util;
 
 namespace {
 
-DataManager* DM() { return DataManager::Instance; }
-AppManager* App() { return AppManager::Instance; }
-
 void SetButtonShown(UiButton* b, bool on) {
   if (b) SetActive(b->gameObject(), on);
 }
@@ -88,8 +85,12 @@ GamePhase TitleController::PhaseOf(Dialog d) {
 
 // ---- hooks ------------------------------------------------------------------------------------
 
+DataManager* TitleController::DM() const { return services.data.Get(); }
+AppManager* TitleController::App() const { return services.app.Get(); }
+
 void TitleController::Awake() {
-  if (!App()) {
+  // Before the builder hands over the services: the one look at the running application.
+  if (!AppManager::Instance) {
     // The title opened on its own has no application to run it.
     engine::Object::Destroy(this);
     return;
@@ -106,7 +107,7 @@ void TitleController::Start() {
   RequestRank();
   Invoke(0.1f, [this] { RequestTournamentInfo(); });
   BuildBackground();
-  if (SoundManager* snd = SoundManager::Instance) {
+  if (SoundManager* snd = services.sound.Get()) {
     snd->StopInGameBGM();
     snd->PlayBGMTitle();
   }
@@ -120,7 +121,7 @@ void TitleController::Start() {
   shownBadgeCount_ = 0;
   if (canvGpTrialPanel) SetActive(canvGpTrialPanel->gameObject(), false);
   StartCoroutine(ServerMessageTask(dm && dm->isShownTitle));
-  if (AdsManager* ads = AdsManager::Instance) {
+  if (AdsManager* ads = services.ads.Get()) {
     ads->LoadBanner();
     ads->LoadReward();
   }
@@ -142,7 +143,7 @@ void TitleController::AfterStartDelay() {
   ReloadWebConfig();
   RewardOffers();
   ShowPromoAnime();
-  if (AdsManager* ads = AdsManager::Instance) {
+  if (AdsManager* ads = services.ads.Get()) {
     ads->ShowBanner();
     ads->LoadOpenAd();
   }
@@ -210,7 +211,7 @@ void TitleController::SetMissionText() {
   engine::Ref<TitleController> self(this);
   dm->RequestMissionData([self] {
     TitleController* t = self.Get();
-    DataManager* d = DM();
+    DataManager* d = t ? t->DM() : nullptr;
     if (!t || !d) return;
     const std::string now = d->GetMissionCountInfo();
     SetText(t->textMission, now);
@@ -255,7 +256,7 @@ void TitleController::RequestRank() {
     TitleController* t = self.Get();
     if (!t || !reply || reply->errcd != 0 || reply->userrank <= 0) return;
     SetText(t->textRank, FormatLocalized(Loc("RankFmt"), {std::to_string(reply->userrank)}));
-    if (DataManager* d = DM(); d && d->SetMinRankSaveLocal(reply->userrank)) d->SavePlayerData();
+    if (DataManager* d = t->DM(); d && d->SetMinRankSaveLocal(reply->userrank)) d->SavePlayerData();
   });
 }
 
@@ -479,7 +480,7 @@ bool TitleController::Accepts() const {
 }
 
 void TitleController::PlayButtonSE(bool back) {
-  if (SoundManager::Instance) SoundManager::Instance->PlaySE(back ? SEID::ButtonBack : SEID::ButtonOn);
+  if (SoundManager* snd = services.sound.Get()) snd->PlaySE(back ? SEID::ButtonBack : SEID::ButtonOn);
 }
 
 void TitleController::FadeOverlays(bool show) {
@@ -625,7 +626,7 @@ void TitleController::OnClickLevelSelect() {
   if (!Accepts()) return;
   PlayButtonSE();
   ResetPlaySelection();
-  if (AdsManager* ads = AdsManager::Instance) ads->LoadOpenAd();
+  if (AdsManager* ads = services.ads.Get()) ads->LoadOpenAd();
   if (engine::SceneManager::IsRegistered(SceneNameOf(Dialog::LevelSelect))) {
     OpenDialog(Dialog::LevelSelect);
     return;
@@ -670,7 +671,7 @@ void TitleController::OnClickTournament() {
   if (!Accepts()) return;
   PlayButtonSE();
   if (DM()) DM()->isPastTM = false;
-  if (AdsManager* ads = AdsManager::Instance) ads->LoadOpenAd();
+  if (AdsManager* ads = services.ads.Get()) ads->LoadOpenAd();
   if (Identity* id = Identity::Get()) id->CheckBlack();
   OpenDialog(Dialog::Tournament);
 }
@@ -705,7 +706,7 @@ void TitleController::OnClickCourses() {
 void TitleController::OnClickHint() {
   if (!Accepts()) return;
   PlayButtonSE();
-  if (AdsManager* ads = AdsManager::Instance) ads->HideBanner();
+  services.HideBanner();
   OpenDialog(Dialog::Hint);
 }
 
@@ -738,7 +739,7 @@ void TitleController::OnClickSettings() {
 void TitleController::OnClickShop() {
   if (!Accepts()) return;
   PlayButtonSE();
-  if (AdsManager* ads = AdsManager::Instance) ads->HideBanner();
+  services.HideBanner();
   AppManager* app = App();
   AppManager::currentGamePhase = GamePhase::Shop;
   SetInputOn(false);
@@ -769,7 +770,7 @@ void TitleController::OnClickPrivacy() {
 
 // ---- play gate and handing over ---------------------------------------------------------------
 
-bool TitleController::IsPlayAllowed() {
+bool TitleController::IsPlayAllowed() const {
   UmpManager* ump = App() ? App()->UmpMng : nullptr;
   if (!ump) return true;
   return ump->IsPlayAllowed(DM() && DM()->IsAdsOn());
@@ -781,11 +782,11 @@ void TitleController::GoToGame() {
   if (CourseBuilder* b = courseBuilder.Get()) b->gameObject()->SetActive(false);
   courseCamera = nullptr;
   App()->MoveScene("Game", "Title", true, {}, false, {});
-  if (SoundManager::Instance) SoundManager::Instance->StopBGMTitle();
+  if (SoundManager* snd = services.sound.Get()) snd->StopBGMTitle();
 }
 
 void TitleController::ShowCannotPlay() {
-  if (AdsManager* ads = AdsManager::Instance) ads->HideBanner();
+  services.HideBanner();
   if (engine::SceneManager::IsRegistered(SceneNameOf(Dialog::CannotPlay))) {
     OpenDialog(Dialog::CannotPlay);
     return;
@@ -795,8 +796,8 @@ void TitleController::ShowCannotPlay() {
   AppManager::currentGamePhase = GamePhase::CannotPlay;
   SetInputOn(false);
   engine::Ref<TitleController> self(this);
-  auto close = [self](int32_t action) {
-    if (DataManager* dm = DM()) dm->SetFlagCannotPlayNextAction(action);
+  auto close = [self, data = services.data](int32_t action) {
+    if (DataManager* dm = data.Get()) dm->SetFlagCannotPlayNextAction(action);
     if (TitleController* t = self.Get()) t->OnCannotPlayClosed();
   };
   app->ShowCommonMessageDialog(app->GetLocalizedStr("Msg_CannotPlayConsent"), app->GetLocalizedStr("Close"), false,
@@ -832,9 +833,9 @@ void TitleController::ShowConsentFormAgain() {
   UmpManager* ump = App() ? App()->UmpMng : nullptr;
   if (!ump) return;
   engine::Ref<TitleController> self(this);
-  AddConsentFinished([self] {
-    UmpManager* u = App() ? App()->UmpMng : nullptr;
-    AdsManager* ads = AdsManager::Instance;
+  AddConsentFinished([self, services = services] {
+    UmpManager* u = services.app ? services.app->UmpMng : nullptr;
+    AdsManager* ads = services.ads.Get();
     if (u && ads && u->CanRequestAds()) {
       ads->InitializeAdSDKs();
       if (!(u->IsGDPR() && !u->CanShowAds())) ads->SetIsConsent(true);

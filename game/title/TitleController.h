@@ -21,6 +21,7 @@
 #include "engine/time/Task.h"
 #include "engine/tween/Tween.h"
 #include "game/base/GamePhase.h"
+#include "game/core/GameServices.h"
 
 namespace engine {
 class Image;
@@ -40,6 +41,7 @@ class UiText;
 
 class TitleController : public engine::Component {
  public:
+  GameServices services;  // the game's services, given by the title scene's builder
   // ---- behaviour ------------------------------------------------------------------------------
   engine::Ref<CourseBuilder> courseBuilder;
   engine::Ref<GameCamera> courseCamera;
@@ -146,7 +148,7 @@ class TitleController : public engine::Component {
 
   // Playing is refused when advertisements are on for the player, consent rules apply and
   // advertisements may not be shown.
-  static bool IsPlayAllowed();
+  bool IsPlayAllowed() const;
   // Hands over to "Game" (the play selection is already in the data manager).
   void GoToGame();
   // The cannot-play dialog (or, without its scene, the same choice as a message).
@@ -177,7 +179,7 @@ class TitleController : public engine::Component {
   // ---- rewards (TitleControllerRewards.cpp) ----------------------------------------------------------
   // The free-ticket banner shows when more than 4 levels are open, rewarded videos are on and
   // free-ticket videos remain today.
-  static bool IsFreeTicketBannerShown();
+  bool IsFreeTicketBannerShown() const;
   void SwitchRewardButtons();
   void OnClickTicketGift();
   void UpdateGiftButton();
@@ -209,6 +211,8 @@ class TitleController : public engine::Component {
   std::function<void(bool ok)> onHelpVideoReady;
 
  private:
+  DataManager* DM() const;
+  AppManager* App() const;
   void OpenDialog(Dialog d);
   void OnDialogLoaded(Dialog d, engine::Scene* scene);
   void OnDialogStartHidden(Dialog d);

@@ -31,8 +31,8 @@ std::string TitleController::DataRecoveryMessageText(
 }
 
 void TitleController::ShowDataRecoveryMessage() {
-  DataManager* dm = DataManager::Instance;
-  AppManager* app = AppManager::Instance;
+  DataManager* dm = DM();
+  AppManager* app = App();
   if (!dm || !app || dm->recoveryReportShown || dm->recoveryReport.empty()) return;
   dm->recoveryReportShown = true;
   const std::string text =

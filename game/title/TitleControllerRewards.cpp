@@ -27,9 +27,6 @@ using namespace dialog_util;
 
 namespace {
 
-DataManager* DM() { return DataManager::Instance; }
-AppManager* App() { return AppManager::Instance; }
-
 constexpr int32_t kGiftTickets = 3;
 constexpr int kGiftVideoRetries = 2;  // one more try after 1 s, and another 1 s after that
 constexpr float kHelpVideoTimeoutSeconds = 30.0f;
@@ -41,7 +38,7 @@ bool PassesHitRate(int32_t rate) { return rate <= 1 || engine::Random::Range(0, 
 
 // ---- free-ticket banner -----------------------------------------------------------------------
 
-bool TitleController::IsFreeTicketBannerShown() {
+bool TitleController::IsFreeTicketBannerShown() const {
   DataManager* dm = DM();
   return dm && dm->GetMaxOpenHoleNumber() > 4 && dm->AdsRewardOn && dm->GetFreeTicketsTimesLeft() > 0;
 }
@@ -81,11 +78,11 @@ void TitleController::OnClickTicketGift() {
     isPushedTicketRewardButton = true;
     PlayGiftVideo(0);
   }
-  if (AdsManager* ads = AdsManager::Instance) ads->LoadOpenAd();
+  if (AdsManager* ads = services.ads.Get()) ads->LoadOpenAd();
 }
 
 void TitleController::PlayGiftVideo(int attempt) {
-  AdsManager* ads = AdsManager::Instance;
+  AdsManager* ads = services.ads.Get();
   if (!ads) {
     isPushedTicketRewardButton = false;
     return;
@@ -124,7 +121,7 @@ void TitleController::OnGiftVideoEnded(bool rewarded) {
 
 void TitleController::RewardOffers() {
   DataManager* dm = DM();
-  AdsManager* ads = AdsManager::Instance;
+  AdsManager* ads = services.ads.Get();
   if (!dm || !ads || !dm->AdsRewardOn || cntShowRewardTry >= kMaxRewardTries || trialPanelOpen_) return;
   ++cntShowRewardTry;
   if (!ads->IsRewardAdsReady()) {
@@ -212,7 +209,7 @@ void TitleController::OpenTrialPanel(bool shotSupport) {
 
 void TitleController::OnClickTrialWatch() {
   DataManager* dm = DM();
-  AdsManager* ads = AdsManager::Instance;
+  AdsManager* ads = services.ads.Get();
   if (!trialPanelReady_ || !dm || !ads) return;
   PlayButtonSE();
   const bool ss = trialPanelShotSupport_;
@@ -247,8 +244,8 @@ void TitleController::OnTrialVideoEnded(bool shotSupport, bool rewarded) {
       dm->SetNoTicketMin(30);
     }
     dm->PlusAndSaveKeyNumRewardedAdsUsed();
-    Invoke(0.5f, [shotSupport] {
-      if (DataManager* d = DM()) {
+    Invoke(0.5f, [shotSupport, data = services.data] {
+      if (DataManager* d = data.Get()) {
         if (shotSupport) {
           d->ShowGetMsgShotSupportTrial();
         } else {

@@ -45,6 +45,7 @@ class ScoreSend : public ServerFixture {
     auto* holder = engine::GameObject::Create("Hole");
     holder->SetActive(false);
     gc_ = holder->AddComponent<kelvo::GameController>();
+    gc_->services.data = dm_;
   }
   void TearDown() override {
     engine::HttpClient::Instance().Shutdown();

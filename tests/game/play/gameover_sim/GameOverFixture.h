@@ -52,6 +52,7 @@ class GameOverHole : public HoleFixture {
     fade->SetActive(false);
     app_->canvGpFade = fade->AddComponent<UiGroup>();
     app_->canvGpFade->SetAlpha(0.0f);
+    if (GameController* g = gc()) g->services.app = app_;  // the hole was built before the application
     sim_->StepFrame();
   }
 

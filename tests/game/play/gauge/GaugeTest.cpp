@@ -26,6 +26,7 @@ class Gauge : public ::testing::Test {
     auto* go = engine::GameObject::Create("Gauge");
     gauge_ = go->AddComponent<BonusGauge>();
     tickets_ = engine::GameObject::Create("Tickets")->AddComponent<TicketButtonArea>();
+    gauge_->services.data = tickets_->services.data = dm_;
     gauge_->ticketButtonArea = tickets_;
     gauge_->isRewardReady = [this] { return adReady_; };
     gauge_->showReward = [this](std::function<void(bool)> done) {

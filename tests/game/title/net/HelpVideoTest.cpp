@@ -55,9 +55,11 @@ class HelpVideo : public ::testing::Test {
     engine_.AddSubsystem<engine::NetSubsystem>();
     auto* app = engine::GameObject::Create("AppManager")->AddComponent<AppManager>();
     app->loadTitleOnStart = false;
-    engine::GameObject::Create("DataManager")->AddComponent<DataManager>();
-    DataManager::Instance->SetAppSVURL(server_->ApiURL());
+    auto* dm = engine::GameObject::Create("DataManager")->AddComponent<DataManager>();
+    dm->SetAppSVURL(server_->ApiURL());
     title_ = engine::GameObject::Create("Title")->AddComponent<TitleController>();
+    title_->services.app = app;
+    title_->services.data = dm;
     title_->onHelpVideoReady = [this](bool ok) { ready_ = ok; };
     engine_.Step(1 / 60.f);
   }
