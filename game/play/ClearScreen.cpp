@@ -129,7 +129,7 @@ void ClearScreen::ShowClearUI(int earnStars, bool isBestStrokes, int bonusPoints
   const bool mission = mode_ == ResultMode::Mission;
   const bool missionFailed = mission && !missionCleared_;
 
-  SetActive(gc->rectRwdButtonSkipLevel, false);
+  SetActive(gc->result.rectRwdButtonSkipLevel, false);
   if (dm) SetText(textClearLv, ClearCaption(*dm));
   SetText(textClearStrokes, std::to_string(gc->currentStrokes));
   for (auto& s : rectClearStars) SetScale(s.Get(), 0.0f);
@@ -379,7 +379,7 @@ void ClearScreen::AfterSharePicture() {
 
 void ClearScreen::CaptureSharePicture() {
   sharePictureTaken_ = true;
-  if (GameController* gc = controller.Get()) gc->CaptureShareAndShow();
+  if (GameController* gc = controller.Get()) gc->result.CaptureShareAndShow();
 }
 
 void ClearScreen::RequestInterstitial() {

@@ -286,8 +286,8 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
   screen->ticketButtonAreaForMissionClear = counter;
   gc->canvGpClear = clear->gameObject();
   // The share picture of the settled screen, above the panel.
-  gc->rectShareArea = BuildShareArea(panel, "ShareArea", {0, 1040}, 210, root);
-  gc->rectShareArea->services = gc->services;
+  gc->result.rectShareArea = BuildShareArea(panel, "ShareArea", {0, 1040}, 210, root);
+  gc->result.rectShareArea->services = gc->services;
 
   // ---- bonus gauge under the strokes, and its dialog over the clear screen
   engine::Image* gaugeBg = engine::ui::CreateImage(panel, "BonusGauge", {0, 0, 0, 0.5f}, "rounded");

@@ -264,7 +264,7 @@ engine::Task GameController::CourseWaitTask() {
       DataManager* dm = hole_data::DM();
       const int reward = dm ? dm->GetBallNumberTresureBox(dm->currentHoleNumber) : 0;
       if (!(reward > 0 && dm->IsLockedBallNumber(reward))) g->SetActive(false);
-      else ArmTreasureBox(g);
+      else result.ArmTreasureBox(g);
       break;
     }
   }
@@ -305,7 +305,7 @@ void GameController::ReadyForGame() {
 
 void GameController::ShowHelp() {
   // The help dialog is a scene of its own, shown over the hole when it exists in this build.
-  if (!OpenDialogScene("Help", std::nullopt))
+  if (!exits.OpenDialogScene("Help", std::nullopt))
     KLOG_INFO("hole", "first play of level 1: the help dialog is not available");
 }
 

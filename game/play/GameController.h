@@ -14,6 +14,8 @@
 #include "engine/tween/Tween.h"
 #include "game/base/GamePhase.h"
 #include "game/data/MissionData.h"
+#include "game/play/HoleExits.h"
+#include "game/play/HoleResult.h"
 #include "game/play/HoleRules.h"
 #include "game/play/RedoRules.h"
 #include "game/ui/PanelAnimation.h"
@@ -209,10 +211,11 @@ class GameController : public engine::Component {
   void RestoreMovableObjects();
   // Returning the ball after out of bounds (and for redo).
   void ReturnBall();
-  // Result hand-over.
-  void ShowGameOver();
-  void ShowClearUI(int earnStars, bool isBestStrokes);
-  bool IsGameOverShown() const;
+  // How the hole ends on screen, and the ways out of it with the dialogs over it.
+  HoleResult result{*this};
+  HoleExits exits{*this};
+  // Plays a sound effect and reports it to the observers.
+  void PlaySE(const std::string& name);
 
   // ---- redo with tickets (GameControllerRedo.cpp) ----
   bool isGoldTicketValid = false;  // a running gold ticket makes redos free
@@ -261,50 +264,18 @@ class GameController : public engine::Component {
   void OnClickPause();
   void OnClickResume();
   bool IsPaused() const { return paused_; }
-  // ---- game over, pause, skip level, exits, dialogs, share (GameControllerResult.cpp,
-  //      GameControllerPause.cpp, GameControllerExits.cpp, ShareArea.cpp) ----
-  engine::Ref<engine::GameObject> canvGpGameOverButtons;
-  engine::Ref<engine::GameObject> rectGameOverText;
+  // ---- the pause screen and the buttons of the pause, game-over and clear screens ----
   engine::Ref<engine::GameObject> canvGpPauseButtons;
   engine::Ref<engine::GameObject> objPauseButton;
-  // The selection buttons of the game-over and pause screens (one shown by mode).
-  engine::Ref<engine::GameObject> canvGpMissionButton;
-  engine::Ref<engine::GameObject> canvGpLevelSelectButton;
-  engine::Ref<engine::GameObject> canvGpPastTMSelectButton;
-  engine::Ref<engine::GameObject> canvGpHoleSelectButton;
-  engine::Ref<engine::GameObject> rectRwdButtonSkipLevel;
-  // Share areas of the clear screen (set by whoever builds it) and of the game-over screen.
-  engine::Ref<ShareArea> rectShareArea;
-  engine::Ref<ShareArea> rectShareAreaGameOver;
-  // The game screen's own input group, and the groups hidden while a dialog scene is open.
-  engine::Ref<UiGroup> canvGpGameScreen;
-  std::vector<engine::Ref<UiGroup>> canvGpsHideAtUIOverlay;
-  // Leaving the hole: retry ("Game" again), quit ("Title"), next hole or title.
-  void OnClickRetry();
-  void OnClickQuit();
-  void OnClickNext();
-  // A dialog scene over the game screen: touches off, the scene loaded on top, its dialog
-  // shown; `phase` while it is open (none: unchanged). False (and nothing changes) while another
-  // dialog scene is open, or when the scene is not registered (an error: every dialog registers).
-  bool OpenDialogScene(const std::string& sceneName, std::optional<GamePhase> phase,
-                       std::function<void()> onStartHide = {}, std::function<void()> onHidden = {});
-  bool IsDialogSceneOpen() const { return !openDialogScene_.empty(); }
-  void OnClickBallSelect();
-  void OnClickMission();
-  void OnClickLevelSelect();
-  void OnClickPastTMSelect();
-  void OnClickHoleSelect();
-  void SetUIRaycasterOnOff(bool isOn);
-  void ShowOrHideObjectsAtUIOverlay(bool isShow);
-  // Shows the skip-level button when it is offered now, hides it otherwise; true when shown.
-  bool EvaluateSkipLevel();
-  bool IsSkipLevelShown() const;
-  void OnClickSkipLevel();
-  // Captures the top of the screen at the end of this frame and shows it in the share area of
-  // the current screen (clear screen in the result phase, game-over screen otherwise).
-  void CaptureShareAndShow();
-  // Sets the treasure box's open callback to the treasure ball dialog.
-  void ArmTreasureBox(engine::GameObject* box);
+  void OnClickRetry() { exits.Retry(); }
+  void OnClickQuit() { exits.Quit(); }
+  void OnClickNext() { exits.Next(); }
+  void OnClickBallSelect() { exits.OpenBallSelect(); }
+  void OnClickMission() { exits.OpenMission(); }
+  void OnClickLevelSelect() { exits.OpenLevelSelect(); }
+  void OnClickPastTMSelect() { exits.OpenPastTMSelect(); }
+  void OnClickHoleSelect() { exits.OpenHoleSelect(); }
+  void OnClickSkipLevel() { result.OnClickSkipLevel(); }
   // What this hole was built with in place of its level data (tools, tests, the desktop game).
   const HoleOverrides& holeOverrides() const { return overrides_; }
 
@@ -363,19 +334,11 @@ class GameController : public engine::Component {
   void CupInLevelProgress(int maxOpenHoleNumber);
   void CupInReports();
   void LogShot(float shotPower);
-  void PlaySE(const std::string& name);
   void RedrawStrokes();
   engine::GameObject* CourseRoot() const;
   engine::Transform* BallParent() const;
   void PlaceBall(const glm::vec3& position, const glm::quat& rotation);
 
-  // Game over, pause and dialogs.
-  void ShowSelectionButton(bool realtime);
-  engine::GameObject* SelectionButtonForMode() const;
-  void LeaveHole(const std::string& scene, bool useFadeIn, bool clearButtonsOnly);
-  std::string openDialogScene_;
-  int dialogLoadedConnection_ = 0;
-  bool leaving_ = false;
   bool redoShownBeforePause_ = false;
   HoleOverrides overrides_;
   bool paused_ = false;
@@ -383,8 +346,6 @@ class GameController : public engine::Component {
   InnerPanel confirmDialog_, goldDialog_;
   engine::TweenHandle redoSlide_;
   bool holeNumberSet_ = false;
-  bool gameOverShown_ = false;
-  bool clearShown_ = false;
   engine::TimerHandle idDelayGameOverSE_;
   engine::TimerHandle idDelayRedoArea_;
   engine::TimerHandle idShowShotUI_;

@@ -18,7 +18,7 @@ void GameController::ReadyToShot() {
   if (GameCamera* cam = ballCamera.Get()) cam->HideCourseObjects();
   if (BallBase* b = ball.Get()) events.rest.Emit(b->transform()->position());
 
-  if (currentStrokes < stars[3] || IsGameOverShown()) {
+  if (currentStrokes < stars[3] || result.IsGameOverShown()) {
     ShowOrHideShotUI(true);
   } else {
     // The limit is used up: the screen now, its sound a moment later.
@@ -26,7 +26,7 @@ void GameController::ReadyToShot() {
     idDelayGameOverSE_ = Invoke(0.3f, [self] {
       if (GameController* gc = self.Get()) gc->PlaySE("GameOver");
     });
-    ShowGameOver();
+    result.ShowGameOver();
   }
 }
 
@@ -66,7 +66,7 @@ void GameController::ReturnBall() {
   if (currentStrokes < stars[3]) {
     if (b) b->DropBall();
   } else if (hole_app::CurrentPhase() != GamePhase::GameOver) {
-    ShowGameOver();  // without its sound
+    result.ShowGameOver();  // without its sound
   }
 }
 

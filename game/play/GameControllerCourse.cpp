@@ -217,7 +217,7 @@ void GameController::CupInCourseMode() {
   const int earned = earnStars;
   engine::Ref<GameController> self(this);
   idClearUI_ = Invoke(1.0f, [self, earned, best] {
-    if (GameController* gc = self.Get()) gc->ShowClearUI(earned, best);
+    if (GameController* gc = self.Get()) gc->result.ShowClear(earned, best);
   });
 }
 

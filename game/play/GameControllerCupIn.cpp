@@ -68,7 +68,7 @@ void GameController::CupIn() {
   isBestStrokesResult = best;
   const int earned = earnStars;
   idClearUI_ = Invoke(1.0f, [self, earned, best] {
-    if (GameController* gc = self.Get()) gc->ShowClearUI(earned, best);
+    if (GameController* gc = self.Get()) gc->result.ShowClear(earned, best);
   });
   bonusGagePlusValue = std::max(bonusGagePlusValue, 0);
   if (dm && dm->isTournament) bonusGagePlusValue = 0;

@@ -25,14 +25,14 @@ void GameController::OnClickPause() {
   }
   SetGroup(pause, 0.0f, false);
   SetGroupInteractable(canvGpPauseButtons.Get(), false);
-  ShowSelectionButton(true);
+  result.ShowSelectionButton(true);
   engine::Ref<GameController> self(this);
   FadeGroup(pause, 1.0f, 0.3f, true, pause, [self] {
     GameController* gc = self.Get();
     if (!gc || !gc->paused_) return;
     SetGroupInteractable(gc->canvGpPause.Get(), true);
     SetGroupInteractable(gc->canvGpPauseButtons.Get(), true);
-    gc->EvaluateSkipLevel();
+    gc->result.EvaluateSkipLevel();
     engine::GameObject* ballGet = gc->canvGpBallGet.Get();
     if (!(ballGet && ballGet->activeInHierarchy())) hole_app::ShowRectangle();
   });
@@ -44,7 +44,7 @@ void GameController::OnClickResume() {
   engine::Time::SetTimeScale(1.0f);
   paused_ = false;
   if (engine::GameObject* redo = rectRedoArea.Get(); redo && redoShownBeforePause_) redo->SetActive(true);
-  if (engine::GameObject* skip = rectRwdButtonSkipLevel.Get()) skip->SetActive(false);
+  if (engine::GameObject* skip = result.rectRwdButtonSkipLevel.Get()) skip->SetActive(false);
   engine::GameObject* pause = canvGpPause.Get();
   SetGroupInteractable(canvGpPauseButtons.Get(), false);
   if (pause) engine::Tweens::CancelAll(pause);
@@ -52,8 +52,8 @@ void GameController::OnClickResume() {
   FadeGroup(pause, 0.0f, 0.3f, true, pause, [pauseRef] {
     if (engine::GameObject* p = pauseRef.Get()) p->SetActive(false);
   });
-  for (const auto* ref : {&canvGpMissionButton, &canvGpLevelSelectButton, &canvGpPastTMSelectButton,
-                          &canvGpHoleSelectButton}) {
+  for (const auto* ref : {&result.canvGpMissionButton, &result.canvGpLevelSelectButton,
+                          &result.canvGpPastTMSelectButton, &result.canvGpHoleSelectButton}) {
     engine::GameObject* g = ref->Get();
     if (!g || !g->activeSelf()) continue;
     SetGroupInteractable(g, false);

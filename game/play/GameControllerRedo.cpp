@@ -150,10 +150,10 @@ void GameController::ShowShop() {
   engine::Ref<GameController> self(this);
   app->ShowShopDialog(
       [self](bool on) {
-        if (GameController* gc = self.Get()) gc->SetUIRaycasterOnOff(on);
+        if (GameController* gc = self.Get()) gc->exits.SetUIRaycasterOnOff(on);
       },
       [self](bool show) {
-        if (GameController* gc = self.Get()) gc->ShowOrHideObjectsAtUIOverlay(show);
+        if (GameController* gc = self.Get()) gc->exits.ShowOrHideObjectsAtUIOverlay(show);
       },
       [self] {
         GameController* gc = self.Get();

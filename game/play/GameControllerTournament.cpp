@@ -87,9 +87,9 @@ void GameController::SetTournamentScoreMessage(const std::string& text) {
 }
 
 void GameController::ShowTournamentClosed(const std::string& message) {
-  if (tournamentClosedShown_ || leaving_) return;
+  if (tournamentClosedShown_ || exits.IsLeaving()) return;
   tournamentClosedShown_ = true;
-  SetUIRaycasterOnOff(false);
+  exits.SetUIRaycasterOnOff(false);
   ShowOrHideShotUI(false);
   AppManager* app = services.app.Get();
   engine::Ref<GameController> self(this);
@@ -151,7 +151,7 @@ void GameController::NextPastTournament() {
   const int32_t n = dm->pastTMNumber;
   if (n < 1 || static_cast<size_t>(n) >= dm->listPastTMKeyNumbers.size()) {
     KLOG_INFO("hole", "past tournament {} is the last one listed: back to the title", n);
-    LeaveHole("Title", true, true);
+    exits.Leave("Title", true, true);
     return;
   }
   tournament::RequsetAndSetPastTMHoleInfo(*dm, dm->listPastTMKeyNumbers[static_cast<size_t>(n)]);
@@ -159,7 +159,7 @@ void GameController::NextPastTournament() {
     cover->SetActive(true);
     if (TextLabel* t = cover->GetComponentInChildren<TextLabel>(true)) t->SetText(Loc("Connecting"));
   }
-  SetUIRaycasterOnOff(false);
+  exits.SetUIRaycasterOnOff(false);
   if (AppManager* app = services.app.Get()) app->DiscardRecordingVideo();
   hole_app::HideBanner();
   StartCoroutine(WaitPastTournamentHole());
@@ -178,14 +178,14 @@ engine::Task GameController::WaitPastTournamentHole() {
   SetActive(objConnecting, false);
   DataManager* dm = hole_data::DM();
   if (!dm || dm->sPastTournamentHoleData.empty()) {
-    SetUIRaycasterOnOff(true);
+    exits.SetUIRaycasterOnOff(true);
     if (AppManager* app = services.app.Get()) app->ShowCommonMessageDialog(Loc("MSG_NetworkError"), true);
     co_return;
   }
   dm->currentHoleNumber = 0;
   dm->isPastTM = true;
   dm->isRedoOrRetry = false;
-  LeaveHole("Game", true, true);
+  exits.Leave("Game", true, true);
 }
 
 }  // namespace kelvo

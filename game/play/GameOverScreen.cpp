@@ -125,8 +125,8 @@ void BuildPauseAndGameOverScreens(GameController* gc, engine::Transform* root) {
   // The whole game screen: its touches go off while a dialog scene is open, and it is the
   // overlay hidden under such a dialog.
   UiGroup* screen = MakeGroup(root->gameObject());
-  gc->canvGpGameScreen = screen;
-  gc->canvGpsHideAtUIOverlay = {engine::Ref<UiGroup>(screen)};
+  gc->exits.canvGpGameScreen = screen;
+  gc->exits.canvGpsHideAtUIOverlay = {engine::Ref<UiGroup>(screen)};
 
   // Pause: the button under the header and the screen that stops the game clock.
   engine::Button* pauseButton = engine::ui::CreateButton(root, "PauseButton", "II", {0.12f, 0.16f, 0.28f, 0.85f}, 44);
@@ -157,10 +157,10 @@ void BuildPauseAndGameOverScreens(GameController* gc, engine::Transform* root) {
   TextLabel* caption = Label(captionArea->transform(), "TextGameOver", "GAME OVER", 130, {0, 0}, {1000, 180},
                              {1.0f, 0.42f, 0.32f, 1});
   caption->outlineWidth = 4.0f;
-  gc->rectGameOverText = caption->gameObject();
+  gc->result.rectGameOverText = caption->gameObject();
   ShareArea* share = BuildShareArea(over->transform(), "ShareAreaGameOver", {0, 660}, 230);
   share->services = gc->services;
-  gc->rectShareAreaGameOver = share;
+  gc->result.rectShareAreaGameOver = share;
   engine::GameObject* overButtons = ButtonRow(over->transform(), "GameOverButtons", {0, 70}, {600, 140});
   Button(overButtons->transform(), "RetryButton", "RETRY", kGreen, 48, {-145, 0}, {270, 130},
          call(&GameController::OnClickRetry));
@@ -168,7 +168,7 @@ void BuildPauseAndGameOverScreens(GameController* gc, engine::Transform* root) {
          call(&GameController::OnClickQuit));
   AdSlot(over->transform());
   gc->canvGpGameOver = over;
-  gc->canvGpGameOverButtons = overButtons;
+  gc->result.canvGpGameOverButtons = overButtons;
 
   // The selection buttons and the skip-level button, shared by both screens (one selection
   // button at a time, chosen by the play mode).
@@ -178,20 +178,20 @@ void BuildPauseAndGameOverScreens(GameController* gc, engine::Transform* root) {
     b->gameObject()->SetActive(false);
     return b->gameObject();
   };
-  gc->canvGpLevelSelectButton = selection("LevelSelectButton", "LEVELS", &GameController::OnClickLevelSelect);
-  gc->canvGpHoleSelectButton = selection("HoleSelectButton", "HOLES", &GameController::OnClickHoleSelect);
-  gc->canvGpMissionButton = selection("MissionButton", "MISSIONS", &GameController::OnClickMission);
-  gc->canvGpPastTMSelectButton = selection("PastTMSelectButton", "PAST EVENTS", &GameController::OnClickPastTMSelect);
+  gc->result.canvGpLevelSelectButton = selection("LevelSelectButton", "LEVELS", &GameController::OnClickLevelSelect);
+  gc->result.canvGpHoleSelectButton = selection("HoleSelectButton", "HOLES", &GameController::OnClickHoleSelect);
+  gc->result.canvGpMissionButton = selection("MissionButton", "MISSIONS", &GameController::OnClickMission);
+  gc->result.canvGpPastTMSelectButton = selection("PastTMSelectButton", "PAST EVENTS", &GameController::OnClickPastTMSelect);
 
   engine::Button* skip = Button(root, "SkipLevelButton", "", kOrange, 48, {0, kSkipY}, {560, 150},
                                 call(&GameController::OnClickSkipLevel));
   Label(skip->transform(), "Text", "SKIP LEVEL", 52, {0, 18}, {520, 70}, kWhite);
   Label(skip->transform(), "TextVideo", "\u25B6 WATCH A VIDEO", 30, {0, -38}, {520, 44}, {1.0f, 0.95f, 0.8f, 1});
   skip->gameObject()->SetActive(false);
-  gc->rectRwdButtonSkipLevel = skip->gameObject();
+  gc->result.rectRwdButtonSkipLevel = skip->gameObject();
   BuildShareSheet(share, root);  // over everything else
-  for (auto* g : {&gc->canvGpLevelSelectButton, &gc->canvGpHoleSelectButton, &gc->canvGpMissionButton,
-                  &gc->canvGpPastTMSelectButton, &gc->rectRwdButtonSkipLevel})
+  for (auto* g : {&gc->result.canvGpLevelSelectButton, &gc->result.canvGpHoleSelectButton, &gc->result.canvGpMissionButton,
+                  &gc->result.canvGpPastTMSelectButton, &gc->result.rectRwdButtonSkipLevel})
     gc->objsHiddenAtStart.push_back(*g);
 }
 

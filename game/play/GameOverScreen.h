@@ -3,7 +3,7 @@
 // resume, retry and quit; the game-over panel with its dropping caption, its share area, retry
 // and quit; and, shared by both, the selection buttons (level, hole, mission, past tournament)
 // and the skip-level button. The controller opens and closes them (GameControllerPause.cpp,
-// GameControllerResult.cpp, GameControllerExits.cpp); this file only builds them.
+// HoleResult, HoleExits); this file only builds them.
 
 #include "engine/tween/Tween.h"
 

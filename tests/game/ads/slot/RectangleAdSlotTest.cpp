@@ -132,7 +132,7 @@ TEST_P(RectangleAdSlot, GameOverScreen) {
   Open(Options(1, StrokeThresholds{1, 1, 2, 2}));
   Tap();
   Tap();
-  ASSERT_TRUE(gc()->IsGameOverShown());
+  ASSERT_TRUE(gc()->result.IsGameOverShown());
   Run(3.0f);  // the caption has dropped in, the buttons and the level button are up
   ShowRectangle();
   ExpectBoxOnSlotAndClear("Canvas/SafeArea/GameOver");

@@ -73,7 +73,7 @@ class GameOverHole : public HoleFixture {
     return u && u->interactable;
   }
   bool TouchesOn() const {
-    UiGroup* u = gc()->canvGpGameScreen.Get();
+    UiGroup* u = gc()->exits.canvGpGameScreen.Get();
     return u && u->interactable && u->blocksRaycasts;
   }
 

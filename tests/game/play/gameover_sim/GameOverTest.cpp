@@ -24,14 +24,14 @@ class GameOverScreenTest : public GameOverHole {
     gc()->events.gameOver.Connect([&openedAt] { openedAt = engine::Time::time(); });
     Tap();
     Tap();
-    EXPECT_TRUE(gc()->IsGameOverShown());
+    EXPECT_TRUE(gc()->result.IsGameOverShown());
     return openedAt;
   }
   void RunTo(float from, float t) {
     sim_->RunUntil([&] { return engine::Time::time() - from >= t - 1e-4f; }, 5.0f);
   }
   float CaptionY() const {
-    return gc()->rectGameOverText->GetComponent<engine::RectTransform>()->anchoredPosition.y;
+    return gc()->result.rectGameOverText->GetComponent<engine::RectTransform>()->anchoredPosition.y;
   }
 };
 
@@ -39,31 +39,31 @@ TEST_F(GameOverScreenTest, FadesInDropsTheCaptionThenOffersTheLevelButton) {
   const float t0 = PlayToGameOver(3);
   ASSERT_GE(t0, 0.0f);
   EXPECT_EQ(hole_app::CurrentPhase(), GamePhase::GameOver);
-  const float height = gc()->rectGameOverText->GetComponent<engine::RectTransform>()->sizeDelta.y;
+  const float height = gc()->result.rectGameOverText->GetComponent<engine::RectTransform>()->sizeDelta.y;
   RunTo(t0, 0.05f);
   EXPECT_GT(Alpha(gc()->canvGpGameOver), 0.0f);
   EXPECT_LT(Alpha(gc()->canvGpGameOver), 0.35f);
-  EXPECT_FALSE(Interactive(gc()->canvGpGameOverButtons));
-  EXPECT_FALSE(Interactive(gc()->canvGpLevelSelectButton));
+  EXPECT_FALSE(Interactive(gc()->result.canvGpGameOverButtons));
+  EXPECT_FALSE(Interactive(gc()->result.canvGpLevelSelectButton));
   EXPECT_NEAR(CaptionY(), 1.3f * height, 1e-3f) << "held up there for its 0.1 s delay";
   RunTo(t0, 0.2f);
   EXPECT_LT(CaptionY(), 1.3f * height);
-  EXPECT_FALSE(Interactive(gc()->canvGpGameOverButtons));
+  EXPECT_FALSE(Interactive(gc()->result.canvGpGameOverButtons));
   RunTo(t0, 0.32f);
   EXPECT_FLOAT_EQ(Alpha(gc()->canvGpGameOver), 1.0f);
-  EXPECT_TRUE(Interactive(gc()->canvGpGameOverButtons));
-  EXPECT_TRUE(Shown(gc()->canvGpLevelSelectButton));
-  EXPECT_FLOAT_EQ(Alpha(gc()->canvGpLevelSelectButton), 1.0f);
-  EXPECT_TRUE(Interactive(gc()->canvGpLevelSelectButton));
-  for (auto* other : {&gc()->canvGpMissionButton, &gc()->canvGpPastTMSelectButton, &gc()->canvGpHoleSelectButton})
+  EXPECT_TRUE(Interactive(gc()->result.canvGpGameOverButtons));
+  EXPECT_TRUE(Shown(gc()->result.canvGpLevelSelectButton));
+  EXPECT_FLOAT_EQ(Alpha(gc()->result.canvGpLevelSelectButton), 1.0f);
+  EXPECT_TRUE(Interactive(gc()->result.canvGpLevelSelectButton));
+  for (auto* other : {&gc()->result.canvGpMissionButton, &gc()->result.canvGpPastTMSelectButton, &gc()->result.canvGpHoleSelectButton})
     EXPECT_FALSE(Shown(*other));
   RunTo(t0, 0.7f);
   // Headless: nothing is drawn, so there is no picture and the share area stays hidden.
-  ShareArea* share = gc()->rectShareAreaGameOver.Get();
+  ShareArea* share = gc()->result.rectShareAreaGameOver.Get();
   ASSERT_TRUE(share);
   EXPECT_FALSE(share->gameObject()->activeSelf());
   EXPECT_FALSE(share->HasPicture());
-  EXPECT_FALSE(gc()->IsSkipLevelShown()) << "level 3 is never skipped";
+  EXPECT_FALSE(gc()->result.IsSkipLevelShown()) << "level 3 is never skipped";
   RunTo(t0, 1.45f);
   EXPECT_NEAR(CaptionY(), 0.0f, 1e-3f);
   EXPECT_EQ(CountSound("GameOver"), 1);
@@ -76,17 +76,17 @@ TEST_F(GameOverScreenTest, SelectionButtonFollowsThePlayMode) {
   struct Case {
     const char* mode;
     std::function<void(DataManager&)> set;
-    engine::Ref<engine::GameObject> GameController::*expected;  // nullptr: none
+    engine::Ref<engine::GameObject> HoleResult::*expected;  // nullptr: none
   };
   const Case cases[] = {
-      {"level", [](DataManager&) {}, &GameController::canvGpLevelSelectButton},
-      {"mission", [](DataManager& d) { d.currentMissionID = 4; }, &GameController::canvGpMissionButton},
-      {"course", [](DataManager& d) { d.isCourse = true; }, &GameController::canvGpHoleSelectButton},
-      {"past tournament", [](DataManager& d) { d.isPastTM = true; }, &GameController::canvGpPastTMSelectButton},
+      {"level", [](DataManager&) {}, &HoleResult::canvGpLevelSelectButton},
+      {"mission", [](DataManager& d) { d.currentMissionID = 4; }, &HoleResult::canvGpMissionButton},
+      {"course", [](DataManager& d) { d.isCourse = true; }, &HoleResult::canvGpHoleSelectButton},
+      {"past tournament", [](DataManager& d) { d.isPastTM = true; }, &HoleResult::canvGpPastTMSelectButton},
       {"tournament", [](DataManager& d) { d.isTournament = true; }, nullptr},
   };
-  auto buttons = {&GameController::canvGpLevelSelectButton, &GameController::canvGpMissionButton,
-                  &GameController::canvGpHoleSelectButton, &GameController::canvGpPastTMSelectButton};
+  auto buttons = {&HoleResult::canvGpLevelSelectButton, &HoleResult::canvGpMissionButton,
+                  &HoleResult::canvGpHoleSelectButton, &HoleResult::canvGpPastTMSelectButton};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     DataManager& d = *dm();
@@ -95,18 +95,18 @@ TEST_F(GameOverScreenTest, SelectionButtonFollowsThePlayMode) {
     c.set(d);
     gc()->OnClickPause();
     RealSeconds(0.35f);
-    for (auto b : buttons) EXPECT_EQ(Shown(gc()->*b), b == c.expected);
+    for (auto b : buttons) EXPECT_EQ(Shown(gc()->result.*b), b == c.expected);
     if (c.expected) {
-      EXPECT_TRUE(Interactive(gc()->*c.expected));
+      EXPECT_TRUE(Interactive(gc()->result.*c.expected));
     }
     gc()->OnClickResume();
     RealSeconds(0.35f);
-    for (auto b : buttons) EXPECT_FALSE(Shown(gc()->*b));
+    for (auto b : buttons) EXPECT_FALSE(Shown(gc()->result.*b));
   }
   // The game-over screen chooses the same way (still a tournament here).
-  gc()->ShowGameOver();
+  gc()->result.ShowGameOver();
   Run(0.4f);
-  for (auto b : buttons) EXPECT_FALSE(Shown(gc()->*b));
+  for (auto b : buttons) EXPECT_FALSE(Shown(gc()->result.*b));
 }
 
 TEST_F(GameOverScreenTest, PauseFadesOnTheRealClockWhileTheBallIsFrozen) {
@@ -186,15 +186,15 @@ TEST_F(SkipLevelTest, OfferedOnlyOnTheHighestOpenLevelFromFiveAfterFiveAttempts)
   for (const SkipCase& c : cases) {
     SCOPED_TRACE(c.name);
     PauseOn(c);
-    EXPECT_EQ(gc()->IsSkipLevelShown(), c.offered);
+    EXPECT_EQ(gc()->result.IsSkipLevelShown(), c.offered);
     if (c.offered) {
-      engine::Transform* t = gc()->rectRwdButtonSkipLevel->transform();
+      engine::Transform* t = gc()->result.rectRwdButtonSkipLevel->transform();
       EXPECT_LT(t->localScale().x, 0.9f) << "grows in over a second";
       RealSeconds(1.1f);
       EXPECT_NEAR(t->localScale().x, 1.0f, 1e-4f);
     }
     gc()->OnClickResume();
-    EXPECT_FALSE(gc()->IsSkipLevelShown());
+    EXPECT_FALSE(gc()->result.IsSkipLevelShown());
     RealSeconds(0.35f);
   }
 }
@@ -203,14 +203,14 @@ TEST_F(SkipLevelTest, WatchedVideoUnlocksTheNextLevelAndOpensLevelSelect) {
   RegisterDialogScene("LevelSelect");
   const SkipCase c{"level 5", 5, 5, 5, false, true, true, true};
   PauseOn(c);
-  ASSERT_TRUE(gc()->IsSkipLevelShown());
+  ASSERT_TRUE(gc()->result.IsSkipLevelShown());
   const int used = dm()->NumRewardedAdsUsed;
   gc()->OnClickSkipLevel();
   ASSERT_FALSE(presenter_.shown.empty());
   EXPECT_EQ(presenter_.last().promo.format, AdFormat::Rewarded);
   EXPECT_EQ(dm()->GetOpenFlagAndStars(5), -2) << "nothing before the video ends";
   presenter_.WatchToEnd();
-  EXPECT_FALSE(gc()->IsSkipLevelShown());
+  EXPECT_FALSE(gc()->result.IsSkipLevelShown());
   EXPECT_EQ(dm()->GetOpenFlagAndStars(5), -1) << "level 6 open";
   EXPECT_EQ(dm()->GetMaxOpenHoleNumber(), 6);
   EXPECT_EQ(dm()->NumRewardedAdsUsed, used + 1);
@@ -229,19 +229,19 @@ TEST_F(SkipLevelTest, VideoClosedEarlyOrNotReadyGrantsNothing) {
   PauseOn(c);
   gc()->OnClickSkipLevel();
   presenter_.CloseEarly();
-  EXPECT_FALSE(gc()->IsSkipLevelShown());
+  EXPECT_FALSE(gc()->result.IsSkipLevelShown());
   EXPECT_EQ(dm()->GetMaxOpenHoleNumber(), 5);
   EXPECT_EQ(hole_app::CurrentPhase(), GamePhase::GamePause);
 
   gc()->OnClickResume();
   RealSeconds(0.35f);
   PauseOn(c);
-  ASSERT_TRUE(gc()->IsSkipLevelShown());
+  ASSERT_TRUE(gc()->result.IsSkipLevelShown());
   SetRewardReady(false);  // the video went away while the button was up
   const size_t shows = presenter_.shown.size();
   gc()->OnClickSkipLevel();
   EXPECT_EQ(presenter_.shown.size(), shows);
-  EXPECT_FALSE(gc()->IsSkipLevelShown());
+  EXPECT_FALSE(gc()->result.IsSkipLevelShown());
   EXPECT_FALSE(adsServices_.messages.empty()) << "the not-ready message";
   EXPECT_EQ(dm()->GetMaxOpenHoleNumber(), 5);
 }
@@ -330,7 +330,7 @@ class DialogTest : public GameOverHole {};
 TEST_F(DialogTest, DialogSceneCoversTheScreenAndGivesItBackWhenHidden) {
   RegisterDialogScene("LevelSelect");
   Open(Options(3, kLimitTwo));
-  const auto& overlay = gc()->canvGpsHideAtUIOverlay.front();
+  const auto& overlay = gc()->exits.canvGpsHideAtUIOverlay.front();
   gc()->OnClickLevelSelect();
   EXPECT_FALSE(TouchesOn());
   EXPECT_EQ(hole_app::CurrentPhase(), GamePhase::Select);
@@ -340,7 +340,7 @@ TEST_F(DialogTest, DialogSceneCoversTheScreenAndGivesItBackWhenHidden) {
   RealSeconds(0.5f);
   EXPECT_FALSE(overlay->gameObject()->activeSelf()) << "faded out over 0.4 s and put away";
   EXPECT_EQ(dialog->state(), DialogBaseController::State::Open);
-  EXPECT_FALSE(gc()->OpenDialogScene("LevelSelect", GamePhase::Select)) << "one at a time";
+  EXPECT_FALSE(gc()->exits.OpenDialogScene("LevelSelect", GamePhase::Select)) << "one at a time";
 
   dialog->HideDialog();
   EXPECT_TRUE(overlay->gameObject()->activeSelf());
@@ -377,16 +377,16 @@ TEST_F(DialogTest, AHoleChosenInTheDialogReloadsTheGame) {
 
 TEST_F(DialogTest, MissingSceneKeepsTheScreenAndAMissingControllerKeepsTouchesOff) {
   Open(Options(3, kLimitTwo));
-  EXPECT_FALSE(gc()->OpenDialogScene("PastTMSelect", GamePhase::PastTMSelect));
+  EXPECT_FALSE(gc()->exits.OpenDialogScene("PastTMSelect", GamePhase::PastTMSelect));
   EXPECT_TRUE(TouchesOn());
   EXPECT_EQ(hole_app::CurrentPhase(), GamePhase::Game);
-  EXPECT_TRUE(gc()->canvGpsHideAtUIOverlay.front()->gameObject()->activeSelf());
+  EXPECT_TRUE(gc()->exits.canvGpsHideAtUIOverlay.front()->gameObject()->activeSelf());
 
   RegisterDialogScene("CoursesDialog", /*withController=*/false);
   gc()->OnClickHoleSelect();
   EXPECT_TRUE(dm()->isCoursesDialogInGame);
   RealSeconds(1.0f);
-  EXPECT_FALSE(gc()->canvGpsHideAtUIOverlay.front()->gameObject()->activeSelf());
+  EXPECT_FALSE(gc()->exits.canvGpsHideAtUIOverlay.front()->gameObject()->activeSelf());
   EXPECT_FALSE(TouchesOn());
 }
 

@@ -75,7 +75,7 @@ class HoleFixture : public ::testing::Test {
   bool WaitStrokeEnd(float seconds = 30.0f) {
     return sim_->RunUntil(
         [&] {
-          return gc()->IsAcceptingShot() || gc()->gameState == GameState::BallInCup || gc()->IsGameOverShown();
+          return gc()->IsAcceptingShot() || gc()->gameState == GameState::BallInCup || gc()->result.IsGameOverShown();
         },
         seconds);
   }

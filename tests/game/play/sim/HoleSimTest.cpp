@@ -39,12 +39,12 @@ TEST_F(HoleFixture, RowOneFourStrokesClearWithNoStarsAndOpenTheNextLevel) {
 TEST_F(HoleFixture, RowThreeSeventhStrokeAtRestIsGameOver) {
   Open(Options(5, kRow3));
   for (int i = 0; i < 6; ++i) Tap();
-  EXPECT_FALSE(gc()->IsGameOverShown()) << "6 strokes leave one to play";
+  EXPECT_FALSE(gc()->result.IsGameOverShown()) << "6 strokes leave one to play";
   ASSERT_TRUE(gc()->IsAcceptingShot());
   gc()->SetBallCameraYaw(YawToCup());
   gc()->Shot(kMinShotPower);
   ASSERT_TRUE(WaitStrokeEnd());
-  EXPECT_TRUE(gc()->IsGameOverShown());
+  EXPECT_TRUE(gc()->result.IsGameOverShown());
   EXPECT_EQ(hole_app::CurrentPhase(), GamePhase::GameOver);
   EXPECT_FALSE(gc()->IsAcceptingShot());
   EXPECT_EQ(CountSound("GameOver"), 0) << "the sound follows 0.3 s later";
@@ -60,7 +60,7 @@ TEST_F(HoleFixture, RowThreeSeventhStrokeThatDropsInEarnsNoStars) {
   ASSERT_TRUE(WaitClear());
   EXPECT_EQ(gc()->currentStrokes, 7);
   EXPECT_EQ(gc()->earnStars, 0);
-  EXPECT_FALSE(gc()->IsGameOverShown());
+  EXPECT_FALSE(gc()->result.IsGameOverShown());
   EXPECT_EQ(dm()->GetOpenFlagAndStars(4), 0);
 }
 
@@ -95,7 +95,7 @@ TEST_F(HoleFixture, OutOfBoundsOnTheLimitStrokeOpensGameOverWithoutItsSound) {
   ASSERT_EQ(gc()->currentStrokes, 4);
   Run(0.1f);
   ball()->BallOut();
-  EXPECT_TRUE(gc()->IsGameOverShown());
+  EXPECT_TRUE(gc()->result.IsGameOverShown());
   EXPECT_EQ(hole_app::CurrentPhase(), GamePhase::GameOver);
   Run(1.0f);
   EXPECT_EQ(CountSound("GameOver"), 0);

@@ -48,9 +48,9 @@ class ShareRender : public GameOverHole {
 TEST_F(ShareRender, GameOverPictureIsShownAndSharedAsAReadableJpeg) {
   Tap();
   Tap();
-  ASSERT_TRUE(gc()->IsGameOverShown());
+  ASSERT_TRUE(gc()->result.IsGameOverShown());
   Run(1.6f);
-  ShareArea* share = gc()->rectShareAreaGameOver.Get();
+  ShareArea* share = gc()->result.rectShareAreaGameOver.Get();
   ASSERT_TRUE(share);
   ASSERT_TRUE(share->gameObject()->activeInHierarchy()) << "a drawn frame gives a picture";
   ASSERT_TRUE(share->HasPicture());
@@ -87,11 +87,11 @@ TEST_F(ShareRender, PauseScreenShowsTheSkipLevelOffer) {
   dm()->dicCountRetryLevel[5] = 5;
   gc()->OnClickPause();
   RealSeconds(1.5f);
-  ASSERT_TRUE(gc()->IsSkipLevelShown());
+  ASSERT_TRUE(gc()->result.IsSkipLevelShown());
   sim_->StepFrame();
   engine::Bitmap img;
   ASSERT_TRUE(renderer_->ReadScreen(img));
-  auto* rt = gc()->rectRwdButtonSkipLevel->GetComponent<engine::RectTransform>();
+  auto* rt = gc()->result.rectRwdButtonSkipLevel->GetComponent<engine::RectTransform>();
   const engine::UIRect r = rt->screenRect();
   const int x = int(r.x + r.width * 0.1f), y = img.height - 1 - int(r.y + r.height * 0.5f);
   const uint8_t* p = img.at(x, y);

@@ -1,6 +1,3 @@
-// The hand-over to the result screens: the game-over screen when the limit is used up and the
-// clear screen one second after cup-in; the skip-level offer of the game-over and pause
-// screens; the share picture; the treasure box's reward.
 #include "engine/base/Log.h"
 #include "engine/render/Texture.h"
 #include "engine/time/Time.h"
@@ -12,6 +9,7 @@
 #include "game/play/ClearScreenPlan.h"
 #include "game/play/GameController.h"
 #include "game/play/GameOverScreen.h"
+#include "game/play/HoleResult.h"
 #include "game/play/HoleServices.h"
 #include "game/play/ShareArea.h"
 #include "game/play/TreasureBoxScript.h"
@@ -27,25 +25,27 @@ void SetActive(const engine::Ref<engine::GameObject>& g, bool on) {
 
 }  // namespace
 
+HoleResult::HoleResult(GameController& gc) : gc_(gc) {}
+
 // The game-over screen: the group and the selection button fade in, the caption drops in,
 // then the share picture, the rectangle advertisement and the skip-level offer.
-void GameController::ShowGameOver() {
+void HoleResult::ShowGameOver() {
   hole_app::SetPhase(GamePhase::GameOver);
   hole_app::PreloadRectangle();
   gameOverShown_ = true;
-  SetActive(objPauseButton, false);  // nothing left to pause
-  HideRedoArea(false);  // under the screen it could not be pressed
-  engine::GameObject* over = canvGpGameOver.Get();
+  SetActive(gc_.objPauseButton, false);  // nothing left to pause
+  gc_.HideRedoArea(false);  // under the screen it could not be pressed
+  engine::GameObject* over = gc_.canvGpGameOver.Get();
   if (over) over->SetActive(true);
   SetGroup(over, 0.0f, false);
   SetGroupInteractable(canvGpGameOverButtons.Get(), false);
   ShowSelectionButton(false);
-  engine::Ref<GameController> self(this);
-  FadeGroup(over, 1.0f, 0.3f, false, this, [self] {
+  engine::Ref<GameController> self(&gc_);
+  FadeGroup(over, 1.0f, 0.3f, false, &gc_, [self] {
     GameController* gc = self.Get();
     if (!gc) return;
     SetGroupInteractable(gc->canvGpGameOver.Get(), true);
-    SetGroupInteractable(gc->canvGpGameOverButtons.Get(), true);
+    SetGroupInteractable(gc->result.canvGpGameOverButtons.Get(), true);
   });
 
   // The caption starts 1.3 of its height above its place and bounces down onto it.
@@ -57,37 +57,37 @@ void GameController::ShowGameOver() {
       engine::Ref<engine::RectTransform> r(rt);
       engine::Tweens::Value(from, rest.y, 1.3f, [r, rest](float y) {
         if (engine::RectTransform* x = r.Get()) x->SetAnchoredPosition({rest.x, y});
-      }, this)
+      }, &gc_)
           .SetEase(engine::Ease::OutBounce)
           .SetDelay(0.1f);
     }
 
-  Invoke(0.55f, [self] {
-    if (GameController* gc = self.Get()) gc->CaptureShareAndShow();
+  gc_.Invoke(0.55f, [self] {
+    if (GameController* gc = self.Get()) gc->result.CaptureShareAndShow();
   });
-  Invoke(0.56f, [self] {
+  gc_.Invoke(0.56f, [self] {
     GameController* gc = self.Get();
     if (!gc) return;
     engine::GameObject* ballGet = gc->canvGpBallGet.Get();
     if (!(ballGet && ballGet->activeInHierarchy())) hole_app::ShowRectangle();
-    gc->EvaluateSkipLevel();
+    gc->result.EvaluateSkipLevel();
   });
-  events.gameOver.Emit();
+  gc_.events.gameOver.Emit();
 }
 
-bool GameController::IsGameOverShown() const { return gameOverShown_; }
+bool HoleResult::IsGameOverShown() const { return gameOverShown_; }
 
-void GameController::ShowClearUI(int stars, bool isBestStrokes) {
+void HoleResult::ShowClear(int stars, bool isBestStrokes) {
   hole_app::SetPhase(GamePhase::GameResult);
   clearShown_ = true;
-  SetActive(objPauseButton, false);  // the hole is over: nothing to pause
-  if (engine::GameObject* g = canvGpClear.Get()) g->SetActive(true);
-  events.clear.Emit(stars, isBestStrokes, bonusGagePlusValue);
+  SetActive(gc_.objPauseButton, false);  // the hole is over: nothing to pause
+  if (engine::GameObject* g = gc_.canvGpClear.Get()) g->SetActive(true);
+  gc_.events.clear.Emit(stars, isBestStrokes, gc_.bonusGagePlusValue);
 }
 
 // ---- selection button of the game-over and pause screens -----------------------------------------
 
-engine::GameObject* GameController::SelectionButtonForMode() const {
+engine::GameObject* HoleResult::SelectionButtonForMode() const {
   DataManager* dm = hole_data::DM();
   if (!dm) return canvGpLevelSelectButton.Get();
   if (dm->isTournament) return nullptr;
@@ -99,7 +99,7 @@ engine::GameObject* GameController::SelectionButtonForMode() const {
 
 // The button of this mode is shown at opacity 0, not yet interactive, and fades in over 0.3 s;
 // the other three are hidden.
-void GameController::ShowSelectionButton(bool realtime) {
+void HoleResult::ShowSelectionButton(bool realtime) {
   engine::GameObject* chosen = SelectionButtonForMode();
   for (const auto* ref : {&canvGpMissionButton, &canvGpLevelSelectButton, &canvGpPastTMSelectButton,
                           &canvGpHoleSelectButton})
@@ -114,7 +114,7 @@ void GameController::ShowSelectionButton(bool realtime) {
 
 // ---- skip level ------------------------------------------------------------------------------
 
-bool GameController::EvaluateSkipLevel() {
+bool HoleResult::EvaluateSkipLevel() {
   engine::GameObject* button = rectRwdButtonSkipLevel.Get();
   DataManager* dm = hole_data::DM();
   result_rules::SkipInputs in;
@@ -148,14 +148,14 @@ bool GameController::EvaluateSkipLevel() {
   return true;
 }
 
-bool GameController::IsSkipLevelShown() const {
+bool HoleResult::IsSkipLevelShown() const {
   engine::GameObject* b = rectRwdButtonSkipLevel.Get();
   return b && b->activeSelf();
 }
 
-void GameController::OnClickSkipLevel() {
+void HoleResult::OnClickSkipLevel() {
   engine::GameObject* button = rectRwdButtonSkipLevel.Get();
-  PlaySE("ButtonOn");
+  gc_.PlaySE("ButtonOn");
   auto hide = [](engine::GameObject* b) {
     if (b) b->SetActive(false);
   };
@@ -166,11 +166,11 @@ void GameController::OnClickSkipLevel() {
   }
   if (button)
     if (auto* b = button->GetComponent<engine::Button>()) b->SetInteractable(false);  // one request at a time
-  engine::Ref<GameController> self(this);
+  engine::Ref<GameController> self(&gc_);
   const bool started = hole_app::ShowRewardAd([self](bool rewarded) {
     GameController* gc = self.Get();
     if (!gc) return;
-    if (engine::GameObject* b = gc->rectRwdButtonSkipLevel.Get()) b->SetActive(false);
+    if (engine::GameObject* b = gc->result.rectRwdButtonSkipLevel.Get()) b->SetActive(false);
     DataManager* dm = hole_data::DM();
     if (!rewarded || !dm) return;
     dm->PlusAndSaveKeyNumRewardedAdsUsed();
@@ -178,12 +178,12 @@ void GameController::OnClickSkipLevel() {
       dm->UnlockCourseHole(dm->currentCourseNumber, dm->currentCourseHoleNbr + 1);
       dm->SavePlayerData();
       KLOG_INFO("hole", "skip: course {} hole {} unlocked", dm->currentCourseNumber, dm->currentCourseHoleNbr + 1);
-      gc->OnClickHoleSelect();
+      gc->exits.OpenHoleSelect();
     } else {
       dm->UnlockLevel(dm->currentHoleNumber);  // index of the next level
       dm->SavePlayerData();
       KLOG_INFO("hole", "skip: level {} unlocked", dm->currentHoleNumber + 1);
-      gc->OnClickLevelSelect();
+      gc->exits.OpenLevelSelect();
     }
   });
   if (!started) {
@@ -194,15 +194,15 @@ void GameController::OnClickSkipLevel() {
 
 // ---- share picture ---------------------------------------------------------------------------
 
-void GameController::CaptureShareAndShow() {
+void HoleResult::CaptureShareAndShow() {
   ShareArea* area = hole_app::CurrentPhase() == GamePhase::GameResult ? rectShareArea.Get() : rectShareAreaGameOver.Get();
   if (!area) {
     KLOG_INFO("share", "this screen has no share area");
     return;
   }
-  engine::Ref<GameController> self(this);
+  engine::Ref<GameController> self(&gc_);
   engine::Ref<ShareArea> target(area);
-  ShareArea::CaptureTopOfScreen(*this, [self, target](std::shared_ptr<engine::Texture> picture) {
+  ShareArea::CaptureTopOfScreen(gc_, [self, target](std::shared_ptr<engine::Texture> picture) {
     GameController* gc = self.Get();
     if (!gc) return;
     gc->Invoke(0.01f, [target, picture] {
@@ -213,10 +213,10 @@ void GameController::CaptureShareAndShow() {
 
 // ---- treasure box ----------------------------------------------------------------------------
 
-void GameController::ArmTreasureBox(engine::GameObject* box) {
+void HoleResult::ArmTreasureBox(engine::GameObject* box) {
   TreasureBoxScript* script = box ? box->GetComponent<TreasureBoxScript>() : nullptr;
   if (!script) return;
-  engine::Ref<GameController> self(this);
+  engine::Ref<GameController> self(&gc_);
   script->callbackOpen = [self] {
     GameController* gc = self.Get();
     if (!gc) return;

@@ -1,5 +1,3 @@
-// Leaving the hole (retry, quit, next) and the dialog scenes opened over the game screen
-// (ball, mission, level, past-tournament and hole selection).
 #include "engine/base/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Folders.h"
@@ -13,6 +11,7 @@
 #include "game/play/ClearScreenPlan.h"
 #include "game/play/GameController.h"
 #include "game/play/GameOverScreen.h"
+#include "game/play/HoleExits.h"
 #include "game/play/HoleServices.h"
 #include "game/ui/DialogBaseController.h"
 #include "game/ui/UiGroup.h"
@@ -44,9 +43,11 @@ void ResetCourseSelection(DataManager* dm) {
 
 }  // namespace
 
+HoleExits::HoleExits(GameController& gc) : gc_(gc) {}
+
 // ---- leaving the hole ------------------------------------------------------------------------
 
-void GameController::LeaveHole(const std::string& scene, bool useFadeIn, bool clearButtonsOnly) {
+void HoleExits::Leave(const std::string& scene, bool useFadeIn, bool clearButtonsOnly) {
   if (leaving_) return;
   if (!engine::SceneManager::IsRegistered(scene)) {
     KLOG_ERROR("hole", "cannot leave the hole: no scene named '{}'", scene);
@@ -54,18 +55,19 @@ void GameController::LeaveHole(const std::string& scene, bool useFadeIn, bool cl
   }
   leaving_ = true;
   engine::Time::SetTimeScale(1.0f);
-  FreezeControls(canvGpClear);
+  FreezeControls(gc_.canvGpClear);
   if (!clearButtonsOnly) {
-    for (const auto* g : {&canvGpGameOver, &canvGpPause, &canvGpMissionButton, &canvGpLevelSelectButton,
-                          &canvGpPastTMSelectButton, &canvGpHoleSelectButton, &rectRwdButtonSkipLevel})
+    HoleResult& r = gc_.result;
+    for (const auto* g : {&gc_.canvGpGameOver, &gc_.canvGpPause, &r.canvGpMissionButton, &r.canvGpLevelSelectButton,
+                          &r.canvGpPastTMSelectButton, &r.canvGpHoleSelectButton, &r.rectRwdButtonSkipLevel})
       FreezeControls(*g);
   }
   // At the end of the fade-out the old course goes: the builder in level play, the course
   // scene in course mode (its objects at once, the scene a second later).
   DataManager* dm = hole_data::DM();
   const bool course = dm && dm->isCourse;
-  engine::Ref<CourseBuilder> builder(courseBuilder.Get());
-  const std::string courseScene = sceneOfCourse;
+  engine::Ref<CourseBuilder> builder(gc_.courseBuilder.Get());
+  const std::string courseScene = gc_.sceneOfCourse;
   auto endFadeOut = [builder, course, courseScene] {
     if (!course) {
       if (CourseBuilder* b = builder.Get()) b->gameObject()->SetActive(false);
@@ -76,7 +78,7 @@ void GameController::LeaveHole(const std::string& scene, bool useFadeIn, bool cl
       engine::Scheduler::After(1.0f, [courseScene] { hole_app::UnloadScene(courseScene); }, {true, {}});
     }
   };
-  if (AppManager* app = services.app.Get()) {
+  if (AppManager* app = gc_.services.app.Get()) {
     app->MoveScene(scene, "Game", true, {}, useFadeIn, endFadeOut);
     app->DiscardRecordingVideo();
   } else if (scene == "Game") {
@@ -90,67 +92,67 @@ void GameController::LeaveHole(const std::string& scene, bool useFadeIn, bool cl
   hole_app::HideBanner();
 }
 
-void GameController::OnClickRetry() {
+void HoleExits::Retry() {
   if (leaving_) return;
   DataManager* dm = hole_data::DM();
   if (dm) dm->isRedoOrRetry = true;
-  PlaySE("ButtonOn");
-  LeaveHole("Game", !(dm && dm->isCourse), false);
+  gc_.PlaySE("ButtonOn");
+  Leave("Game", !(dm && dm->isCourse), false);
 }
 
-void GameController::OnClickQuit() {
+void HoleExits::Quit() {
   if (leaving_) return;
   DataManager* dm = hole_data::DM();
-  PlaySE("ButtonBack");
+  gc_.PlaySE("ButtonBack");
   if (dm && dm->isCourse) ResetCourseSelection(dm);
   // A plain level given up before the cup and never cleared counts as a failed attempt.
-  if (dm && isLevelsGame && gameState != GameState::BallInCup && dm->currentHoleNumber > 0 &&
+  if (dm && gc_.isLevelsGame && gc_.gameState != GameState::BallInCup && dm->currentHoleNumber > 0 &&
       dm->GetOpenFlagAndStars(dm->currentHoleNumber - 1) < 0)
     hole_app::LogEventLevelEnd(dm->currentHoleNumber, false);
-  LeaveHole("Title", true, false);
+  Leave("Title", true, false);
 }
 
-void GameController::OnClickNext() {
+void HoleExits::Next() {
   if (leaving_) return;
   DataManager* dm = hole_data::DM();
   if (!dm) return;
-  PlaySE("ButtonOn");
+  gc_.PlaySE("ButtonOn");
   if (dm->isCourse) {
     if (dm->currentCourseHoleNbr + 1 <= DataManager::NumOfHolesInCourse(dm->currentCourseNumber)) {
       ++dm->currentCourseHoleNbr;
       dm->isRedoOrRetry = false;
-      LeaveHole("Game", false, true);
+      Leave("Game", false, true);
     } else {
       ResetCourseSelection(dm);
-      LeaveHole("Title", true, true);
+      Leave("Title", true, true);
     }
     return;
   }
   if (dm->isPastTM) {
-    NextPastTournament();
+    gc_.NextPastTournament();
     return;
   }
   const int next = result_rules::NextLevelOrTitle(dm->currentHoleNumber);
   if (next == 0) {
-    LeaveHole("Title", true, true);
+    Leave("Title", true, true);
     return;
   }
   dm->currentHoleNumber = next;
   dm->isRedoOrRetry = false;
-  if (AppManager* app = services.app.Get()) app->LogEventLevelStart(next);
+  if (AppManager* app = gc_.services.app.Get()) app->LogEventLevelStart(next);
   // A hole played from a course given as data (no course lines shipped for it) passes that
   // course on, so that the next level can be played too.
-  if (overrides_.course) {
+  if (const auto& course = gc_.holeOverrides().course) {
     const auto lines = engine::Folders::Get().content / fmt::format("course_{}.txt", (next - 1) / 100);
     std::error_code ec;
-    if (!std::filesystem::exists(lines, ec)) nextHoleOverrides.course = overrides_.course;
+    if (!std::filesystem::exists(lines, ec)) GameController::nextHoleOverrides.course = course;
   }
-  LeaveHole("Game", true, true);
+  Leave("Game", true, true);
 }
 
 // ---- dialogs over the game screen ----------------------------------------------------------
 
-void GameController::SetUIRaycasterOnOff(bool isOn) {
+void HoleExits::SetUIRaycasterOnOff(bool isOn) {
   if (UiGroup* g = canvGpGameScreen.Get()) {
     g->interactable = isOn;
     g->blocksRaycasts = isOn;
@@ -158,7 +160,7 @@ void GameController::SetUIRaycasterOnOff(bool isOn) {
   }
 }
 
-void GameController::ShowOrHideObjectsAtUIOverlay(bool isShow) {
+void HoleExits::ShowOrHideObjectsAtUIOverlay(bool isShow) {
   for (const engine::Ref<UiGroup>& ref : canvGpsHideAtUIOverlay) {
     UiGroup* group = ref.Get();
     if (!group) continue;
@@ -172,8 +174,8 @@ void GameController::ShowOrHideObjectsAtUIOverlay(bool isShow) {
   }
 }
 
-bool GameController::OpenDialogScene(const std::string& sceneName, std::optional<GamePhase> phase,
-                                     std::function<void()> onStartHide, std::function<void()> onHidden) {
+bool HoleExits::OpenDialogScene(const std::string& sceneName, std::optional<GamePhase> phase,
+                                 std::function<void()> onStartHide, std::function<void()> onHidden) {
   if (!openDialogScene_.empty()) {
     KLOG_INFO("hole", "dialog '{}' not opened: '{}' is still open", sceneName, openDialogScene_);
     return false;
@@ -190,15 +192,15 @@ bool GameController::OpenDialogScene(const std::string& sceneName, std::optional
   // Choosing a hole in the dialog reloads the game as it starts to hide; the hole-select
   // dialog of course mode reloads without the fade-in (the course scene fades in by itself).
   const bool fadeInOnGo = sceneName != "CoursesDialog";
-  engine::Ref<GameController> self(this);
+  engine::Ref<GameController> self(&gc_);
   auto startHide = [self, fadeInOnGo, onStartHide] {
     GameController* gc = self.Get();
     if (!gc) return;
-    gc->ShowOrHideObjectsAtUIOverlay(true);
+    gc->exits.ShowOrHideObjectsAtUIOverlay(true);
     DataManager* dm = hole_data::DM();
     if (dm && dm->flagGoGame) {
       engine::Time::SetTimeScale(1.0f);
-      gc->LeaveHole("Game", fadeInOnGo, false);
+      gc->exits.Leave("Game", fadeInOnGo, false);
       return;
     }
     if (onStartHide) onStartHide();
@@ -206,14 +208,14 @@ bool GameController::OpenDialogScene(const std::string& sceneName, std::optional
   auto hidden = [self, sceneName, onHidden] {
     engine::SceneManager::UnloadSceneAsync(sceneName);
     GameController* gc = self.Get();
-    if (gc) gc->openDialogScene_.clear();
+    if (gc) gc->exits.openDialogScene_.clear();
     DataManager* dm = hole_data::DM();
     if (dm && dm->flagGoGame) {
       dm->flagGoGame = false;
       return;
     }
     if (!gc) return;
-    gc->SetUIRaycasterOnOff(true);
+    gc->exits.SetUIRaycasterOnOff(true);
     hole_app::SetPhase(GamePhase::Game);
     if (onHidden) onHidden();
   };
@@ -225,8 +227,8 @@ bool GameController::OpenDialogScene(const std::string& sceneName, std::optional
         if (gc && (!scene || scene->name() != sceneName)) return;
         engine::SceneManager::sceneLoaded().Disconnect(*connection);  // once, or when the hole is gone
         if (!gc) return;
-        gc->dialogLoadedConnection_ = 0;
-        gc->ShowOrHideObjectsAtUIOverlay(false);
+        gc->exits.dialogLoadedConnection_ = 0;
+        gc->exits.ShowOrHideObjectsAtUIOverlay(false);
         DialogBaseController* dialog = DialogBaseController::FindIn(scene);
         if (!dialog) {
           // Nothing can close it: touches stay off until the hole is left.
@@ -247,10 +249,10 @@ bool GameController::OpenDialogScene(const std::string& sceneName, std::optional
   return true;
 }
 
-void GameController::OnClickBallSelect() {
-  if (isCameraRotating || IsSettingPower()) return;
-  PlaySE("ButtonOn");
-  engine::Ref<GameController> self(this);
+void HoleExits::OpenBallSelect() {
+  if (gc_.isCameraRotating || gc_.IsSettingPower()) return;
+  gc_.PlaySE("ButtonOn");
+  engine::Ref<GameController> self(&gc_);
   OpenDialogScene(
       "BallSelect", GamePhase::SelectBall,
       [self] {
@@ -265,26 +267,26 @@ void GameController::OnClickBallSelect() {
       [] { hole_app::HideBanner(); });
 }
 
-void GameController::OnClickMission() {
-  PlaySE("ButtonOn");
+void HoleExits::OpenMission() {
+  gc_.PlaySE("ButtonOn");
   hole_app::HideBanner();
   OpenDialogScene("MissionList", GamePhase::MissionList, {}, [] { hole_app::HideBanner(); });
 }
 
-void GameController::OnClickLevelSelect() {
-  PlaySE("ButtonOn");
+void HoleExits::OpenLevelSelect() {
+  gc_.PlaySE("ButtonOn");
   hole_app::HideBanner();
   OpenDialogScene("LevelSelect", GamePhase::Select, {}, [] { hole_app::HideBanner(); });
 }
 
-void GameController::OnClickPastTMSelect() {
-  PlaySE("ButtonOn");
+void HoleExits::OpenPastTMSelect() {
+  gc_.PlaySE("ButtonOn");
   hole_app::HideBanner();
   OpenDialogScene("PastTMSelect", GamePhase::PastTMSelect, {}, [] { hole_app::HideBanner(); });
 }
 
-void GameController::OnClickHoleSelect() {
-  PlaySE("ButtonOn");
+void HoleExits::OpenHoleSelect() {
+  gc_.PlaySE("ButtonOn");
   hole_app::HideBanner();
   if (DataManager* dm = hole_data::DM()) dm->isCoursesDialogInGame = true;
   OpenDialogScene("CoursesDialog", GamePhase::CoursesDialog, {}, [] { hole_app::HideBanner(); });
