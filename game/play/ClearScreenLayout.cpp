@@ -126,20 +126,18 @@ void DimAround(engine::Transform* parent, glm::vec2 centre, glm::vec2 size) {
   }
 }
 
-}  // namespace
-
-ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engine::GameObject* host) {
-  auto* screen = host->AddComponent<ClearScreen>();
-  screen->controller = gc;
-  screen->services = gc->services;
-  engine::Ref<ClearScreen> sref(screen);
-  auto call = [sref](void (ClearScreen::*fn)()) {
-    return [sref, fn] {
-      if (ClearScreen* c = sref.Get()) (c->*fn)();
+// A button action that calls `fn` on the clear screen while it exists.
+struct ScreenCall {
+  engine::Ref<ClearScreen> screen;
+  std::function<void()> operator()(void (ClearScreen::*fn)()) const {
+    return [s = screen, fn] {
+      if (ClearScreen* c = s.Get()) (c->*fn)();
     };
-  };
+  }
+};
 
-  // ---- the clear panel over a dimmed hole
+// The clear panel over a dimmed hole, its advertisement slot and its caption; returns the panel.
+engine::Image* BuildPanel(ClearScreen* screen, engine::Transform* root) {
   engine::Image* backdrop = engine::ui::CreateImage(root, "ClearBackdrop", {0.01f, 0.02f, 0.06f, 0.55f});
   backdrop->rectTransform()->Stretch();
   screen->canvGpClearBackdrop = Group(backdrop->gameObject());
@@ -166,8 +164,11 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
   TextLabel* failed = Label(panel, "MissionFailedText", "MISSION FAILED", 84, {0, 450}, {860, 140}, kRed);
   failed->outlineWidth = 4.0f;
   screen->rectMissionFailedText = failed->gameObject();
+  return clear;
+}
 
-  // Stars with their empty slots and the rotating shine.
+// Stars with their empty slots and the rotating shine.
+void BuildStars(ClearScreen* screen, engine::Transform* panel) {
   engine::RectTransform* stars = engine::ui::CreateRect("Stars", panel);
   PlaceAt(stars, {0.5f, 0.5f}, {0, 245}, {760, 240});
   screen->rectClearShine = Shine(stars->transform());
@@ -187,8 +188,10 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
     screen->rectClearStars.emplace_back(s->gameObject());
   }
   screen->objStarArea = stars->gameObject();
+}
 
-  // Tournament result, where the stars are on other holes.
+// Tournament result, where the stars are on other holes.
+void BuildTournamentResult(ClearScreen* screen, engine::Transform* panel) {
   engine::RectTransform* tm = engine::ui::CreateRect("Tournament", panel);
   PlaceAt(tm, {0.5f, 0.5f}, {0, 245}, {860, 260});
   screen->objClearTournament = tm->gameObject();
@@ -212,8 +215,10 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
   Label(bestTm->transform(), "Text", "BEST!", 32, {0, 0}, {150, 54}, kWhite);
   screen->objBestTm = bestTm->gameObject();
   screen->textScoreSendMsgTm = Label(tm->transform(), "TextScoreSendMsgTm", "", 30, {0, -120}, {800, 44}, kWhite, false);
+}
 
-  // Mission reward: the tickets won and the offer to double them.
+// Mission reward: the tickets won and the offer to double them.
+void BuildMissionReward(ClearScreen* screen, engine::Transform* panel, const ScreenCall& call) {
   engine::RectTransform* reward = engine::ui::CreateRect("MissionRewardArea", panel);
   PlaceAt(reward, {0.5f, 0.5f}, {0, 275}, {600, 160});
   screen->rectMissionRewardArea = reward->gameObject();
@@ -228,8 +233,10 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
   engine::Button* twice = Button(panel, "DoubleRewardButton", "x2 TICKETS  \u25B6 VIDEO", kOrange, 38, {0, 145},
                                  {520, 84}, call(&ClearScreen::OnClickDoubleReward));
   screen->rectRwdButtonDoubleReward = twice->gameObject();
+}
 
-  // Strokes and the best mark that slides in beside them.
+// Strokes and the best mark that slides in beside them.
+void BuildStrokes(ClearScreen* screen, engine::Transform* panel) {
   engine::RectTransform* strokes = engine::ui::CreateRect("StrokesArea", panel);
   PlaceAt(strokes, {0.5f, 0.5f}, {0, 30}, {860, 140});
   screen->canvStrokesArea = Group(strokes->gameObject());
@@ -243,8 +250,10 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
   best->raycastTarget = false;
   Label(best->transform(), "Text", "NEW BEST!", 34, {0, 0}, {220, 76}, kWhite);
   screen->rectBestText = best->gameObject();
+}
 
-  // The clear buttons.
+// The clear buttons, the selection buttons and the ticket counter of a mission.
+void BuildButtons(ClearScreen* screen, GameController* gc, engine::Transform* panel, const ScreenCall& call) {
   engine::RectTransform* buttons = engine::ui::CreateRect("Buttons", panel);
   PlaceAt(buttons, {0.5f, 0.5f}, {0, -240}, {840, 150});
   screen->canvGpClearButtons = Group(buttons->gameObject());
@@ -284,12 +293,11 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
     if (TextLabel* l = countRef.Get()) l->text = t;
   };
   screen->ticketButtonAreaForMissionClear = counter;
-  gc->canvGpClear = clear->gameObject();
-  // The share picture of the settled screen, above the panel.
-  gc->result.rectShareArea = BuildShareArea(panel, "ShareArea", {0, 1040}, 210, root);
-  gc->result.rectShareArea->services = gc->services;
+}
 
-  // ---- bonus gauge under the strokes, and its dialog over the clear screen
+// The bonus gauge under the strokes, and its dialog over the clear screen.
+void BuildBonusGauge(ClearScreen* screen, GameController* gc, engine::Transform* root, engine::Transform* panel,
+                     engine::GameObject* host) {
   engine::Image* gaugeBg = engine::ui::CreateImage(panel, "BonusGauge", {0, 0, 0, 0.5f}, "rounded");
   PlaceAt(gaugeBg->rectTransform(), {0.5f, 0.5f}, {0, -90}, {720, 60});
   auto* gaugeGroup = Group(gaugeBg->gameObject());
@@ -328,8 +336,10 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
   gauge->ticketButtonArea = dialogCounter;
   gauge->rectRwdButtonDoubleBonus = gaugeTwice->transform();
   screen->bonusGauge = gauge;
+}
 
-  // ---- level-100 message over the upper part of the clear screen (its buttons stay free)
+// The level-100 message over the upper part of the clear screen (its buttons stay free).
+engine::GameObject* BuildLevel100Message(ClearScreen* screen, engine::Transform* root, const ScreenCall& call) {
   engine::Image* lv100 = Panel(root, "Lv100ClearMsg", {0.1f, 0.17f, 0.38f, 1}, {0, 290}, {920, 650});
   lv100->transform()->SetLocalScale({0.82f, 0.82f, 1});
   screen->canvGp100LvClearMsg = Group(lv100->gameObject());
@@ -350,8 +360,11 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
   screen->obj100LvThanks = thanks->gameObject();
   Button(lv100->transform(), "ReviewButton", "WRITE A REVIEW", kOrange, 46, {0, -205}, {560, 120},
          call(&ClearScreen::OnClickReviewButton));
+  return lv100->gameObject();
+}
 
-  // ---- ball dialog: the reward ball is shown in 3D through a clear window
+// The ball dialog: the reward ball is shown in 3D through a clear window.
+engine::GameObject* BuildBallDialog(ClearScreen* screen, engine::Transform* root, const ScreenCall& call) {
   engine::RectTransform* ballGet = engine::ui::CreateRect("BallGet", root);
   ballGet->Stretch();
   screen->canvGpBallGet = Group(ballGet->gameObject());
@@ -377,9 +390,31 @@ ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engin
   Label(ballButtons->transform(), "TextNote", "Added to your ball collection", 40, {0, 70}, {800, 60}, kWhite, false);
   Button(ballButtons->transform(), "CloseButton", "OK", kGreen, 54, {0, -40}, {380, 130},
          call(&ClearScreen::OnClickCloseGetBallDialog));
-  gc->canvGpBallGet = ballGet->gameObject();
-  gc->canvGp100LvClearMsg = lv100->gameObject();
+  return ballGet->gameObject();
+}
 
+}  // namespace
+
+ClearScreen* BuildClearScreen(GameController* gc, engine::Transform* root, engine::GameObject* host) {
+  auto* screen = host->AddComponent<ClearScreen>();
+  screen->controller = gc;
+  screen->services = gc->services;
+  const ScreenCall call{screen};
+  engine::Image* clear = BuildPanel(screen, root);
+  engine::Transform* panel = clear->transform();
+  BuildStars(screen, panel);
+  BuildTournamentResult(screen, panel);
+  BuildMissionReward(screen, panel, call);
+  BuildStrokes(screen, panel);
+  BuildButtons(screen, gc, panel, call);
+  gc->canvGpClear = clear->gameObject();
+  // The share picture of the settled screen, above the panel.
+  gc->result.rectShareArea = BuildShareArea(panel, "ShareArea", {0, 1040}, 210, root);
+  gc->result.rectShareArea->services = gc->services;
+  BuildBonusGauge(screen, gc, root, panel, host);
+  engine::GameObject* lv100 = BuildLevel100Message(screen, root, call);
+  gc->canvGpBallGet = BuildBallDialog(screen, root, call);
+  gc->canvGp100LvClearMsg = lv100;
   engine::GameObject* display = engine::GameObject::Create("BallGetDisplay");
   engine::GameObject* point = engine::GameObject::Create("BallGetBallPos", display->transform());
   screen->objBallGet = display;

@@ -38,19 +38,20 @@ TextLabel* Label(engine::GameObject* parent, const char* name, const char* text 
 }
 
 
-// The hole's screen on the 1080 x 1920 reference canvas: the header (level, strokes, the four
-// targets), the shot input on the tee, the rotate buttons and the camera switch at the bottom,
-// and the shot-support panel on the left.
-void BuildGameScreen(GameController* gc) {
-  using engine::ui::PlaceAt;
-  using engine::ui::Place;
-  const glm::vec4 white{1, 1, 1, 1}, shade{0.05f, 0.08f, 0.16f, 0.55f};
-  engine::Ref<GameController> ctrl(gc);
+using engine::ui::PlaceAt;
+using engine::ui::Place;
+const glm::vec4 kWhite{1, 1, 1, 1}, kShade{0.05f, 0.08f, 0.16f, 0.55f};
 
-  // Children of the safe area are looked up by path from the canvas, so they keep short names.
-  engine::Transform* root = MakeHoleScreenCanvas();
+// A white text of the header and the shot-support panels.
+TextLabel* PanelText(engine::Transform* parent, const char* name, const char* t, int size, glm::vec2 anchor,
+                     glm::vec2 pos, glm::vec2 box, engine::TextAnchor align, bool bold = false) {
+  TextLabel* label = CreateLabel(parent, name, t, {.size = size, .color = kWhite, .bold = bold, .align = align});
+  PlaceAt(label->rectTransform(), anchor, pos, box);
+  return label;
+}
 
-  // Shot input first: drawn below everything, so the buttons above it take their touches.
+// Shot input first: drawn below everything, so the buttons above it take their touches.
+void BuildShotInput(GameController* gc, engine::Transform* root) {
   engine::RectTransform* shot = engine::ui::CreateRect("ShotInput", root);
   PlaceAt(shot, {0.5f, 0.5f}, {0, 0}, {10, 10});
   engine::Image* area = engine::ui::CreateImage(shot->transform(), "TouchArea", {0, 0, 0, 0});
@@ -71,7 +72,7 @@ void BuildGameScreen(GameController* gc) {
   engine::Image* arrow = engine::ui::CreateImage(arrowRt->transform(), "Arrow", {1.0f, 0.85f, 0.2f, 0.95f}, "arrow");
   arrow->rectTransform()->Stretch();
   arrow->raycastTarget = false;
-  engine::Text* hint = engine::ui::CreateText(shot->transform(), "Hint", "Drag down to shoot", 40, white);
+  engine::Text* hint = engine::ui::CreateText(shot->transform(), "Hint", "Drag down to shoot", 40, kWhite);
   PlaceAt(hint->rectTransform(), {0.5f, 0.5f}, {0, -150}, {700, 60});
   hint->outlineWidth = 2.5f;
   auto* sc = shot->gameObject()->AddComponent<UIShotController>();
@@ -86,26 +87,22 @@ void BuildGameScreen(GameController* gc) {
   arrowRt->gameObject()->SetActive(false);
   shot->gameObject()->SetActive(false);
   gc->uiShotCtrl = shot->gameObject();
+}
 
-  // Header: level caption, stroke counter, the four targets.
-  engine::Image* headerBg = engine::ui::CreateImage(root, "Header", shade, "rounded");
+// Header: level caption, stroke counter, the four targets.
+void BuildHeader(GameController* gc, engine::Transform* root) {
+  engine::Image* headerBg = engine::ui::CreateImage(root, "Header", kShade, "rounded");
   Place(headerBg->rectTransform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -24}, {-48, 300});
   engine::GameObject* header = headerBg->gameObject();
-  auto text = [&](engine::Transform* parent, const char* name, const char* t, int size, glm::vec2 anchor,
-                  glm::vec2 pos, glm::vec2 box, engine::TextAnchor align, bool bold = false) {
-    TextLabel* label = CreateLabel(parent, name, t, {.size = size, .color = white, .bold = bold, .align = align});
-    PlaceAt(label->rectTransform(), anchor, pos, box);
-    return label;
-  };
-  gc->textLevel = text(header->transform(), "TextLevel", "", 72, {0, 1}, {40, -30}, {600, 100},
+  gc->textLevel = PanelText(header->transform(), "TextLevel", "", 72, {0, 1}, {40, -30}, {600, 100},
                        engine::TextAnchor::UpperLeft, true);
-  gc->textTournament = text(header->transform(), "TextTournament", "", 40, {0, 1}, {40, -120}, {600, 60},
+  gc->textTournament = PanelText(header->transform(), "TextTournament", "", 40, {0, 1}, {40, -120}, {600, 60},
                             engine::TextAnchor::UpperLeft);
-  gc->textMissionInfo = text(header->transform(), "TextMissionInfo", "", 36, {0, 0}, {40, 20}, {600, 50},
+  gc->textMissionInfo = PanelText(header->transform(), "TextMissionInfo", "", 36, {0, 0}, {40, 20}, {600, 50},
                              engine::TextAnchor::LowerLeft);
-  text(header->transform(), "CaptionStrokes", "STROKES", 36, {1, 1}, {-40, -34}, {300, 50},
+  PanelText(header->transform(), "CaptionStrokes", "STROKES", 36, {1, 1}, {-40, -34}, {300, 50},
        engine::TextAnchor::UpperRight);
-  gc->textStrokes = text(header->transform(), "TextStrokes", "0", 120, {1, 1}, {-40, -80}, {300, 150},
+  gc->textStrokes = PanelText(header->transform(), "TextStrokes", "0", 120, {1, 1}, {-40, -80}, {300, 150},
                          engine::TextAnchor::UpperRight, true);
   engine::RectTransform* targets = engine::ui::CreateRect("TargetArea", header->transform());
   Place(targets, {0, 0}, {0, 0}, {0, 0}, {40, 40}, {640, 120});
@@ -118,10 +115,10 @@ void BuildGameScreen(GameController* gc) {
                                                   {1, 1, 1, 0.16f}, "rounded");
     Place(chip->rectTransform(), {0, 0}, {0, 0}, {0, 0}, {float(i) * 160.0f, 0}, {148, 120});
     chip->raycastTarget = false;
-    auto* cap = text(chip->transform(), "Caption", captions[i], 30, {0.5f, 1}, {0, -10}, {140, 40},
+    auto* cap = PanelText(chip->transform(), "Caption", captions[i], 30, {0.5f, 1}, {0, -10}, {140, 40},
                      engine::TextAnchor::UpperCenter);
     if (i < 3) cap->color = gold;
-    auto* value = text(chip->transform(), names[i], "", 54, {0.5f, 0}, {0, 8}, {140, 70},
+    auto* value = PanelText(chip->transform(), names[i], "", 54, {0.5f, 0}, {0, 8}, {140, 70},
                        engine::TextAnchor::LowerCenter, true);
     // The controller finds the four values by their place in this list.
     gc->textTargets.emplace_back(value);
@@ -136,8 +133,11 @@ void BuildGameScreen(GameController* gc) {
   gc->objTargetAreaMission = missionTargets;
   gc->textMissionTarget = Label(missionTargets, "TextTarget");
   gc->textMissionLimit = Label(missionTargets, "TextLimit");
+}
 
-  // Bottom bar: rotate buttons (held) and the camera switch.
+// Bottom bar: rotate buttons (held) and the camera switch.
+void BuildBottomBar(GameController* gc, engine::Transform* root) {
+  engine::Ref<GameController> ctrl(gc);
   auto rotate = [&](const char* name, int dir, glm::vec2 anchor, glm::vec2 pos, float spin) {
     return MakeHeldRotateButton(
         root, name, anchor, pos, spin,
@@ -163,16 +163,19 @@ void BuildGameScreen(GameController* gc) {
   gc->objCameraFarButton = cameraButton("CameraFarButton", "COURSE VIEW");
   gc->objCameraNearButton = cameraButton("CameraNearButton", "BALL VIEW");
   gc->objCameraNearButton->SetActive(false);
+}
 
-  // Shot support: the aim and power numbers, the adjust panel with the bands and the slider.
-  engine::Image* support = engine::ui::CreateImage(root, "ShotSupport", shade, "rounded");
+// Shot support: the aim and power numbers, the adjust panel with the bands and the slider.
+void BuildShotSupport(GameController* gc, engine::Transform* root) {
+  engine::Ref<GameController> ctrl(gc);
+  engine::Image* support = engine::ui::CreateImage(root, "ShotSupport", kShade, "rounded");
   Place(support->rectTransform(), {0, 1}, {0, 1}, {0, 1}, {24, -350}, {330, 210});
   gc->objShotSupport = support->gameObject();
-  text(support->transform(), "CaptionDirection", "AIM", 30, {0, 1}, {24, -16}, {120, 40}, engine::TextAnchor::UpperLeft);
-  gc->textShotSupportDirection = text(support->transform(), "TextShotSupportDirection", "0.00", 44, {1, 1},
+  PanelText(support->transform(), "CaptionDirection", "AIM", 30, {0, 1}, {24, -16}, {120, 40}, engine::TextAnchor::UpperLeft);
+  gc->textShotSupportDirection = PanelText(support->transform(), "TextShotSupportDirection", "0.00", 44, {1, 1},
                                       {-24, -10}, {200, 56}, engine::TextAnchor::UpperRight, true);
-  text(support->transform(), "CaptionPower", "POWER", 30, {0, 1}, {24, -80}, {140, 40}, engine::TextAnchor::UpperLeft);
-  gc->textShotSupportPower = text(support->transform(), "TextShotSupportPower", "0.00", 44, {1, 1},
+  PanelText(support->transform(), "CaptionPower", "POWER", 30, {0, 1}, {24, -80}, {140, 40}, engine::TextAnchor::UpperLeft);
+  gc->textShotSupportPower = PanelText(support->transform(), "TextShotSupportPower", "0.00", 44, {1, 1},
                                   {-24, -74}, {200, 56}, engine::TextAnchor::UpperRight, true);
   engine::Button* disp = engine::ui::CreateButton(support->transform(), "AdjustDispButton", "ADJUST",
                                                   {0.16f, 0.55f, 0.95f, 1}, 30);
@@ -181,10 +184,10 @@ void BuildGameScreen(GameController* gc) {
     if (GameController* g = ctrl.Get()) g->OnClickShotAdjustDisp();
   });
   gc->objShotAdjustDispButton = disp->gameObject();
-  engine::Image* adjust = engine::ui::CreateImage(root, "ShotSupportAdjust", shade, "rounded");
+  engine::Image* adjust = engine::ui::CreateImage(root, "ShotSupportAdjust", kShade, "rounded");
   Place(adjust->rectTransform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -580}, {-48, 300});
   gc->objShotSupportAdjust = adjust->gameObject();
-  text(adjust->transform(), "CaptionBands", "POWER BAND", 30, {0, 1}, {24, -14}, {300, 40}, engine::TextAnchor::UpperLeft);
+  PanelText(adjust->transform(), "CaptionBands", "POWER BAND", 30, {0, 1}, {24, -14}, {300, 40}, engine::TextAnchor::UpperLeft);
   const char* bandLabels[6] = {"OFF", "1", "2", "3", "4", "5"};
   for (int i = 0; i < 6; ++i) {
     engine::Button* b = engine::ui::CreateButton(adjust->transform(), fmt::format("PowerRange{}", i), bandLabels[i],
@@ -204,7 +207,7 @@ void BuildGameScreen(GameController* gc) {
   hide->onClick.Connect([ctrl] {
     if (GameController* g = ctrl.Get()) g->OnClickShotAdjustHide();
   });
-  text(adjust->transform(), "CaptionFineTurn", "FINE TURN", 30, {0, 0}, {24, 92}, {300, 40}, engine::TextAnchor::LowerLeft);
+  PanelText(adjust->transform(), "CaptionFineTurn", "FINE TURN", 30, {0, 0}, {24, 92}, {300, 40}, engine::TextAnchor::LowerLeft);
   engine::Slider* slider = engine::ui::CreateSlider(adjust->transform(), "SliderSlightAdjustmentDirection", 0, 1, 0.5f);
   Place(slider->GetComponent<engine::RectTransform>(), {0, 0}, {1, 0}, {0.5f, 0}, {0, 20}, {-60, 70});
   gc->sliderSlightAdjustmentDirection = slider;
@@ -217,35 +220,49 @@ void BuildGameScreen(GameController* gc) {
   });
   support->gameObject()->SetActive(false);
   adjust->gameObject()->SetActive(false);
+}
 
-  // Screens other parts of the hole fill in.
-  engine::GameObject* canvasObj = root->gameObject();
-  {
-    // The ball choice, open until the first stroke.
-    engine::Button* b = engine::ui::CreateButton(root, "BallSelectButton", "BALL", {0.96f, 0.6f, 0.1f, 0.95f}, 38);
-    if (auto* img = b->GetComponent<engine::Image>()) img->SetSprite(engine::Sprite::BuiltIn("circle"));
-    PlaceAt(b->GetComponent<engine::RectTransform>(), {1, 0}, {-150, 400}, {170, 170});
-    b->gameObject()->AddComponent<ButtonPressScalingAnimation>();
-    b->onClick.Connect([ctrl] {
-      if (GameController* g = ctrl.Get()) g->OnClickBallSelect();
-    });
-    b->gameObject()->SetActive(false);
-    gc->objBallSelectButton = b->gameObject();
-  }
+// The ball choice, open until the first stroke.
+void BuildBallSelectButton(GameController* gc, engine::Transform* root) {
+  engine::Ref<GameController> ctrl(gc);
+  engine::Button* b = engine::ui::CreateButton(root, "BallSelectButton", "BALL", {0.96f, 0.6f, 0.1f, 0.95f}, 38);
+  if (auto* img = b->GetComponent<engine::Image>()) img->SetSprite(engine::Sprite::BuiltIn("circle"));
+  PlaceAt(b->GetComponent<engine::RectTransform>(), {1, 0}, {-150, 400}, {170, 170});
+  b->gameObject()->AddComponent<ButtonPressScalingAnimation>();
+  b->onClick.Connect([ctrl] {
+    if (GameController* g = ctrl.Get()) g->OnClickBallSelect();
+  });
+  b->gameObject()->SetActive(false);
+  gc->objBallSelectButton = b->gameObject();
+}
+
+// Covers the screen while the next past tournament's hole is fetched.
+void BuildConnectingCover(GameController* gc, engine::Transform* root) {
+  engine::Image* cover = engine::ui::CreateImage(root, "Connecting", {0.02f, 0.05f, 0.14f, 0.7f});
+  engine::ui::Place(cover->rectTransform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  LabelStyle style;
+  style.size = 56;
+  TextLabel* text = CreateLabel(cover->transform(), "Text", "...", style);
+  engine::ui::PlaceAt(text->GetComponent<engine::RectTransform>(), {0.5f, 0.5f}, {0, 0}, {900, 120});
+  gc->objConnecting = cover->gameObject();
+  gc->objsHiddenAtStart.emplace_back(cover->gameObject());
+}
+
+// The hole's screen on the 1080 x 1920 reference canvas: the header (level, strokes, the four
+// targets), the shot input on the tee, the rotate buttons and the camera switch at the bottom,
+// and the shot-support panel on the left.
+void BuildGameScreen(GameController* gc) {
+  // Children of the safe area are looked up by path from the canvas, so they keep short names.
+  engine::Transform* root = MakeHoleScreenCanvas();
+  BuildShotInput(gc, root);  // first: drawn below everything, so the buttons above it take their touches
+  BuildHeader(gc, root);
+  BuildBottomBar(gc, root);
+  BuildShotSupport(gc, root);
+  BuildBallSelectButton(gc, root);
   BuildResultScreens(gc, root);  // clear screen, ball dialog, level-100 message, redo panel, ticket confirmation
   BuildPauseAndGameOverScreens(gc, root);  // pause, game over, selection and skip-level buttons
-  gc->objsHiddenAtStart.emplace_back(Child(canvasObj, "ShareArea"));
-  {
-    // Covers the screen while the next past tournament's hole is fetched.
-    engine::Image* cover = engine::ui::CreateImage(root, "Connecting", {0.02f, 0.05f, 0.14f, 0.7f});
-    engine::ui::Place(cover->rectTransform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-    LabelStyle style;
-    style.size = 56;
-    TextLabel* text = CreateLabel(cover->transform(), "Text", "...", style);
-    engine::ui::PlaceAt(text->GetComponent<engine::RectTransform>(), {0.5f, 0.5f}, {0, 0}, {900, 120});
-    gc->objConnecting = cover->gameObject();
-    gc->objsHiddenAtStart.emplace_back(cover->gameObject());
-  }
+  gc->objsHiddenAtStart.emplace_back(Child(root->gameObject(), "ShareArea"));
+  BuildConnectingCover(gc, root);
 }
 
 }  // namespace

@@ -154,40 +154,19 @@ void BuildTrialPanel(TitleController* ctl, engine::GameObject* canvas) {
                                     {0.5f, 0.0f}, {0, 45}, {420, 90}, [ctl] { ctl->OnClickTrialNoThanks(); });
 }
 
-}  // namespace
-
-void BuildTitleScene(engine::Scene& /*scene*/) {
-  // The background level is built by this builder once the title starts.
-  engine::GameObject* builderObj = engine::GameObject::Create("CourseBuilder");
-  auto* builder = builderObj->AddComponent<CourseBuilder>();
-  builder->isEditMode = true;  // nothing is built at its start; the title chooses the level
-
-  engine::Canvas* canvasComp = MakeCanvas(nullptr, "Title", 0);
-  engine::GameObject* canvas = canvasComp->gameObject();
-  auto* ctl = canvas->AddComponent<TitleController>();
-  ctl->services = GameServices::Running();
-  ctl->courseBuilder = builder;
-  canvas->AddComponent<engine::CanvasGroup>();
-  ctl->graphicRaycaster = canvas->AddComponent<UiRaycaster>();
-
-  // Shades at the top and bottom keep the texts readable over any world; their inner edges
-  // fade out in a few steps.
+// Shades at the top and bottom keep the texts readable over any world; their inner edges
+// fade out in a few steps.
+void BuildShades(engine::GameObject* canvas) {
   const glm::vec4 shade{0.02f, 0.05f, 0.14f, 0.1f};
   for (int i = 0; i < 4; ++i) {
     const float step = float(i) * 45.0f;
     Stretch(Panel(canvas, fmt::format("TopShade{}", i), shade, ""), 0, 1270 + step, 0, 0);
     Stretch(Panel(canvas, fmt::format("BottomShade{}", i), shade, ""), 0, 0, 0, 740 + step);
   }
+}
 
-  // Overlay: everything that fades while a dialog is open. It is fitted to the safe area, and
-  // the canvas scales by width on phones narrower than 9:16, so the corners and the menu stay
-  // on every screen shape.
-  engine::GameObject* overlay = MakeChild(canvas, "Overlay");
-  ctl->canvGpOverlays.push_back(AddGroup(overlay));
-  canvas->AddComponent<CanvasScreenAutoFix>();
-  canvas->AddComponent<SetCanvasBounds>()->panel = overlay->GetComponent<engine::RectTransform>();
-
-  // Header: tickets on the left, shop and privacy on the right.
+// The header: tickets on the left, shop and privacy on the right.
+void BuildHeader(TitleController* ctl, engine::GameObject* overlay) {
   engine::GameObject* tickets = Panel(overlay, "TicketArea", kShade);
   PlaceAt(tickets, {0.0f, 1.0f}, {40, -40}, {350, 112});
   engine::GameObject* ticketIcon = Panel(tickets, "Icon", kGold);
@@ -208,8 +187,10 @@ void BuildTitleScene(engine::Scene& /*scene*/) {
   ctl->buttonPrivacy = Button(overlay, "PrivacyButton", "Title_ConsentButton", 30, {0.3f, 0.36f, 0.5f, 0.95f},
                               {1.0f, 1.0f}, {-40, -172}, {310, 76}, [ctl] { ctl->OnClickPrivacy(); });
   ctl->buttonPrivacy->gameObject()->SetActive(false);
+}
 
-  // Logo.
+// The logo: the game name and its subtitle.
+void BuildLogo(engine::GameObject* overlay) {
   UiText* name = Label(overlay, "GameName", "Title_GameName", 176, "BoldStrkShadow", kWhite);
   PlaceAt(name->gameObject(), {0.5f, 1.0f}, {0, -230}, {1060, 240});
   Outline(name, 7.0f);
@@ -218,17 +199,21 @@ void BuildTitleScene(engine::Scene& /*scene*/) {
   UiText* sub = Label(overlay, "Subtitle", "Title_Subtitle", 58, "NotoSansBold", kGold);
   PlaceAt(sub->gameObject(), {0.5f, 1.0f}, {0, -455}, {1000, 90});
   Outline(sub, 3.0f);
+}
 
-  // The server's message slides in under the logo.
+// The server's message slides in under the logo.
+void BuildServerMessage(TitleController* ctl, engine::GameObject* overlay) {
   engine::GameObject* msg = Panel(overlay, "ServerMessage", {1, 1, 1, 0.88f});
   PlaceAt(msg, {0.5f, 1.0f}, {0, -572}, {960, 96});
   ctl->objServerMessage = msg;
   ctl->textServerMessage = Label(msg, "Text", "", 36, "NotoSansBold", kInk);
   Stretch(ctl->textServerMessage->gameObject(), 24, 6, 24, 6);
   msg->SetActive(false);
+}
 
-  // The promotion ribbon between the message and the status bar, with a twinkling star at
-  // each end; the title pops it in shortly after the start.
+// The promotion ribbon between the message and the status bar, with a twinkling star at
+// each end; the title pops it in shortly after the start.
+void BuildPromotion(TitleController* ctl, engine::GameObject* overlay) {
   engine::GameObject* promo = Panel(overlay, "PromoAnime", {0.95f, 0.3f, 0.35f, 0.95f});
   PlaceCentred(promo, {0.5f, 1.0f}, {0, -712}, {560, 80});
   UiText* promoText = Label(promo, "Text", "Title_Promo", 40, "NotoSansBold", kWhite);
@@ -247,8 +232,10 @@ void BuildTitleScene(engine::Scene& /*scene*/) {
   }
   promo->SetActive(false);
   ctl->objPromoAnime = promo;
+}
 
-  // Left: the ticket gift (a ring fills while it waits). Right: the trial offers.
+// The ticket gift on the left (a ring fills while it waits).
+void BuildTicketGift(TitleController* ctl, engine::GameObject* overlay) {
   ctl->buttonTicketGift = Button(overlay, "TicketGiftButton", "", 30, {0.93f, 0.3f, 0.45f, 1}, {0.0f, 1.0f},
                                  {50, -620}, {190, 190}, [ctl] { ctl->OnClickTicketGift(); });
   if (auto* img = ImageOf(ctl->buttonTicketGift->gameObject())) img->SetSprite(engine::Sprite::BuiltIn("circle"));
@@ -268,7 +255,10 @@ void BuildTitleScene(engine::Scene& /*scene*/) {
   UiText* readyText = Label(giftReady, "Text", "Title_GiftReady", 34, "NotoSansBold", kGold);
   Outline(readyText, 2.0f);
   ctl->objGiftReady = giftReady;
+}
 
+// The trial offers on the right.
+void BuildTrialButtons(TitleController* ctl, engine::GameObject* overlay) {
   auto trial = [&](const char* n, const char* key, glm::vec4 color, bool ss) {
     UiButton* b = Button(overlay, n, "", 30, color, {1.0f, 1.0f}, {-45, -615}, {200, 200},
                          [ctl, ss] { ctl->OnClickTrialButton(ss); });
@@ -286,8 +276,10 @@ void BuildTitleScene(engine::Scene& /*scene*/) {
   };
   ctl->buttonTrialShotSupport = trial("TrialShotSupportButton", "Title_TrialShotSupportShort", {0.2f, 0.5f, 0.95f, 1}, true);
   ctl->buttonTrialUnlimited = trial("TrialUnlimitedButton", "Title_TrialUnlimitedShort", {0.55f, 0.3f, 0.9f, 1}, false);
+}
 
-  // Status: rank and tournament.
+// The status bar: rank and tournament.
+void BuildStatus(TitleController* ctl, engine::GameObject* overlay) {
   engine::GameObject* status = Panel(overlay, "Status", kShade);
   PlaceAt(status, {0.5f, 0.0f}, {0, 965}, {1000, 100});
   UiText* rankCap = Label(status, "RankCaption", "Title_RankCaption", 32, "NotoSansBold", kGold);
@@ -300,8 +292,10 @@ void BuildTitleScene(engine::Scene& /*scene*/) {
   PlaceAt(tmChip, {1.0f, 0.5f}, {-24, 0}, {176, 64});
   ctl->textTmStatus = Label(tmChip, "TmStatus", "", 30, "NotoSansBold", kWhite);
   ctl->textTmStatus->resizeTextForBestFit = true;
+}
 
-  // Free-ticket banner over the Play button.
+// The free-ticket banner over the Play button, and Play.
+void BuildPlay(TitleController* ctl, engine::GameObject* overlay) {
   ctl->buttonFreeTicket = Button(overlay, "FreeTicketBanner", "", 40, {0.96f, 0.77f, 0.15f, 1}, {0.5f, 0.0f},
                                  {0, 850}, {760, 90}, [ctl] { ctl->OnClickFreeTicketBanner(); });
   UiText* bannerText = Label(ctl->buttonFreeTicket->gameObject(), "Text", "Title_FreeTicketBanner", 40,
@@ -316,8 +310,10 @@ void BuildTitleScene(engine::Scene& /*scene*/) {
     label->gameObject()->GetComponent<TextLocalizerMulti>()->sFontPtnKey = "BoldStrkShadow";
     Outline(label->gameObject()->GetComponent<UiText>(), 4.0f);
   }
+}
 
-  // The menu grid.
+// The menu grid, and the version in the corner.
+void BuildMenu(TitleController* ctl, engine::GameObject* overlay) {
   engine::GameObject* grid = MakeChild(overlay, "Menu");
   // Above the bottom strip that the banner advertisement takes.
   PlaceAt(grid, {0.5f, 0.0f}, {0, 190}, {1000, 400});
@@ -360,8 +356,42 @@ void BuildTitleScene(engine::Scene& /*scene*/) {
 
   ctl->textVersion = Label(overlay, "Version", "", 26, "NotoSansRegular", {1, 1, 1, 0.7f});
   PlaceAt(ctl->textVersion->gameObject(), {1.0f, 1.0f}, {-40, -262}, {200, 40});
-
-  BuildTrialPanel(ctl, canvas);
 }
 
+}  // namespace
+
+void BuildTitleScene(engine::Scene& /*scene*/) {
+  // The background level is built by this builder once the title starts.
+  engine::GameObject* builderObj = engine::GameObject::Create("CourseBuilder");
+  auto* builder = builderObj->AddComponent<CourseBuilder>();
+  builder->isEditMode = true;  // nothing is built at its start; the title chooses the level
+
+  engine::Canvas* canvasComp = MakeCanvas(nullptr, "Title", 0);
+  engine::GameObject* canvas = canvasComp->gameObject();
+  auto* ctl = canvas->AddComponent<TitleController>();
+  ctl->services = GameServices::Running();
+  ctl->courseBuilder = builder;
+  canvas->AddComponent<engine::CanvasGroup>();
+  ctl->graphicRaycaster = canvas->AddComponent<UiRaycaster>();
+
+  BuildShades(canvas);
+  // Overlay: everything that fades while a dialog is open. It is fitted to the safe area, and
+  // the canvas scales by width on phones narrower than 9:16, so the corners and the menu stay
+  // on every screen shape.
+  engine::GameObject* overlay = MakeChild(canvas, "Overlay");
+  ctl->canvGpOverlays.push_back(AddGroup(overlay));
+  canvas->AddComponent<CanvasScreenAutoFix>();
+  canvas->AddComponent<SetCanvasBounds>()->panel = overlay->GetComponent<engine::RectTransform>();
+
+  BuildHeader(ctl, overlay);
+  BuildLogo(overlay);
+  BuildServerMessage(ctl, overlay);
+  BuildPromotion(ctl, overlay);
+  BuildTicketGift(ctl, overlay);
+  BuildTrialButtons(ctl, overlay);
+  BuildStatus(ctl, overlay);
+  BuildPlay(ctl, overlay);
+  BuildMenu(ctl, overlay);
+  BuildTrialPanel(ctl, canvas);
+}
 }  // namespace kelvo
