@@ -5,6 +5,8 @@
 //   key  = PBKDF2-HMAC-SHA1(password as UTF-8 bytes, salt, 1000 iterations, 32 bytes)
 //
 // Every encryption draws a fresh salt and IV, so the same plain text never gives the same blob.
+// Keys are derived once per process for each password and salt (a small memo), so decrypting
+// the same blob again, or a blob written under PasswordEncryptProcessSalt, skips PBKDF2.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -26,6 +28,13 @@ struct PasswordCipherLayout {
 
 std::vector<uint8_t> PasswordEncrypt(std::string_view password, std::span<const uint8_t> plain);
 std::vector<uint8_t> PasswordEncrypt(std::string_view password, std::string_view plain);
+
+// For data saved again and again under one password (the player record): the salt is drawn
+// once per process and password, the IV afresh each time, so the key is derived once per
+// process and two encryptions of the same text still differ. The blob has the same layout and
+// decrypts with PasswordDecrypt.
+std::vector<uint8_t> PasswordEncryptProcessSalt(std::string_view password, std::span<const uint8_t> plain);
+std::string PasswordEncryptProcessSaltToBase64(std::string_view password, std::span<const uint8_t> plain);
 
 // Fails on a blob shorter than the 64-byte header plus one block, a cipher text that is not
 // whole blocks, or bad padding (wrong password or damaged data).

@@ -273,7 +273,8 @@ engine::Result<PlayerData> DeserializePlayerData(const std::vector<uint8_t>& byt
 
 std::string EncodePlayerData(const PlayerData& p, std::string_view password) {
   const std::vector<uint8_t> bytes = SerializePlayerData(p);
-  return engine::PasswordEncryptToBase64(password, bytes);
+  // The record is saved after every shot: under one salt per process its key is derived once.
+  return engine::PasswordEncryptProcessSaltToBase64(password, bytes);
 }
 
 engine::Result<PlayerData> DecodePlayerData(std::string_view base64, std::string_view password) {

@@ -42,6 +42,30 @@ TEST(PasswordCipher, RoundTripsAndDrawsFreshSaltAndIv) {
   }
 }
 
+TEST(PasswordCipher, ProcessSaltKeepsTheSaltDrawsFreshIvsAndReadsLikeAnyBlob) {
+  // One salt per password for the process, a fresh IV every time: the blob is the usual
+  // salt | iv | CBC under the PBKDF2 key of that salt, so PasswordDecrypt and a key derived by
+  // hand both read it; another password gets a salt of its own.
+  const auto plain = Pseudo(100, 9);
+  const auto a = engine::PasswordEncryptProcessSalt(kPassword, plain);
+  const auto b = engine::PasswordEncryptProcessSalt(kPassword, plain);
+  const auto other = engine::PasswordEncryptProcessSalt("another password", plain);
+  const std::vector<uint8_t> saltA(a.begin(), a.begin() + 32), saltB(b.begin(), b.begin() + 32);
+  EXPECT_EQ(saltA, saltB);
+  EXPECT_NE(std::vector<uint8_t>(other.begin(), other.begin() + 32), saltA);
+  EXPECT_NE(std::vector<uint8_t>(a.begin() + 32, a.begin() + 64), std::vector<uint8_t>(b.begin() + 32, b.begin() + 64));
+  EXPECT_NE(a, b);
+  for (const auto* blob : {&a, &b}) {
+    EXPECT_EQ(engine::PasswordDecrypt(kPassword, *blob).value(), plain);
+    const auto key = engine::Pbkdf2HmacSha1(kPassword, saltA, 1000, 32);
+    const std::vector<uint8_t> iv(blob->begin() + 32, blob->begin() + 64), ct(blob->begin() + 64, blob->end());
+    EXPECT_EQ(engine::Rijndael256CbcDecrypt(key, iv, ct).value(), plain);
+  }
+  EXPECT_EQ(engine::PasswordDecrypt("another password", other).value(), plain);
+  const auto line = engine::PasswordEncryptProcessSaltToBase64(kPassword, plain);
+  EXPECT_EQ(engine::PasswordDecryptFromBase64(kPassword, line).value(), plain);
+}
+
 TEST(PasswordCipher, Base64LineRoundTrip) {
   const std::string line = engine::PasswordEncryptToBase64(kPassword, std::string_view("hole 1"));
   EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
