@@ -1,12 +1,14 @@
 #include "engine/net/HttpClient.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <type_traits>
 #include <unordered_map>
 
 #include "engine/base/Log.h"
@@ -19,14 +21,80 @@ enum class Kind { Post, Get, Download };
 
 constexpr long kMaxRedirects = 5;
 
-struct CurlGlobal {
-  CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-  ~CurlGlobal() { curl_global_cleanup(); }
+// libcurl is opened when the first request is made rather than linked: it and the twenty-odd
+// libraries it pulls in (TLS, Kerberos, LDAP, SSH, IDN...) take milliseconds to load and
+// relocate at every start, and many runs (the hole simulator and solver, most tools and
+// tests) never make a request. The calls go through this table of its functions.
+constexpr const char* kCurlLibrary = "libcurl.so.4";
+
+struct CurlApi {
+  std::string error;  // empty once every function was found and curl_global_init succeeded
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_global_cleanup) global_cleanup = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&curl_slist_append) slist_append = nullptr;
+  decltype(&curl_slist_free_all) slist_free_all = nullptr;
+  decltype(&curl_multi_init) multi_init = nullptr;
+  decltype(&curl_multi_setopt) multi_setopt = nullptr;
+  decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+  decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+  decltype(&curl_multi_perform) multi_perform = nullptr;
+  decltype(&curl_multi_info_read) multi_info_read = nullptr;
+  decltype(&curl_multi_poll) multi_poll = nullptr;
+  decltype(&curl_multi_wakeup) multi_wakeup = nullptr;
+  decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+
+  bool ok() const { return error.empty(); }
+
+  CurlApi() {
+    void* lib = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      const char* why = dlerror();
+      error = std::string("cannot load ") + kCurlLibrary + ": " + (why ? why : "unknown error");
+      return;
+    }
+    auto find = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+      if (!fn && error.empty()) error = std::string(kCurlLibrary) + " has no " + name;
+    };
+    find(global_init, "curl_global_init");
+    find(global_cleanup, "curl_global_cleanup");
+    find(easy_init, "curl_easy_init");
+    find(easy_setopt, "curl_easy_setopt");
+    find(easy_getinfo, "curl_easy_getinfo");
+    find(easy_cleanup, "curl_easy_cleanup");
+    find(easy_strerror, "curl_easy_strerror");
+    find(slist_append, "curl_slist_append");
+    find(slist_free_all, "curl_slist_free_all");
+    find(multi_init, "curl_multi_init");
+    find(multi_setopt, "curl_multi_setopt");
+    find(multi_add_handle, "curl_multi_add_handle");
+    find(multi_remove_handle, "curl_multi_remove_handle");
+    find(multi_perform, "curl_multi_perform");
+    find(multi_info_read, "curl_multi_info_read");
+    find(multi_poll, "curl_multi_poll");
+    find(multi_wakeup, "curl_multi_wakeup");
+    find(multi_cleanup, "curl_multi_cleanup");
+    if (!error.empty()) return;  // the library stays open: unloading curl is never safe mid-run
+    if (global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) error = "curl_global_init failed";
+    else initialised_ = true;
+  }
+  ~CurlApi() {
+    if (initialised_) global_cleanup();
+  }
+
+ private:
+  bool initialised_ = false;
 };
 
-void EnsureCurlGlobal() {
-  static CurlGlobal global;
-  (void)global;
+// Loaded (and globally initialised) by the first call, from any thread.
+const CurlApi& Curl() {
+  static const CurlApi api;
+  return api;
 }
 
 }  // namespace
@@ -53,8 +121,8 @@ struct HttpClient::Job {
 
   ~Job() {
     if (file) std::fclose(file);
-    if (headers) curl_slist_free_all(headers);
-    if (easy) curl_easy_cleanup(easy);
+    if (headers) Curl().slist_free_all(headers);
+    if (easy) Curl().easy_cleanup(easy);
   }
 
   void DropTempFile() {
@@ -100,9 +168,12 @@ std::string SetUp(HttpClient::Job& job) {
     job.file = std::fopen(job.tempPath.c_str(), "wb");
     if (!job.file) return "cannot write " + job.tempPath;
   }
-  job.easy = curl_easy_init();
+  const CurlApi& curl = Curl();
+  job.easy = curl.easy_init();
   if (!job.easy) return "curl_easy_init failed";
   CURL* e = job.easy;
+  const auto curl_easy_setopt = curl.easy_setopt;
+  const auto curl_slist_append = curl.slist_append;
   curl_easy_setopt(e, CURLOPT_URL, job.url.c_str());
   curl_easy_setopt(e, CURLOPT_PRIVATE, &job);
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, job.errbuf);
@@ -135,8 +206,9 @@ std::string SetUp(HttpClient::Job& job) {
 
 HttpResponse Finish(HttpClient::Job& job, CURLcode code) {
   HttpResponse r;
+  const CurlApi& curl = Curl();
   long status = 0;
-  curl_easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &status);
+  curl.easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &status);
   r.status = static_cast<int>(status);
   if (code != CURLE_OK) {
     r.timedOut = code == CURLE_OPERATION_TIMEDOUT;
@@ -146,7 +218,7 @@ HttpResponse Finish(HttpClient::Job& job, CURLcode code) {
     } else if (job.fileError) {
       r.error = "cannot write " + job.tempPath;
     } else {
-      r.error = job.errbuf[0] ? std::string(job.errbuf) : std::string(curl_easy_strerror(code));
+      r.error = job.errbuf[0] ? std::string(job.errbuf) : std::string(curl.easy_strerror(code));
     }
     if (r.timedOut && r.error.find("imed out") == std::string::npos) {
       r.error = "timed out: " + r.error;
@@ -180,7 +252,7 @@ HttpClient& HttpClient::Instance() {
   return client;
 }
 
-HttpClient::HttpClient() { EnsureCurlGlobal(); }
+HttpClient::HttpClient() = default;
 
 HttpClient::~HttpClient() { Shutdown(); }
 
@@ -246,21 +318,32 @@ RequestId HttpClient::Download(std::string url, std::string path,
 RequestId HttpClient::Submit(std::unique_ptr<Job> job, HttpCallback done) {
   const RequestId id = nextId_.fetch_add(1);
   job->id = id;
-  std::lock_guard lock(mutex_);
-  EnsureWorker();
-  pending_.emplace(id, std::move(done));
-  submitted_.push_back(std::move(job));
-  curl_multi_wakeup(static_cast<CURLM*>(multi_));
+  const CurlApi& curl = Curl();
+  {
+    std::lock_guard lock(mutex_);
+    pending_.emplace(id, std::move(done));
+    if (curl.ok()) {
+      EnsureWorker();
+      submitted_.push_back(std::move(job));
+      curl.multi_wakeup(static_cast<CURLM*>(multi_));
+      return id;
+    }
+  }
+  // Without libcurl every request fails, through its callback like any other failure.
+  KLOG_ERROR("net", "{} not requested: {}", job->url, curl.error);
+  HttpResponse r;
+  r.error = curl.error;
+  Complete(std::move(job), std::move(r));
   return id;
 }
 
 void HttpClient::EnsureWorker() {
   if (worker_.joinable()) return;
   stop_ = false;
-  multi_ = curl_multi_init();
+  multi_ = Curl().multi_init();
   // HTTP/1.1 only: a new transfer to a host must not wait to learn whether a connection that
   // is still being set up could be shared.
-  curl_multi_setopt(static_cast<CURLM*>(multi_), CURLMOPT_PIPELINING, CURLPIPE_NOTHING);
+  Curl().multi_setopt(static_cast<CURLM*>(multi_), CURLMOPT_PIPELINING, CURLPIPE_NOTHING);
   worker_ = std::thread([this] { WorkerMain(); });
 }
 
@@ -272,7 +355,7 @@ void HttpClient::Cancel(RequestId id) {
   dropped = std::move(it->second);
   pending_.erase(it);
   cancelled_.push_back(id);
-  if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
+  if (multi_) Curl().multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
 void HttpClient::Complete(std::unique_ptr<Job> job, HttpResponse response) {
@@ -285,6 +368,7 @@ void HttpClient::Complete(std::unique_ptr<Job> job, HttpResponse response) {
 
 void HttpClient::WorkerMain() {
   auto* multi = static_cast<CURLM*>(multi_);
+  const CurlApi& curl = Curl();
   std::unordered_map<RequestId, std::unique_ptr<Job>> active;
   while (!stop_) {
     std::deque<std::unique_ptr<Job>> incoming;
@@ -303,27 +387,27 @@ void HttpClient::WorkerMain() {
         Complete(std::move(job), std::move(r));
         continue;
       }
-      curl_multi_add_handle(multi, job->easy);
+      curl.multi_add_handle(multi, job->easy);
       const RequestId id = job->id;
       active.emplace(id, std::move(job));
     }
     for (RequestId id : cancels) {
       auto it = active.find(id);
       if (it == active.end()) continue;
-      curl_multi_remove_handle(multi, it->second->easy);
+      curl.multi_remove_handle(multi, it->second->easy);
       it->second->DropTempFile();
       active.erase(it);
     }
 
     int running = 0;
-    curl_multi_perform(multi, &running);
+    curl.multi_perform(multi, &running);
     int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+    while (CURLMsg* msg = curl.multi_info_read(multi, &queued)) {
       if (msg->msg != CURLMSG_DONE) continue;
       Job* raw = nullptr;
-      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
+      curl.easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
       const CURLcode code = msg->data.result;
-      curl_multi_remove_handle(multi, msg->easy_handle);
+      curl.multi_remove_handle(multi, msg->easy_handle);
       auto it = active.find(raw->id);
       if (it == active.end()) continue;
       std::unique_ptr<Job> job = std::move(it->second);
@@ -334,10 +418,10 @@ void HttpClient::WorkerMain() {
       }
       Complete(std::move(job), std::move(r));
     }
-    curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    curl.multi_poll(multi, nullptr, 0, 1000, nullptr);
   }
   for (auto& [id, job] : active) {
-    curl_multi_remove_handle(multi, job->easy);
+    curl.multi_remove_handle(multi, job->easy);
     job->DropTempFile();
   }
 }
@@ -376,13 +460,13 @@ void HttpClient::Shutdown() {
     std::lock_guard lock(mutex_);
     if (!worker_.joinable()) return;
     stop_ = true;
-    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    Curl().multi_wakeup(static_cast<CURLM*>(multi_));
     worker = std::move(worker_);
   }
   worker.join();
   std::unordered_map<RequestId, HttpCallback> dropped;  // destroyed after the lock is released
   std::lock_guard lock(mutex_);
-  curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  Curl().multi_cleanup(static_cast<CURLM*>(multi_));
   multi_ = nullptr;
   for (auto& job : submitted_) job->DropTempFile();
   submitted_.clear();
