@@ -115,7 +115,7 @@ void DataManager::LoadData() {
 
 void DataManager::CreatePlayerTables() {
   try {
-    SqliteDatabase db(sql::kPlayerDb, folders_.persistent, folders_.shipped);
+    SqliteDatabase db(sql::kPlayerDb, folders_);
     db.ExecuteNonQuery(sql::kCreatePlayerTable);
     db.ExecuteNonQuery(sql::kCreateTicketLogTable);
   } catch (const SqliteException& e) {
@@ -125,7 +125,7 @@ void DataManager::CreatePlayerTables() {
 
 void DataManager::CreateLogTables() {
   try {
-    SqliteDatabase db(sql::kLogDb, folders_.persistent, folders_.shipped);
+    SqliteDatabase db(sql::kLogDb, folders_);
     db.ExecuteNonQuery(sql::kCreateGameLogTable);
     db.ExecuteNonQuery(sql::kCreateShotLogTable);
   } catch (const SqliteException& e) {
@@ -136,7 +136,7 @@ void DataManager::CreateLogTables() {
 void DataManager::LoadPlayerData() {
   std::optional<std::string> stored;
   try {
-    SqliteDatabase db(sql::kPlayerDb, folders_.persistent, folders_.shipped);
+    SqliteDatabase db(sql::kPlayerDb, folders_);
     std::optional<DataTable> table = db.ExecuteQuery(sql::kSelectPlayer, {{":p_i", int32_t(0)}});
     if (table && !table->Rows.empty()) {
       // A row whose text is NULL or of another type is as unreadable as a damaged one.
@@ -264,7 +264,7 @@ void DataManager::KeepUnreadableRecord(const std::string& text, const std::strin
 bool DataManager::SavePlayerData() {
   try {
     const std::string text = EncodePlayerData(playerData, PDataWP);
-    SqliteDatabase db(sql::kPlayerDb, folders_.persistent, folders_.shipped);
+    SqliteDatabase db(sql::kPlayerDb, folders_);
     if (!db.CanExQuery) {
       db.ExecuteNonQuery(sql::kReplacePlayer);  // logs why nothing can be written
       return false;

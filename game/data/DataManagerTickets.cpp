@@ -107,7 +107,7 @@ void DataManager::InsertTicketLog(int32_t kind, int32_t bought, int32_t free) {
   const int64_t ticks = engine::Clock::Now().ticks;
   const std::string tick = std::to_string(ticks);
   try {
-    SqliteDatabase db(sql::kPlayerDb, folders_.persistent, folders_.shipped);
+    SqliteDatabase db(sql::kPlayerDb, folders_);
     db.ExecuteNonQuery(sql::kCreateTicketLogTable);
     db.ExecuteNonQuery(sql::kInsertTicketLog, {{":p_k", kind},
                                                {":p_ti1", static_cast<int32_t>(ticks / 1000000000)},
@@ -156,7 +156,7 @@ void DataManager::UpdateTicketLogSend(int32_t kind, const std::string& tick) {
     return;
   }
   try {
-    SqliteDatabase db(sql::kPlayerDb, folders_.persistent, folders_.shipped);
+    SqliteDatabase db(sql::kPlayerDb, folders_);
     db.ExecuteNonQuery(sql::kMarkTicketLogSent, {{":p_k", kind}, {":p_ti1", ti1}, {":p_ti2", ti2}});
   } catch (const SqliteException& e) {
     KLOG_ERROR("data", "ticket log row {} not marked as sent: {}", tick, e.what());
@@ -172,7 +172,7 @@ engine::Task DataManager::SendTicketLogLater(float seconds, int32_t kind, std::s
 void DataManager::CheckAndSendTicketLog() {
   std::optional<DataTable> table;
   try {
-    SqliteDatabase db(sql::kPlayerDb, folders_.persistent, folders_.shipped);
+    SqliteDatabase db(sql::kPlayerDb, folders_);
     db.ExecuteNonQuery(sql::kCreateTicketLogTable);
     table = db.ExecuteQuery(sql::kSelectUnsentTicketLogs);
   } catch (const SqliteException& e) {

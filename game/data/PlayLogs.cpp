@@ -17,7 +17,7 @@ void PlayLogs::AddGame(int32_t game, int32_t level, int32_t mission, int32_t bal
   const int32_t ymd = now.DateKey() - 20000000;
   const int32_t hms = now.Hour() * 10000 + now.Minute() * 100 + now.Second();
   try {
-    SqliteDatabase db(sql::kLogDb, folders_.persistent, folders_.shipped);
+    SqliteDatabase db(sql::kLogDb, folders_);
     db.ExecuteNonQuery(sql::kInsertGameLog, {{":p_gcnt", game},
                                              {":p_lv", level},
                                              {":p_mid", mission},
@@ -31,7 +31,7 @@ void PlayLogs::AddGame(int32_t game, int32_t level, int32_t mission, int32_t bal
 
 void PlayLogs::SetClear(int32_t game, int32_t strokes, int32_t stars, int32_t redos) {
   try {
-    SqliteDatabase db(sql::kLogDb, folders_.persistent, folders_.shipped);
+    SqliteDatabase db(sql::kLogDb, folders_);
     db.ExecuteNonQuery(sql::kUpdateGameLogClear,
                        {{":p_strks", strokes}, {":p_stars", stars}, {":p_nrdo", redos}, {":p_gcnt", game}});
   } catch (const SqliteException& e) {
@@ -42,7 +42,7 @@ void PlayLogs::SetClear(int32_t game, int32_t strokes, int32_t stars, int32_t re
 void PlayLogs::AddShot(int32_t game, int32_t redos, int32_t stroke, float x, float y, float z, float power,
                        float direction) {
   try {
-    SqliteDatabase db(sql::kLogDb, folders_.persistent, folders_.shipped);
+    SqliteDatabase db(sql::kLogDb, folders_);
     db.ExecuteNonQuery(sql::kInsertShotLog, {{":p_gcnt", game},
                                              {":p_rcnt", redos},
                                              {":p_strk", stroke},
@@ -58,7 +58,7 @@ void PlayLogs::AddShot(int32_t game, int32_t redos, int32_t stroke, float x, flo
 
 void PlayLogs::DeleteSupersededShots(int32_t game) {
   try {
-    SqliteDatabase db(sql::kLogDb, folders_.persistent, folders_.shipped);
+    SqliteDatabase db(sql::kLogDb, folders_);
     db.ExecuteNonQuery(sql::kDeleteSupersededShots, {{":p_gcnt", game}});
     db.ExecuteNonQuery(sql::kVacuum);
   } catch (const SqliteException& e) {
@@ -68,7 +68,7 @@ void PlayLogs::DeleteSupersededShots(int32_t game) {
 
 void PlayLogs::DeleteAll() {
   try {
-    SqliteDatabase db(sql::kLogDb, folders_.persistent, folders_.shipped);
+    SqliteDatabase db(sql::kLogDb, folders_);
     db.ExecuteNonQuery(sql::kDeleteAllGameLogs);
     db.ExecuteNonQuery(sql::kDeleteAllShotLogs);
     db.ExecuteNonQuery(sql::kVacuum);
@@ -80,7 +80,7 @@ void PlayLogs::DeleteAll() {
 PlayLogs::Shots PlayLogs::LatestShots(int32_t game) const {
   Shots shots;
   try {
-    SqliteDatabase db(sql::kLogDb, folders_.persistent, folders_.shipped);
+    SqliteDatabase db(sql::kLogDb, folders_);
     auto table = db.ExecuteQuery(sql::kSelectLatestShots, {{":p_gcnt", game}});
     if (table) {
       for (const DataRow& row : table->Rows) {

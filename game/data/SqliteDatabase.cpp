@@ -1,5 +1,8 @@
 #include "game/data/SqliteDatabase.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -56,6 +59,68 @@ void DataTable::AddRow(const std::vector<std::optional<DbValue>>& values) {
   Rows.push_back(std::move(row));
 }
 
+// ---- SqliteConnections -------------------------------------------------------------------
+
+namespace {
+
+struct FileStamp {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = -1;
+  timespec mtime{};
+  bool operator==(const FileStamp& o) const {
+    return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec;
+  }
+};
+
+// The file as it is now; a missing file gets a stamp that matches none.
+FileStamp StampOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+}  // namespace
+
+struct SqliteConnections::Kept {
+  std::string path;
+  bool synced = true;
+  FileStamp stamp;
+  std::unique_ptr<store::SqliteConnection> connection;
+};
+
+SqliteConnections::SqliteConnections() = default;
+SqliteConnections::~SqliteConnections() = default;
+
+store::SqliteConnection& SqliteConnections::Use(const std::string& path, bool synced) {
+  auto it = std::find_if(kept_.begin(), kept_.end(), [&](const auto& k) { return k->path == path; });
+  if (it != kept_.end()) {
+    const FileStamp now = StampOf(path);
+    if ((*it)->synced == synced && now.size >= 0 && now == (*it)->stamp) return *(*it)->connection;
+    kept_.erase(it);  // the file changed under the connection: start again from the file
+  }
+  store::SqliteConnection::Options options;
+  options.busyTimeoutMs = 2000;
+  options.synced = synced;
+  auto k = std::make_unique<Kept>();
+  k->path = path;
+  k->synced = synced;
+  k->connection = std::make_unique<store::SqliteConnection>(path, options);
+  k->stamp = StampOf(path);
+  kept_.push_back(std::move(k));
+  return *kept_.back()->connection;
+}
+
+void SqliteConnections::Used(const std::string& path) {
+  for (auto& k : kept_)
+    if (k->path == path) k->stamp = StampOf(path);
+}
+
+void SqliteConnections::CloseAll() { kept_.clear(); }
+
+size_t SqliteConnections::open() const { return kept_.size(); }
+
 // ---- SqliteDatabase ----------------------------------------------------------------------
 
 SqliteDatabase::SqliteDatabase(std::string_view name)
@@ -87,16 +152,27 @@ SqliteDatabase::SqliteDatabase(std::string_view name, const std::string& persist
   }
 }
 
+SqliteDatabase::SqliteDatabase(std::string_view name, const DataFolders& folders)
+    : SqliteDatabase(name, folders.persistent, folders.shipped) {
+  shared_ = folders.connections;
+}
+
 SqliteDatabase::~SqliteDatabase() { Close(); }
 
 void SqliteDatabase::Open() {
   if (IsConnectionOpen) throw SqliteException("There is already an open connection");
-  store::SqliteConnection::Options options;
-  // Another process (the support tool) may hold the file for a moment.
-  options.busyTimeoutMs = 2000;
-  options.synced = DataFolders::Get().syncWrites;
+  const bool synced = DataFolders::Get().syncWrites;
   try {
-    _connection = std::make_unique<store::SqliteConnection>(pathDB, options);
+    if (shared_) {
+      connection_ = &shared_->Use(pathDB, synced);
+    } else {
+      store::SqliteConnection::Options options;
+      // Another process (the support tool) may hold the file for a moment.
+      options.busyTimeoutMs = 2000;
+      options.synced = synced;
+      _connection = std::make_unique<store::SqliteConnection>(pathDB, options);
+      connection_ = _connection.get();
+    }
   } catch (const store::SqliteError&) {
     throw SqliteException("Could not open database file: " + pathDB);
   }
@@ -104,7 +180,9 @@ void SqliteDatabase::Open() {
 }
 
 void SqliteDatabase::Close() {
+  if (IsConnectionOpen && shared_) shared_->Used(pathDB);
   _connection.reset();
+  connection_ = nullptr;
   IsConnectionOpen = false;
 }
 
@@ -173,7 +251,7 @@ void SqliteDatabase::ExecuteNonQuery(std::string_view statement, const DbParams&
   Open();
   CloseOnExit closer{*this};
   if (!IsConnectionOpen) throw SqliteException("SQLite database is not open.");
-  store::SqliteStatement stmt = PrepareOrThrow(*_connection, statement);
+  store::SqliteStatement stmt = PrepareOrThrow(*connection_, statement);
   Bind(stmt, params);
   if (stmt.Step() != store::SqliteStep::kDone) throw SqliteException("Could not execute SQL statement.");
   FinalizeOrThrow(stmt);
@@ -188,7 +266,7 @@ std::optional<DataTable> SqliteDatabase::ExecuteQuery(std::string_view statement
   Open();
   CloseOnExit closer{*this};
   if (!IsConnectionOpen) throw SqliteException("SQLite database is not open.");
-  store::SqliteStatement stmt = PrepareOrThrow(*_connection, statement);
+  store::SqliteStatement stmt = PrepareOrThrow(*connection_, statement);
   Bind(stmt, params);
   DataTable table;
   const int columns = stmt.ColumnCount();

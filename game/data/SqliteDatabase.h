@@ -16,6 +16,8 @@
 
 namespace kelvo {
 
+struct DataFolders;
+
 namespace store {
 class SqliteConnection;
 class SqliteStatement;
@@ -69,6 +71,32 @@ using DbParam = std::variant<int32_t, std::string, double>;
 // Parameter name (with its ":" prefix, e.g. ":p_gcnt") → value.
 using DbParams = std::map<std::string, DbParam>;
 
+// Connections kept open between statements, one per database file, for the data objects that
+// share a DataFolders with them. A kept connection is used again only while its file is the
+// one it opened and unchanged since the last statement (same file, size and modification
+// time): a file moved aside, replaced, deleted or written by someone else gets a fresh
+// connection. Main thread only, like the data singleton.
+class SqliteConnections {
+ public:
+  SqliteConnections();
+  ~SqliteConnections();
+  SqliteConnections(const SqliteConnections&) = delete;
+  SqliteConnections& operator=(const SqliteConnections&) = delete;
+
+  // The open connection to `path`, opening it when none is kept or the file changed.
+  // Throws store::SqliteError when it cannot be opened.
+  store::SqliteConnection& Use(const std::string& path, bool synced);
+  // A statement on `path` ended: remember the file as it is now.
+  void Used(const std::string& path);
+  // Closes every kept connection.
+  void CloseAll();
+  size_t open() const;
+
+ private:
+  struct Kept;
+  std::vector<std::unique_ptr<Kept>> kept_;
+};
+
 class SqliteDatabase {
  public:
   // Database `name` in the persistent data folder; the template comes from the shipped
@@ -78,6 +106,8 @@ class SqliteDatabase {
   // package ("scheme://..."), in which case no template is copied here.
   SqliteDatabase(std::string_view name, const std::string& persistentFolder,
                  const std::string& shippedFolder);
+  // Database `name` in these folders, sharing their kept connections when they have them.
+  SqliteDatabase(std::string_view name, const DataFolders& folders);
   ~SqliteDatabase();
   SqliteDatabase(const SqliteDatabase&) = delete;
   SqliteDatabase& operator=(const SqliteDatabase&) = delete;
@@ -103,7 +133,9 @@ class SqliteDatabase {
  private:
   void Bind(store::SqliteStatement& stmt, const DbParams& params);
 
-  std::unique_ptr<store::SqliteConnection> _connection;
+  std::unique_ptr<store::SqliteConnection> _connection;  // owned: one statement's connection
+  std::shared_ptr<SqliteConnections> shared_;           // or the kept ones
+  store::SqliteConnection* connection_ = nullptr;       // the one in use while open
 };
 
 }  // namespace kelvo

@@ -10,6 +10,7 @@
 #include "engine/time/Time.h"
 #include "game/data/DataFolders.h"
 #include "game/data/DataManager.h"
+#include "game/data/SqliteDatabase.h"
 #include "game/physics/BallBase.h"
 #include "game/physics/CourseData.h"
 #include "game/physics/CourseLine.h"
@@ -114,6 +115,7 @@ HoleSimulator::HoleSimulator(SimOptions options) : options_(std::move(options)) 
 
 HoleSimulator::~HoleSimulator() {
   engine_.reset();
+  if (connections_) connections_->CloseAll();
   hole_data::OfferedMissions().clear();
   if (!tempDataDir_.empty()) {
     std::error_code ec;
@@ -196,6 +198,9 @@ bool HoleSimulator::Setup(std::string* error) {
   dataFolders.persistent = dataDir;
   dataFolders.shipped = (folders.content / "db").string();
   dataFolders.syncWrites = options_.syncData;
+  // One connection per database for the whole run instead of one per statement.
+  connections_ = std::make_shared<SqliteConnections>();
+  dataFolders.connections = connections_;
   DataFolders::Set(dataFolders);
   dataObject_ = engine::GameObject::Create("DataManager");
   dataObject_->SetActive(false);

@@ -24,6 +24,7 @@ namespace kelvo {
 
 class DataManager;
 class GameController;
+class SqliteConnections;
 
 // A stroke: the frames waited after the hole accepts it (at the 1/60 s frame clock; what
 // moving obstacles do before the ball meets them depends on it), the aim and the power.
@@ -115,6 +116,7 @@ class HoleSimulator {
   SimOptions options_;
   std::unique_ptr<engine::Engine> engine_;
   std::string tempDataDir_;
+  std::shared_ptr<SqliteConnections> connections_;
   engine::GameObject* dataObject_ = nullptr;
   SimResult result_;
   int framesAccepting_ = 0;

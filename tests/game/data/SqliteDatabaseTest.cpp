@@ -6,7 +6,9 @@
 #include <fstream>
 
 #include "TestFolder.h"
+#include "game/data/DataFolders.h"
 #include "game/data/DatabaseStatements.h"
+#include "engine/store/Sqlite.h"
 
 namespace kelvo {
 namespace {
@@ -56,6 +58,57 @@ TEST(SqliteDatabaseFile, TemplateInsidePackageIsLeftToStartUpAndSqliteCreatesThe
   EXPECT_FALSE(fs::exists(db.pathDB));
   db.ExecuteNonQuery(sql::kCreateGameLogTable);
   EXPECT_TRUE(fs::exists(db.pathDB));
+}
+
+// The kept connections of a tool's data folders: one per file across statements and wrapper
+// objects, and a fresh one whenever the file is not as the last statement left it (written
+// by another connection, replaced, moved aside or deleted), so no statement runs on a stale
+// file.
+TEST(SqliteConnectionsKept, OnePerFileUntilTheFileChangesUnderIt) {
+  TestFolder dir;
+  DataFolders folders;
+  folders.persistent = dir.str();
+  folders.shipped = ShippedTemplates();
+  folders.connections = std::make_shared<SqliteConnections>();
+  auto count = [&] {
+    SqliteDatabase db("ldata", folders);
+    return db.ExecuteQuery("SELECT COUNT(*) AS n FROM T_GmL")->Rows.at(0).GetInt("n").value_or(-1);
+  };
+  auto add = [&](int gcnt) {
+    SqliteDatabase db("ldata", folders);
+    db.ExecuteNonQuery("INSERT INTO T_GmL (gcnt) VALUES (:g)", {{":g", int32_t(gcnt)}});
+  };
+  { SqliteDatabase db("ldata", folders); db.ExecuteNonQuery(sql::kCreateGameLogTable); }
+  store::SqliteConnection* first = &folders.connections->Use(dir / "ldata", true);
+  add(1);
+  add(2);
+  EXPECT_EQ(count(), 2);
+  EXPECT_EQ(folders.connections->open(), 1u);
+  EXPECT_EQ(&folders.connections->Use(dir / "ldata", true), first) << "statements share the connection";
+  { SqliteDatabase other("pdata", folders); other.ExecuteQuery("SELECT 1"); }
+  EXPECT_EQ(folders.connections->open(), 2u);
+
+  // Written by a connection of its own (another process, a tool): seen at once.
+  { store::SqliteConnection outside(dir / "ldata"); outside.Exec("INSERT INTO T_GmL (gcnt) VALUES (3)"); }
+  EXPECT_EQ(count(), 3);
+
+  // Replaced by another file: the statements use the new one.
+  const std::string aside = dir / "ldata-aside";
+  fs::copy_file(dir / "ldata", aside);
+  { store::SqliteConnection outside(aside); outside.Exec("DELETE FROM T_GmL"); }
+  fs::rename(aside, dir / "ldata");
+  EXPECT_EQ(count(), 0);
+  add(4);
+  EXPECT_EQ(count(), 1);
+
+  // Deleted: the next wrapper copies the shipped template again, and its statements read that
+  // file, not the deleted one the kept connection still had open.
+  fs::remove(dir / "ldata");
+  EXPECT_EQ(count(), 0);
+  EXPECT_TRUE(fs::exists(dir / "ldata"));
+
+  folders.connections->CloseAll();
+  EXPECT_EQ(folders.connections->open(), 0u);
 }
 
 TEST(SqliteDatabaseErrors, MessagesOfTheWrapper) {
