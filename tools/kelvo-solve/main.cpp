@@ -4,7 +4,7 @@
 //   kelvo-solve replay [--levels A-B] [--jobs N] [--sample K]       replay stored proofs
 //   kelvo-solve window [--samples K]                                measure and store windows
 //   kelvo-solve steady [--below X] [--strokes N]                     steady the weak lines
-//   kelvo-solve robust [--below X] [--alts N]                        search lines that hold
+//   kelvo-solve robust [--below X] [--alts N] [--missions FILE]      search lines that hold
 //
 // A line's window is the share of perturbed replays (every stroke: aim ±0.5°, power ±2 %,
 // and where something on the hole moves by itself the moment ±3 frames) that still hole out
@@ -815,6 +815,22 @@ std::optional<std::vector<SimShot>> SolveForHand(const Plan& pl, int maxStrokes,
   return bestLine;
 }
 
+// The fewest strokes a mission of the catalogue a new server starts with
+// (server/kelvo-server/DefaultMissions.inc, rows "{mid, week, level, strokes, ball, reward},")
+// asks for on each level it names: a level's line may not take more, or the mission could
+// not be reached by playing its proof.
+std::map<int, int> ReadMissionLimits(const fs::path& path) {
+  std::map<int, int> out;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    int mid = 0, week = 0, level = 0, strokes = 0;
+    if (std::sscanf(line.c_str(), " {%d , %d , %d , %d", &mid, &week, &level, &strokes) != 4 || strokes < 1) continue;
+    auto [it, fresh] = out.emplace(level, strokes);
+    if (!fresh) it->second = std::min(it->second, strokes);
+  }
+  return out;
+}
+
 // Runs `work(level)` for every level over `jobs` worker processes; each worker prints one
 // line per level "level N ok|FAIL ..." on stdout; the parent shows a progress bar and
 // returns how many failed.
@@ -936,6 +952,10 @@ int main(int argc, char** argv) {
   robust->add_flag("--for-hand", handLines,
                    "also build a line stroke by stroke on perturbed hands (lay-ups that every hand leaves in one place)");
   robust->add_option("--rounds", rounds, "moves towards the middle per line (default 6)")->check(engine::cli::Range(0, 50));
+  std::string missionsFile;
+  robust->add_option("--missions", missionsFile,
+                     "mission catalogue whose stroke targets a line must keep to (default: "
+                     "server/kelvo-server/DefaultMissions.inc beside the content folder, when there)");
   app.require_subcommand(1);
   if (auto code = app.parse(argc, argv)) return *code;
   engine::log::SetVerbose(false);
@@ -1062,6 +1082,20 @@ int main(int argc, char** argv) {
   } else if (*robust) {
     auto plans = LoadPlans(fs::path(g_contentDir) / "proofs" / "levels.json");
     AddCoursePlans(plans);
+    if (missionsFile.empty()) {
+      const fs::path beside = fs::path(g_contentDir).parent_path() / "server" / "kelvo-server" / "DefaultMissions.inc";
+      if (fs::exists(beside)) missionsFile = beside.string();
+    }
+    std::map<int, int> missionLimits;
+    if (!missionsFile.empty()) {
+      if (!fs::exists(missionsFile)) {
+        std::cerr << "kelvo-solve: no mission catalogue at " << missionsFile << "\n";
+        return 2;
+      }
+      missionLimits = ReadMissionLimits(missionsFile);
+      std::cerr << "kelvo-solve: " << missionLimits.size() << " levels named by missions in " << missionsFile
+                << " keep to their stroke targets\n";
+    }
     failed = RunParallel(levels, jobs, "robust", [&](int level) -> std::string {
       auto stored = ReadProof(level);
       if (!stored) return HoleName(level) + " FAIL no proof";
@@ -1076,7 +1110,13 @@ int main(int argc, char** argv) {
       int sims = 1;
       std::vector<std::pair<std::vector<SimShot>, Eval>> lines = {{stored->shots, e}};
       std::vector<std::string> origin = {"stored line"};
-      const int maxStrokes = IsHoleInOneLevel(level) ? 1 : plan->second.star3;
+      int maxStrokes = IsHoleInOneLevel(level) ? 1 : plan->second.star3;
+      if (auto m = missionLimits.find(level); m != missionLimits.end()) {
+        if (stored->strokes > m->second)
+          return HoleName(level) + " FAIL the stored line takes " + std::to_string(stored->strokes) +
+                 " strokes, a mission asks for " + std::to_string(m->second);
+        maxStrokes = std::min(maxStrokes, m->second);
+      }
       if (handLines > 0 && !IsTreasureLevel(level) && !stored->treasure) {
         if (auto hand = SolveForHand(plan->second, maxStrokes, e.hasMovers, 12, sims)) {
           std::vector<SimShot> shots = *hand;
@@ -1118,7 +1158,7 @@ int main(int argc, char** argv) {
       // stored line rather than trade it for noise.
       Window needed = storedSearch;
       needed.star3 += std::max(1, storedSearch.samples / 16) - 1;
-      if (best->shots == stored->shots || !Better(best->window, needed)) {
+      if (best->shots == stored->shots || !Better(best->window, needed) || best->exact.strokes > maxStrokes) {
         std::snprintf(line, sizeof line, " ok window %.3f unchanged (search %d/%d) sims %d", before, storedSearch.star3,
                       storedSearch.samples, sims);
         return HoleName(level) + line;
