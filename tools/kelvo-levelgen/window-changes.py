@@ -4,7 +4,8 @@ window, as a Markdown page (the list docs/content/windows.md shows after a `kelv
 or `steady` pass).
 
 Compares content/proofs/level_NNNN.json at REV (read with `git show`) with the working tree.
-A level counts as changed when its shots differ. Usage:
+A level counts as changed when its shots differ; one whose hole was made again since REV (its
+variant in content/proofs/levels.json differs) is marked "new hole". Usage:
 
   window-changes.py REV OUT.md [--title TEXT] [--note TEXT] [--threshold 0.5]
 """
@@ -31,6 +32,27 @@ def new_proof(n):
         return None
 
 
+def variants(text):
+    try:
+        return {p["level"]: p.get("variant", 0) for p in json.loads(text)}
+    except (ValueError, KeyError, TypeError):
+        return {}
+
+
+def old_variants(rev):
+    r = subprocess.run(["git", "-C", ROOT, "show", "%s:content/proofs/levels.json" % rev], capture_output=True,
+                       text=True)
+    return variants(r.stdout) if r.returncode == 0 else {}
+
+
+def new_variants():
+    try:
+        with open(os.path.join(ROOT, "content", "proofs", "levels.json")) as f:
+            return variants(f.read())
+    except OSError:
+        return {}
+
+
 def pct(v):
     return "%d %%" % round(v * 100)
 
@@ -44,6 +66,8 @@ def main():
     ap.add_argument("--threshold", type=float, default=0.5)
     a = ap.parse_args()
     rows = []
+    ov, nv = old_variants(a.rev), new_variants()
+    remade = set()
     for n in range(1, 1001):
         old, new = old_proof(a.rev, n), new_proof(n)
         if not old or not new or old.get("shots") == new.get("shots"):
@@ -51,6 +75,8 @@ def main():
         ow, nw = (old.get("window") or {}).get("star3"), (new.get("window") or {}).get("star3")
         if ow is None or nw is None:
             continue
+        if ov.get(n, 0) != nv.get(n, 0):
+            remade.add(n)
         rows.append((n, old["strokes"], new["strokes"], new["star3"], ow, nw))
     out = ["# " + a.title, ""]
     if a.note:
@@ -64,6 +90,9 @@ def main():
         out += ["%d lines changed; mean window of these %s → %s; %d hold more, %d less (a window is 32 "
                 "perturbed replays, so a few percent either way is noise); %d rose to %s or more."
                 % (len(rows), pct(before), pct(after), up, down, crossed, pct(a.threshold)), ""]
+        if remade:
+            out += ["%d of them on a hole made again (\"new hole\": the next variant, its line proven and "
+                    "searched afresh): %s." % (len(remade), ", ".join(map(str, sorted(remade)))), ""]
     head = ["level", "star3", "strokes", "before", "after"]
     cols = 3
     out.append("| " + " | ".join(head * cols) + " |")
@@ -71,7 +100,7 @@ def main():
     for i in range(0, len(rows), cols):
         cells = []
         for n, so, sn, s3, ow, nw in rows[i:i + cols]:
-            cells += [str(n), str(s3), "%d → %d" % (so, sn) if so != sn else str(sn), pct(ow), pct(nw)]
+            cells += [str(n) + (" new hole" if n in remade else ""), str(s3), "%d → %d" % (so, sn) if so != sn else str(sn), pct(ow), pct(nw)]
         cells += [""] * (len(head) * cols - len(cells))
         out.append("| " + " | ".join(cells) + " |")
     with open(a.out, "w") as f:
