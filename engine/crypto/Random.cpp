@@ -1,24 +1,29 @@
 #include "engine/crypto/Random.h"
 
-#include <openssl/rand.h>
+#include <sys/random.h>
 
-#include <climits>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/crypto/Hex.h"
 
 namespace engine {
 
+// The kernel's generator (getrandom, the source OpenSSL seeds its own from). Setting up
+// OpenSSL's generator costs most of a millisecond at the first call of every process, more
+// than a short tool run spends on everything else it draws.
 void RandomFill(uint8_t* out, size_t n) {
   while (n > 0) {
-    const int chunk = n > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(n);
-    if (RAND_bytes(out, chunk) != 1) {
-      std::fprintf(stderr, "engine::RandomBytes: the system random generator failed\n");
+    const ssize_t got = getrandom(out, n, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      std::fprintf(stderr, "engine::RandomBytes: the system random generator failed: %s\n", std::strerror(errno));
       std::abort();
     }
-    out += chunk;
-    n -= static_cast<size_t>(chunk);
+    out += got;
+    n -= static_cast<size_t>(got);
   }
 }
 

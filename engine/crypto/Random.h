@@ -1,5 +1,5 @@
 #pragma once
-// Cryptographically strong random bytes and random GUIDs (OpenSSL's generator).
+// Cryptographically strong random bytes and random GUIDs (the kernel's generator).
 // Game rules take their randomness from the engine's seeded random source instead; these
 // are for salts, initialisation vectors, keys and identifiers.
 #include <array>

@@ -19,7 +19,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -87,11 +89,11 @@ int main(int argc, char** argv) {
     }
   }
 
-  kelvo::HoleSimulator sim(opt);
-  if (!sim.Setup(&error)) return Fail(error);
+  auto sim = std::make_unique<kelvo::HoleSimulator>(opt);
+  if (!sim->Setup(&error)) return Fail(error);
   // Wall time of the play itself (the set-up of engine, data and scene is not counted).
   const auto wallStart = std::chrono::steady_clock::now();
-  kelvo::SimResult r = sim.Run([&](const nlohmann::json& ev) {
+  kelvo::SimResult r = sim->Run([&](const nlohmann::json& ev) {
     if (!bench) std::cout << ev.dump() << '\n';
   });
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -107,5 +109,15 @@ int main(int argc, char** argv) {
                         {"sounds", r.sounds}};
   if (bench) end["speed"] = wall > 0 ? std::round(r.simSeconds / wall) : 0.0;
   std::cout << end.dump() << std::endl;
+  // The hole, its engine and the data folder's files are closed here; the process-wide caches
+  // (prefabs, built-in sprites, OpenSSL's tables) are left to the system, which frees them at
+  // once, where destroying them one by one costs more than a short hole's play. Builds with a
+  // leak checker end the ordinary way, so it still sees everything.
+  sim.reset();
+#if defined(__SANITIZE_ADDRESS__)
   return 0;
+#else
+  std::fflush(nullptr);
+  std::_Exit(0);
+#endif
 }
