@@ -28,6 +28,20 @@ std::shared_ptr<Texture> Texture::Coverage(int width, int height) {
   return t;
 }
 
+std::shared_ptr<Texture> Texture::Deferred(int width, int height, std::function<Bitmap()> draw) {
+  auto t = std::make_shared<Texture>();
+  t->drawWidth_ = width;
+  t->drawHeight_ = height;
+  t->draw_ = std::move(draw);
+  return t;
+}
+
+void Texture::DrawNow() const {
+  auto draw = std::move(draw_);
+  draw_ = nullptr;
+  image_ = draw();
+}
+
 std::shared_ptr<Texture> Texture::White() {
   static std::shared_ptr<Texture> white = [] {
     auto t = std::make_shared<Texture>(Bitmap(1, 1, 0xffffffffu));
@@ -93,11 +107,11 @@ float PolyDist(float px, float py, const float* xs, const float* ys, int n) {
 }
 }  // namespace
 
-std::shared_ptr<Sprite> Sprite::BuiltIn(const std::string& name) {
-  static std::map<std::string, std::shared_ptr<Sprite>> cache;
-  if (auto it = cache.find(name); it != cache.end()) return it->second;
+namespace {
+
+// The pixels of a built-in shape (see Sprite::BuiltIn); empty for an unknown name.
+Bitmap DrawBuiltIn(const std::string& name) {
   Bitmap img;
-  glm::vec4 border{0};
   const int n = 128;
   if (name == "white") {
     img = Bitmap(4, 4, 0xffffffffu);
@@ -116,7 +130,6 @@ std::shared_ptr<Sprite> Sprite::BuiltIn(const std::string& name) {
         if (outline) d = std::abs(d + 3) - 3;
         img.at(x, y)[3] = uint8_t(std::lround(Cover(d) * 255));
       }
-    border = {28, 28, 28, 28};
   } else if (name == "checkOff" || name == "checkOn") {
     // A check box: a rounded frame, with a tick inside when on.
     const bool on = name == "checkOn";
@@ -147,11 +160,30 @@ std::shared_ptr<Sprite> Sprite::BuiltIn(const std::string& name) {
         const float shaft = RoundedBoxDist(px, py + 21, 12, 42, 4);
         img.at(x, y)[3] = uint8_t(std::lround(Cover(std::min(head, shaft)) * 255));
       }
-  } else {
+  }
+  return img;
+}
+
+}  // namespace
+
+std::shared_ptr<Sprite> Sprite::BuiltIn(const std::string& name) {
+  static std::map<std::string, std::shared_ptr<Sprite>> cache;
+  if (auto it = cache.find(name); it != cache.end()) return it->second;
+  // The size and slicing border of each shape; the pixels are drawn when first read.
+  int w = 128, h = 128;
+  glm::vec4 border{0};
+  if (name == "white") {
+    w = h = 4;
+  } else if (name == "rounded" || name == "roundedOutline") {
+    w = h = 64;
+    border = {28, 28, 28, 28};
+  } else if (name == "arrow") {
+    w = 64;
+  } else if (name != "circle" && name != "ring" && name != "checkOff" && name != "checkOn" && name != "triangle") {
     KLOG_ERROR("render", "no built-in sprite named '{}'", name);
     return nullptr;
   }
-  auto t = std::make_shared<Texture>(std::move(img));
+  auto t = Texture::Deferred(w, h, [name] { return DrawBuiltIn(name); });
   t->name = name;
   auto s = FromTexture(t, border);
   s->name = name;

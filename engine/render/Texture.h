@@ -6,6 +6,7 @@
 
 #include <glm/glm.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,22 +26,35 @@ class Texture {
   // A 1 x 1 white texture.
   static std::shared_ptr<Texture> White();
 
+  // A width x height picture whose pixels `draw` makes when they are first read (image(),
+  // mutableImage()): shapes drawn in code cost nothing in a run that never shows them.
+  static std::shared_ptr<Texture> Deferred(int width, int height, std::function<Bitmap()> draw);
+
   // A picture of coverage only, one byte a pixel, drawn as white with that byte as alpha (glyph
   // pages): a quarter of the memory of RGBA, on the CPU and on the GPU. image() stays empty.
   static std::shared_ptr<Texture> Coverage(int width, int height);
 
-  int width() const { return coverageOnly() ? coverageWidth_ : image_.width; }
-  int height() const { return coverageOnly() ? coverageHeight_ : image_.height; }
-  const Bitmap& image() const { return image_; }
+  int width() const { return coverageOnly() ? coverageWidth_ : draw_ ? drawWidth_ : image_.width; }
+  int height() const { return coverageOnly() ? coverageHeight_ : draw_ ? drawHeight_ : image_.height; }
+  const Bitmap& image() const {
+    if (draw_) DrawNow();
+    return image_;
+  }
   bool coverageOnly() const { return coverageWidth_ > 0; }
-  bool empty() const { return coverageOnly() ? coverageHeight_ <= 0 : image_.empty(); }
+  bool empty() const {
+    return coverageOnly() ? coverageHeight_ <= 0 : draw_ ? drawWidth_ <= 0 || drawHeight_ <= 0 : image_.empty();
+  }
   // Rows top to bottom, width() bytes a row. Edit, then call MarkChanged().
   const std::vector<uint8_t>& coverage() const { return coverage_; }
   uint8_t* coverageAt(int x, int y) { return &coverage_[size_t(y) * size_t(coverageWidth_) + size_t(x)]; }
   // Changing the pixels: edit through mutableImage() and then call MarkChanged().
-  Bitmap& mutableImage() { return image_; }
+  Bitmap& mutableImage() {
+    if (draw_) DrawNow();
+    return image_;
+  }
   void MarkChanged() { ++version_; }
   void SetImage(Bitmap image) {
+    draw_ = nullptr;
     image_ = std::move(image);
     ++version_;
   }
@@ -54,7 +68,11 @@ class Texture {
   mutable std::unique_ptr<GpuResource> gpu;
 
  private:
-  Bitmap image_;
+  void DrawNow() const;
+
+  mutable Bitmap image_;
+  mutable std::function<Bitmap()> draw_;  // set until a deferred picture is drawn
+  int drawWidth_ = 0, drawHeight_ = 0;
   std::vector<uint8_t> coverage_;
   int coverageWidth_ = 0, coverageHeight_ = 0;
   unsigned version_ = 1;

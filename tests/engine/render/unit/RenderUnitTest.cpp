@@ -10,6 +10,7 @@
 #include "engine/render/RenderJson.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
+#include "engine/render/Texture.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -74,6 +75,49 @@ TEST(Mesh, FromArraysTurnsTrianglesToAgreeWithNormalsOrComputesThem) {
 
   auto bad = Mesh::FromArrays(pos, {0, 1, 7});
   EXPECT_FALSE(bad->valid());
+}
+
+// A deferred picture tells its size at once and is drawn once, when its pixels are first
+// read; a picture set over it replaces the drawing. Built-in sprites are deferred that way and
+// give the same shapes as before.
+TEST(Texture, DeferredPictureIsDrawnOnceWhenItsPixelsAreRead) {
+  int draws = 0;
+  auto t = Texture::Deferred(3, 2, [&] {
+    ++draws;
+    return Bitmap(3, 2, 0x11223344u);
+  });
+  EXPECT_EQ(t->width(), 3);
+  EXPECT_EQ(t->height(), 2);
+  EXPECT_FALSE(t->empty());
+  EXPECT_EQ(draws, 0);
+  EXPECT_EQ(t->image().width, 3);
+  EXPECT_EQ(t->image().pixels, Bitmap(3, 2, 0x11223344u).pixels);
+  t->mutableImage();
+  EXPECT_EQ(draws, 1);
+
+  auto replaced = Texture::Deferred(3, 2, [&] {
+    ++draws;
+    return Bitmap(3, 2, 0u);
+  });
+  replaced->SetImage(Bitmap(5, 1, 0xffffffffu));
+  EXPECT_EQ(replaced->width(), 5);
+  EXPECT_EQ(replaced->image().pixels, Bitmap(5, 1, 0xffffffffu).pixels);
+  EXPECT_EQ(draws, 1);
+
+  auto circle = Sprite::BuiltIn("circle");
+  ASSERT_TRUE(circle);
+  EXPECT_EQ(circle->size, glm::vec2(128, 128));
+  const Bitmap& px = circle->texture->image();
+  ASSERT_EQ(px.width, 128);
+  EXPECT_EQ(px.at(64, 64)[3], 255) << "inside the disc";
+  EXPECT_EQ(px.at(0, 0)[3], 0) << "outside it";
+  auto rounded = Sprite::BuiltIn("rounded");
+  ASSERT_TRUE(rounded);
+  EXPECT_EQ(rounded->size, glm::vec2(64, 64));
+  EXPECT_EQ(rounded->border, glm::vec4(28, 28, 28, 28));
+  EXPECT_EQ(rounded->texture->image().width, 64);
+  EXPECT_EQ(Sprite::BuiltIn("arrow")->size, glm::vec2(64, 128));
+  EXPECT_EQ(Sprite::BuiltIn("no such shape"), nullptr);
 }
 
 TEST(Bitmap, PngRoundTripAndBadInput) {
