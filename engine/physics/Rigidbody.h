@@ -29,7 +29,7 @@ enum RigidbodyConstraints : int {
   kFreezeAll = kFreezePosition | kFreezeRotation,
 };
 
-class Rigidbody : public Component {
+class Rigidbody final : public Component {
  public:
   ~Rigidbody() override;
 

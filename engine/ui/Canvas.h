@@ -9,7 +9,7 @@
 
 namespace engine {
 
-class Canvas : public Component {
+class Canvas final : public Component {
  public:
   int sortingOrder = 0;
 
@@ -29,7 +29,7 @@ class Canvas : public Component {
 
 enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
-class CanvasScaler : public Component {
+class CanvasScaler final : public Component {
  public:
   ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
   glm::vec2 referenceResolution{1080, 1920};

@@ -23,7 +23,7 @@ struct UIRect {
 
 enum class RectAxis { Horizontal, Vertical };
 
-class RectTransform : public Component {
+class RectTransform final : public Component {
  public:
   glm::vec2 anchorMin{0.5f, 0.5f};
   glm::vec2 anchorMax{0.5f, 0.5f};
