@@ -5,7 +5,9 @@
 # disk (a fresh one each run, under the temporary folder). Prints per hole the simulated
 # seconds, the median wall and CPU (user + system) seconds of RUNS runs and the simulated
 # seconds per wall second and per CPU second, then the same for the whole set, and whether the
-# ball path hash is the proof's. CPU seconds move less than wall seconds when the machine is
+# ball path hash is the proof's. setup_s is the part of the wall time outside the play itself
+# (process start, engine, data folder and scene set-up, and the exit): the wall time less the
+# play's own wall_seconds, as kelvo-sim reports it. CPU seconds move less than wall seconds when the machine is
 # busy; the load average is printed beside them.
 #
 #   bench/sim-speed.sh [--runs N] [--build DIR] [--levels 1,263,...] [--solver] [-- SIM-OPTIONS]
@@ -45,26 +47,27 @@ def timed(cmd, out):
 work = tempfile.mkdtemp(prefix="kelvo-sim-speed.")
 try:
     print(f"sim-speed: {runs} runs a hole after one warm-up, {os.cpu_count()} processors, load average {load()}")
-    print(f"{'level':<6} {'sim_s':>7} {'wall_s':>8} {'cpu_s':>8} {'sim/wall':>9} {'sim/cpu':>9}  result")
-    tot_sim = tot_wall = tot_cpu = 0.0
+    print(f"{'level':<6} {'sim_s':>7} {'wall_s':>8} {'setup_s':>8} {'cpu_s':>8} {'sim/wall':>9} {'sim/cpu':>9}  result")
+    tot_sim = tot_wall = tot_cpu = tot_setup = 0.0
     for lv in [int(x) for x in levels.split(",")]:
         proof = json.load(open(f"content/proofs/level_{lv:04d}.json"))
         shots = ",".join(":".join(repr(v) if isinstance(v, float) else str(v) for v in s) for s in proof["shots"])
         data, outp = os.path.join(work, "data"), os.path.join(work, "out")
-        walls, cpus = [], []
+        walls, cpus, setups = [], [], []
         for i in range(runs + 1):
             shutil.rmtree(data, ignore_errors=True)
             with open(outp, "w") as out:
                 wall, cpu, rc = timed([sim, "--content-dir", "content", "--data-dir", data, "--level", str(lv),
                                        "--shots", shots, "--bench", *extra], out)
             if rc != 0: sys.exit(f"sim-speed: kelvo-sim exited with {rc} on level {lv}")
-            if i > 0: walls.append(wall); cpus.append(cpu)
+            play = json.loads(open(outp).read().splitlines()[-1])["wall_seconds"]
+            if i > 0: walls.append(wall); cpus.append(cpu); setups.append(wall - play)
         end = json.loads(open(outp).read().splitlines()[-1])
-        s, w, c = end["sim_seconds"], statistics.median(walls), statistics.median(cpus)
+        s, w, c, u = end["sim_seconds"], statistics.median(walls), statistics.median(cpus), statistics.median(setups)
         same = "same hash as the proof" if end["ball_path_hash"] == proof["ballPathHash"] else "HASH DIFFERS FROM THE PROOF"
-        print(f"{lv:<6} {s:7.2f} {w:8.4f} {c:8.4f} {s / w:8.0f}x {s / c:8.0f}x  {end['state']} in {end['strokes']}, {same}")
-        tot_sim += s; tot_wall += w; tot_cpu += c
-    print(f"{'all':<6} {tot_sim:7.2f} {tot_wall:8.4f} {tot_cpu:8.4f} {tot_sim / tot_wall:8.0f}x {tot_sim / tot_cpu:8.0f}x")
+        print(f"{lv:<6} {s:7.2f} {w:8.4f} {u:8.4f} {c:8.4f} {s / w:8.0f}x {s / c:8.0f}x  {end['state']} in {end['strokes']}, {same}")
+        tot_sim += s; tot_wall += w; tot_cpu += c; tot_setup += u
+    print(f"{'all':<6} {tot_sim:7.2f} {tot_wall:8.4f} {tot_setup:8.4f} {tot_cpu:8.4f} {tot_sim / tot_wall:8.0f}x {tot_sim / tot_cpu:8.0f}x")
     print(f"sim-speed: load average after {load()}")
     if solver and os.access(solve, os.X_OK):
         with open(os.path.join(work, "solve.out"), "w") as out:
