@@ -15,6 +15,13 @@
 # shows the kernel's counts of connections dropped because a listen queue was full during the run
 # (listen_overflows, machine-wide: other programs' listeners count too) and, for PostgreSQL, the
 # checkpoints and automatic vacuums/analyzes it logged during the run.
+# Before each PostgreSQL run the bench runs ANALYZE: its tables grow from empty to thousands of
+# rows within seconds, far faster than autovacuum's statistics follow (a pass a minute, and only
+# after a tenth of a table changed), and plans made for near-empty tables (a sort of a whole
+# tournament's entries instead of reading its board index) would make each run slower than the
+# one before. A database in service grows slowly next to autovacuum and has current statistics.
+# KELVO_DB_CONNECTIONS sets each server's PostgreSQL connections (default 16); KELVO_PG_OPTS adds
+# settings to the test cluster (e.g. "-c commit_delay=1000 -c commit_siblings=5").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secs=${1:-10}
@@ -45,12 +52,13 @@ server_cpus=${KELVO_SERVER_CPUS:-0-$((n - n / 4 - 1))}
 [[ $(id -u) -eq 0 ]] && chown postgres "$work"
 as_pg "$bin/initdb" -D "$work/pg" -U postgres -A trust -E UTF8 --locale=C >/dev/null
 pgport=$(free_port)
-as_pg taskset -c "$server_cpus" "$bin/pg_ctl" -D "$work/pg" -l "$work/pg.log" -w -o "-h 127.0.0.1 -p $pgport -k $work -c max_connections=200 -c shared_buffers=256MB -c log_autovacuum_min_duration=0" start >/dev/null
+as_pg taskset -c "$server_cpus" "$bin/pg_ctl" -D "$work/pg" -l "$work/pg.log" -w -o "-h 127.0.0.1 -p $pgport -k $work -c max_connections=200 -c shared_buffers=256MB -c log_autovacuum_min_duration=0 ${KELVO_PG_OPTS:-}" start >/dev/null
 newdb() { as_pg "$bin/psql" -h 127.0.0.1 -p "$pgport" -U postgres -qc "CREATE DATABASE $1" postgres; echo "postgresql://postgres@127.0.0.1:$pgport/$1"; }
+analyze() { as_pg "$bin/psql" -h 127.0.0.1 -p "$pgport" -U postgres -qc "ANALYZE" "${1##*/}"; }
 
 start_server() {  # port db
   local d; d=$(mktemp -d "$work/data_XXXX")
-  taskset -c "$server_cpus" "$server" --port "$1" --data-dir "$d" --db "$2" --quiet --max-per-address 0 --db-connections 16 >"$d/log" 2>&1 &
+  taskset -c "$server_cpus" "$server" --port "$1" --data-dir "$d" --db "$2" --quiet --max-per-address 0 --db-connections "${KELVO_DB_CONNECTIONS:-16}" >"$d/log" 2>&1 &
   pids+=($!)
   healthy "$1"
 }
@@ -66,6 +74,7 @@ run_set() {  # name url dblocation
   for row in $rows; do
     IFS=/ read -r conns pause slow <<<"$row"
     for _ in $(seq "${KELVO_REPEAT:-1}"); do
+      [[ $3 == postgresql* ]] && analyze "$3"
       la=$(cut -d' ' -f1 /proc/loadavg)
       o0=$(overflows); e0=$(pg_events)
       out=$(taskset -c "$load_cpus" "$load" --url "$2" --connections "$conns" --pause "$pause" --slow "$slow" --seconds "$secs" --db "$3" --json || true)

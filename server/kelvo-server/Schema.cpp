@@ -171,7 +171,7 @@ int LatestSchemaVersion() { return std::end(kMigrations)[-1].version; }
 
 int ApplyMigrations(Storage& storage) {
   auto db = storage.Acquire();
-  int version = 0;
+  int version = 0, applied = 0;
   for (const Migration& m : kMigrations) {
     db->Transaction([&] {
       // Two processes starting at once: the second waits here, then sees the row.
@@ -186,6 +186,7 @@ int ApplyMigrations(Storage& storage) {
       db->Run("INSERT INTO schema_migrations(version, name, applied_at) VALUES(?, ?, ?)",
               {std::int64_t{m.version}, std::string(m.name),
                static_cast<std::int64_t>(std::time(nullptr))});
+      ++applied;
     });
     version = m.version;
   }
@@ -193,6 +194,12 @@ int ApplyMigrations(Storage& storage) {
   if (newest > version) {
     throw DbError("the database has schema version " + std::to_string(newest) + ", newer than this server's " +
                   std::to_string(version));
+  }
+  if (applied > 0 && db->dialect() == Dialect::kPostgres) {
+    // New tables and indexes have no planner statistics until autovacuum's next pass, which on
+    // a large table waits for a tenth of its rows to change; an index on an expression has
+    // none at all before ANALYZE. Gather them now rather than plan blind until then.
+    db->Exec("ANALYZE");
   }
   return version;
 }
