@@ -45,10 +45,11 @@ json RankList(ApiContext& ctx, const ApiRequest& r, const Board& b) {
     userrank = RankOf(ctx, b, uid);
     if (userrank > 0) {
       // The page around the player: the player's position in board order, centred.
-      // (Counted on the board index: the rows before the player's in board order.)
-      const auto pos = ctx.db.QueryInt(
-          Sql(b, "SELECT (SELECT COUNT(*) FROM $T o WHERE o.$S > m.$S) + (SELECT COUNT(*) FROM $T o WHERE o.$S = m.$S "
-                 "AND (o.updated < m.updated OR (o.updated = m.updated AND o.uid < m.uid))) FROM $T m WHERE m.uid = ?"),
+      // (Counted on the board index: the rows before the player's in board order, that is the
+      // better scores, userrank - 1 of them, and the equal scores ahead of the player's.)
+      const auto pos = userrank - 1 + ctx.db.QueryInt(
+          Sql(b, "SELECT COUNT(*) FROM $T o, $T m WHERE m.uid = ? AND o.$S = m.$S "
+                 "AND (o.updated < m.updated OR (o.updated = m.updated AND o.uid < m.uid))"),
           {uid});
       offset = std::max<std::int64_t>(0, pos - limit / 2);
       // The client numbers the rows above the player's group upwards from the player's rank, so
@@ -61,17 +62,22 @@ json RankList(ApiContext& ctx, const ApiRequest& r, const Board& b) {
       const auto groupStart = [&](std::int64_t score) {
         return ctx.db.QueryInt(Sql(b, "SELECT COUNT(*) FROM $T WHERE $S > ?"), {score});
       };
-      const std::int64_t mine = scoreAt(pos);
+      // The row at the player's position is the player's own.
+      const std::int64_t mine = ctx.db.QueryInt(Sql(b, "SELECT $S FROM $T WHERE uid = ?"), {uid});
       const std::int64_t first = scoreAt(offset);
       if (first != mine) {
         const std::int64_t start = groupStart(first);
-        offset = pos - start < limit ? start : groupStart(mine);
+        offset = pos - start < limit ? start : userrank - 1;  // the player's group starts there
       }
     }
   }
   json ids = json::array(), scores = json::array(), names = json::array();
-  ctx.db.Query(Sql(b, "SELECT t.uid, t.$S, COALESCE(u.$N, '') FROM $T t LEFT JOIN users u ON u.uid = t.uid "
-                      "ORDER BY t.$S DESC, t.updated, t.uid LIMIT ? OFFSET ?"),
+  // The page is cut from the board index first and only its rows are joined with their names:
+  // with the join below the OFFSET, every skipped row (half the board for a player in the
+  // middle of it) would be looked up in users and thrown away.
+  ctx.db.Query(Sql(b, "SELECT t.uid, t.$S, COALESCE(u.$N, '') FROM (SELECT uid, $S, updated FROM $T "
+                      "ORDER BY $S DESC, updated, uid LIMIT ? OFFSET ?) t LEFT JOIN users u ON u.uid = t.uid "
+                      "ORDER BY t.$S DESC, t.updated, t.uid"),
                {std::int64_t{limit}, offset}, [&](const Row& st) {
                  ids.push_back(st.Int(0));
                  scores.push_back(st.Int(1));

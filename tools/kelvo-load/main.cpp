@@ -378,8 +378,13 @@ int main(int argc, char** argv) {
   Stats& s = run.total;
   std::int64_t errors = 0;
   for (auto& [k, v] : s.errors) errors += v;
-  std::int64_t lost = -1;
-  if (!dbLocation.empty()) lost = LostWrites(dbLocation, s.acked);
+  std::int64_t lost = -1, boardRows = -1;
+  if (!dbLocation.empty()) {
+    lost = LostWrites(dbLocation, s.acked);
+    // The level board's size afterwards: its ranking lists count and skip rows of it, so their
+    // cost grows with it from run to run on the same database.
+    boardRows = OpenStorage(dbLocation, 1)->Acquire()->QueryInt("SELECT COUNT(*) FROM rank4", {});
+  }
   std::vector<double> ms = s.ms;
   // Where the slow answers were: on new connections (the connection's setup) or kept-alive
   // ones, and in which tenths of a second of the run (a stall of the whole server shows as one
@@ -408,6 +413,7 @@ int main(int argc, char** argv) {
               {"max_ms", ms.empty() ? 0.0 : std::round(*std::max_element(ms.begin(), ms.end()) * 100) / 100},
               {"errors", errors},
               {"lost_writes", lost},
+              {"board_rows", boardRows},
               {"slow_reconnects", run.slowReconnects.load()},
               {"over_100ms", {{"count", s.slow.size()}, {"first_on_connection", slowFirst}, {"busiest", worstAt}}}};
   if (asJson) {
@@ -416,7 +422,7 @@ int main(int argc, char** argv) {
     std::cout << "requests " << s.requests << " in " << out["seconds"] << " s: " << out["rps"] << " requests/s\n"
               << "latency p50 " << out["p50_ms"] << " ms, p99 " << out["p99_ms"] << " ms, max " << out["max_ms"] << " ms\n"
               << "errors " << errors << ", lost writes " << (lost < 0 ? std::string("not checked (no --db)") : std::to_string(lost))
-              << ", slow clients " << slow << " (reconnected " << run.slowReconnects << " times)\n"
+              << ", level board " << boardRows << " rows, slow clients " << slow << " (reconnected " << run.slowReconnects << " times)\n"
               << "answers over 100 ms: " << s.slow.size() << " (" << slowFirst << " the first on their connection)\n";
     for (auto& [k, v] : s.errors) std::cout << "  " << v << " x " << k << "\n";
   }

@@ -69,6 +69,14 @@ TEST_P(Backend, InterfaceCases) {
   EXPECT_EQ(ApplyMigrations(*storage), LatestSchemaVersion());
   EXPECT_EQ(ApplyMigrations(*storage), LatestSchemaVersion());  // a second start changes nothing
   auto db = storage->Acquire();
+  if (db->dialect() == Dialect::kPostgres) {
+    // The new tables have planner statistics from the start (reltuples is -1 before the first
+    // ANALYZE), not only after autovacuum's first pass.
+    EXPECT_EQ(db->QueryInt("SELECT COUNT(*) FROM pg_class WHERE relname IN ('tm_entries', 'rank4', 'users') "
+                           "AND reltuples >= 0",
+                           {}),
+              3);
+  }
   db->Exec(SchemaSql(db->dialect(),
                      "CREATE TABLE t(id INTEGER PRIMARY KEY AUTOINCREMENT, k TEXT NOT NULL UNIQUE, n INTEGER, x REAL)"));
 
@@ -156,6 +164,7 @@ TEST_P(Backend, RequestsBehaveTheSame) {
   const std::string a = Call(s, "newuid.php", {{"os", "Linux"}, {"dvname", "d"}, {"lang_jp", "2"}})["userid"];
   const std::string b = Call(s, "newuid.php", {{"os", "Linux"}, {"dvname", "d"}, {"lang_jp", "1"}})["userid"];
   EXPECT_EQ(std::stoll(b), std::stoll(a) + 1);
+  const std::string c = Call(s, "newuid.php", {{"os", "Linux"}, {"dvname", "d"}, {"lang_jp", "1"}})["userid"];
   struct Step {
     std::string endpoint;
     FormFields fields;
@@ -172,6 +181,10 @@ TEST_P(Backend, RequestsBehaveTheSame) {
       {"getrank4.php", {{"diu", a}}, {{"userrank", 2}}},
       {"updatelbname4.php", {{"diu", b}, {"lbname", "Zoë"}}, {{"lbname", "Zoë"}}},
       {"getranklist4.php", {{"diu", a}, {"limit", "10"}}, {{"userrank", 2}, {"list_score", {900, 500}}, {"list_username", {"Zoë", ""}}}},
+      // Tied with a, and behind a (same time, larger id): the page around c starts at a.
+      {"entryrank4.php", {{"diu", c}, {"score", "5"}, {"score4", "500"}}, {{"score4", 500}}},
+      {"getranklist4.php", {{"diu", c}, {"limit", "2"}},
+       {{"userrank", 2}, {"list_score", {500, 500}}, {"list_userid", {std::stoll(a), std::stoll(c)}}}},
       {"cs_entryrank.php", {{"diu", a}, {"lbname", "K"}, {"score", "70"}}, {{"score", 70}}},
       {"cs_entryrank.php", {{"diu", a}, {"lbname", "K"}, {"score", "60"}}, {{"score", 70}}},
       {"cs_getrank.php", {{"diu", a}}, {{"userrank", 1}}},
