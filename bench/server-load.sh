@@ -20,7 +20,10 @@
 # after a tenth of a table changed), and plans made for near-empty tables (a sort of a whole
 # tournament's entries instead of reading its board index) would make each run slower than the
 # one before. A database in service grows slowly next to autovacuum and has current statistics.
-# KELVO_DB_CONNECTIONS sets each server's PostgreSQL connections (default 16); KELVO_PG_OPTS adds
+# Each PostgreSQL row also shows how long the disk took to flush meanwhile: a probe beside the
+# cluster's files writes 4 KB and waits for fdatasync every 20 ms during the run (disk_sync_ms:
+# p99/max), as each commit waits for a flush of the write-ahead log.
+# KELVO_DB_CONNECTIONS sets each server's PostgreSQL connections (default 32); KELVO_PG_OPTS adds
 # settings to the test cluster (e.g. "-c commit_delay=1000 -c commit_siblings=5").
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -58,7 +61,7 @@ analyze() { as_pg "$bin/psql" -h 127.0.0.1 -p "$pgport" -U postgres -qc "ANALYZE
 
 start_server() {  # port db
   local d; d=$(mktemp -d "$work/data_XXXX")
-  taskset -c "$server_cpus" "$server" --port "$1" --data-dir "$d" --db "$2" --quiet --max-per-address 0 --db-connections "${KELVO_DB_CONNECTIONS:-16}" >"$d/log" 2>&1 &
+  taskset -c "$server_cpus" "$server" --port "$1" --data-dir "$d" --db "$2" --quiet --max-per-address 0 --db-connections "${KELVO_DB_CONNECTIONS:-32}" >"$d/log" 2>&1 &
   pids+=($!)
   healthy "$1"
 }
@@ -69,6 +72,21 @@ if [[ -z $rows ]]; then
   for conns in 100 1000; do for pause in 0 500; do for slow in 0 200; do rows+=" $conns/$pause/$slow"; done; done; done
 fi
 pg_events() { grep -cE "checkpoint starting|automatic (vacuum|analyze)" "$work/pg.log" 2>/dev/null || true; }
+sync_probe() {  # seconds: p99/max ms of 4 KB writes + fdatasync every 20 ms beside the cluster
+  python3 - "$work/sync_probe" "$1" <<'PY'
+import os, sys, time
+fd = os.open(sys.argv[1], os.O_WRONLY | os.O_CREAT, 0o600)
+end, lat, block = time.monotonic() + float(sys.argv[2]), [], b"k" * 4096
+while time.monotonic() < end:
+    t = time.monotonic()
+    os.pwrite(fd, block, (len(lat) % 256) * 4096)
+    os.fdatasync(fd)
+    lat.append((time.monotonic() - t) * 1000)
+    time.sleep(0.02)
+lat.sort()
+print("%.0f/%.0f" % (lat[int(len(lat) * 0.99)], lat[-1]) if lat else "-")
+PY
+}
 overflows() { nstat -az TcpExtListenOverflows 2>/dev/null | awk '$1 == "TcpExtListenOverflows" { print $2 }'; }
 run_set() {  # name url dblocation
   for row in $rows; do
@@ -77,10 +95,14 @@ run_set() {  # name url dblocation
       [[ $3 == postgresql* ]] && analyze "$3"
       la=$(cut -d' ' -f1 /proc/loadavg)
       o0=$(overflows); e0=$(pg_events)
+      [[ $3 == postgresql* ]] && sync_probe "$secs" >"$work/sync_ms" &
       out=$(taskset -c "$load_cpus" "$load" --url "$2" --connections "$conns" --pause "$pause" --slow "$slow" --seconds "$secs" --db "$3" --json || true)
       o1=$(overflows); e1=$(pg_events)
       extra=""
-      [[ $3 == postgresql* ]] && extra=" pg_checkpoints_vacuums=$(( ${e1:-0} - ${e0:-0} ))"
+      if [[ $3 == postgresql* ]]; then
+        wait $! || true
+        extra=" pg_checkpoints_vacuums=$(( ${e1:-0} - ${e0:-0} )) disk_sync_ms=$(cat "$work/sync_ms")"
+      fi
       echo "$1 load=$la listen_overflows=$(( ${o1:-0} - ${o0:-0} ))$extra $out"
     done
   done
