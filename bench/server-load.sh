@@ -20,9 +20,9 @@
 # after a tenth of a table changed), and plans made for near-empty tables (a sort of a whole
 # tournament's entries instead of reading its board index) would make each run slower than the
 # one before. A database in service grows slowly next to autovacuum and has current statistics.
-# Each PostgreSQL row also shows how long the disk took to flush meanwhile: a probe beside the
-# cluster's files writes 4 KB and waits for fdatasync every 20 ms during the run (disk_sync_ms:
-# p99/max), as each commit waits for a flush of the write-ahead log.
+# Each row also shows how long the disk took to flush meanwhile: a probe beside the databases'
+# files writes 4 KB and waits for fdatasync every 20 ms during the run (disk_sync_ms: p99/max);
+# each PostgreSQL commit waits for such a flush of its write-ahead log.
 # KELVO_DB_CONNECTIONS sets each server's PostgreSQL connections (default 32); KELVO_PG_OPTS adds
 # settings to the test cluster (e.g. "-c commit_delay=1000 -c commit_siblings=5").
 set -euo pipefail
@@ -95,14 +95,12 @@ run_set() {  # name url dblocation
       [[ $3 == postgresql* ]] && analyze "$3"
       la=$(cut -d' ' -f1 /proc/loadavg)
       o0=$(overflows); e0=$(pg_events)
-      [[ $3 == postgresql* ]] && sync_probe "$secs" >"$work/sync_ms" &
+      sync_probe "$secs" >"$work/sync_ms" &
       out=$(taskset -c "$load_cpus" "$load" --url "$2" --connections "$conns" --pause "$pause" --slow "$slow" --seconds "$secs" --db "$3" --json || true)
       o1=$(overflows); e1=$(pg_events)
-      extra=""
-      if [[ $3 == postgresql* ]]; then
-        wait $! || true
-        extra=" pg_checkpoints_vacuums=$(( ${e1:-0} - ${e0:-0} )) disk_sync_ms=$(cat "$work/sync_ms")"
-      fi
+      wait $! || true
+      extra=" disk_sync_ms=$(cat "$work/sync_ms")"
+      [[ $3 == postgresql* ]] && extra+=" pg_checkpoints_vacuums=$(( ${e1:-0} - ${e0:-0} ))"
       echo "$1 load=$la listen_overflows=$(( ${o1:-0} - ${o0:-0} ))$extra $out"
     done
   done
