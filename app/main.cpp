@@ -30,7 +30,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -320,19 +322,50 @@ RunMode ScriptMode(app::ScriptRunner& script, const long& frames) {
   return m;
 }
 
-// --bench: 600 frames unless --max-frames says otherwise, then the frame rate as JSON.
+// --bench: 600 frames unless --max-frames says otherwise, then the frame rate as JSON, with the
+// 10th, 50th and 90th percentile of the frame times and of the CPU time the process spent on
+// each frame (all its threads), after the first 120 frames (the scene being built). On a busy
+// machine the frame time mostly measures other programs; the CPU time a frame much less so.
 RunMode BenchMode(engine::RendererBase* renderer, const Options& o, const long& frames) {
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point started = Clock::now();
+  auto cpuNow = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+  };
+  struct State {
+    Clock::time_point started = Clock::now(), last = started;
+    double lastCpu = 0;
+    std::vector<float> frameMs, cpuMs;
+  };
+  auto st = std::make_shared<State>();
   RunMode m;
-  m.afterFrame = [&o, &frames] { return !(o.maxFrames < 0 && frames >= 600); };
-  m.finish = [renderer, &frames, started]() -> std::optional<int> {
-    const double secs = std::chrono::duration<double>(Clock::now() - started).count();
-    const auto& st = renderer->stats();
+  m.afterFrame = [&o, &frames, st, cpuNow] {
+    const auto now = Clock::now();
+    const double cpu = cpuNow();
+    if (frames > 120) {
+      st->frameMs.push_back(std::chrono::duration<float, std::milli>(now - st->last).count());
+      st->cpuMs.push_back(float(cpu - st->lastCpu));
+    }
+    st->last = now;
+    st->lastCpu = cpu;
+    return !(o.maxFrames < 0 && frames >= 600);
+  };
+  m.finish = [renderer, &frames, st]() -> std::optional<int> {
+    const double secs = std::chrono::duration<double>(Clock::now() - st->started).count();
+    const auto& rs = renderer->stats();
+    auto pcts = [](std::vector<float>& ms) {
+      std::sort(ms.begin(), ms.end());
+      auto at = [&ms](double p) { return ms.empty() ? 0.0 : double(ms[size_t(p * double(ms.size() - 1))]); };
+      char text[96];
+      std::snprintf(text, sizeof text, "{\"p10\": %.2f, \"p50\": %.2f, \"p90\": %.2f}", at(0.1), at(0.5), at(0.9));
+      return std::string(text);
+    };
     std::printf("{\"frames\": %ld, \"seconds\": %.3f, \"fps\": %.1f, \"width\": %d, \"height\": %d, "
-                "\"drawCalls\": %d, \"triangles\": %d}\n",
+                "\"drawCalls\": %d, \"triangles\": %d, \"frameMs\": %s, \"cpuMs\": %s}\n",
                 frames, secs, secs > 0 ? double(frames) / secs : 0.0, engine::Screen::width(),
-                engine::Screen::height(), st.drawCalls, st.triangles);
+                engine::Screen::height(), rs.drawCalls, rs.triangles, pcts(st->frameMs).c_str(),
+                pcts(st->cpuMs).c_str());
     return std::nullopt;
   };
   return m;
