@@ -15,6 +15,9 @@
 //   read back (screenshots, the share picture, hidden windows, multisampling) goes through an
 //   off-screen framebuffer.
 // - The sky is a grid whose colours come from its vertices; the fragment stage only writes them.
+// - A software rasteriser runs every branch of a shader for every pixel, whatever a uniform
+//   says, so the lit program comes in variants built on first use: with or without the shadow
+//   lookup, with or without a picture to sample, or unlit. A piece pays only for what it shows.
 // - Vectors and uniform locations are kept from frame to frame.
 #include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
@@ -68,8 +71,8 @@ struct GpuTexture : GpuResource {
   }
 };
 
-GLuint Compile(GLenum type, const char* body, std::string& err) {
-  const std::string src = std::string("#version 330 core\n") + body;
+GLuint Compile(GLenum type, const char* body, const char* defines, std::string& err) {
+  const std::string src = std::string("#version 330 core\n") + defines + body;
   GLuint s = glCreateShader(type);
   const char* p = src.c_str();
   glShaderSource(s, 1, &p, nullptr);
@@ -88,8 +91,8 @@ GLuint Compile(GLenum type, const char* body, std::string& err) {
 
 struct Program {
   GLuint id = 0;
-  bool Build(const char* vs, const char* fs, std::string& err) {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, err), f = Compile(GL_FRAGMENT_SHADER, fs, err);
+  bool Build(const char* vs, const char* fs, std::string& err, const char* defines = "") {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, defines, err), f = Compile(GL_FRAGMENT_SHADER, fs, defines, err);
     if (!v || !f) return false;
     id = glCreateProgram();
     glAttachShader(id, v);
@@ -111,9 +114,19 @@ struct Program {
 };
 
 struct LitUniforms {
-  GLint model, viewProj, normalMat, lightVP, uvst, color, tex, shadow, useShadow, unlit, toLight,
-      lightColor, ambient, skyTint, groundTint, camPos, shadowStrength, shadowBias, shadowTexel,
-      specular, fogColor, fog, twoSided;
+  GLint model, viewProj, normalMat, lightVP, uvst, color, tex, shadow, toLight, lightColor, ambient,
+      skyTint, groundTint, camPos, shadowStrength, shadowBias, shadowTexel, specular, fogColor, fog,
+      twoSided;
+};
+
+// The lit program's variants (see Shaders.h): bit 0 shadows, bit 1 a picture, bit 2 unlit (an
+// unlit variant has no shadows). Each is built the first time a material needs it.
+enum LitVariantBits { kLitShadows = 1, kLitTextured = 2, kLitUnlit = 4, kLitVariants = 8 };
+struct LitVariant {
+  Program program;
+  LitUniforms u{};
+  bool tried = false;     // built, or failed to build (then its draws are left out)
+  unsigned passStamp = 0; // the camera pass whose uniforms it holds
 };
 
 glm::mat4 ModelMatrix(const Transform* t) { return t->localToWorldMatrix(); }
@@ -193,8 +206,9 @@ constexpr int kSkyCols = 4, kSkyRows = 48;
 struct Renderer::GL {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
-  Program lit, depth, solid, sky, ui;
-  LitUniforms lu{};
+  Program depth, solid, sky, ui;
+  LitVariant lit[kLitVariants];
+  unsigned passStamp = 0;
   GLint depthMVP = -1, solidMVP = -1, solidNormalView = -1, solidColor = -1;
   GLint skyInvVP = -1, skySky = -1, skyHorizon = -1, skyGround = -1, uiScreen = -1, uiTex = -1;
   GLuint skyVao = 0, skyVbo = 0, skyIbo = 0;
@@ -312,6 +326,30 @@ struct Renderer::GL {
       staticShadowValid = false;
     }
     if (working && !shadowFbo) MakeDepthTarget(size, shadowFbo, shadowTex);
+  }
+
+  // The lit variant `bits`, built on first use; null when it cannot be built.
+  LitVariant* Lit(int bits) {
+    LitVariant& v = lit[bits];
+    if (!v.tried) {
+      v.tried = true;
+      std::string defines, err;
+      if (bits & kLitShadows) defines += "#define SHADOWS\n";
+      if (bits & kLitTextured) defines += "#define TEXTURED\n";
+      if (bits & kLitUnlit) defines += "#define UNLIT\n";
+      if (!v.program.Build(shaders::kLitVS, shaders::kLitFS, err, defines.c_str())) {
+        KLOG_ERROR("render", "lit shader variant {} failed to build: {}", bits, err);
+        v.program.id = 0;
+        return nullptr;
+      }
+      const Program& L = v.program;
+      v.u = {L.U("uModel"), L.U("uViewProj"), L.U("uNormalMat"), L.U("uLightVP"), L.U("uUVST"),
+             L.U("uColor"), L.U("uTex"), L.U("uShadow"), L.U("uToLight"), L.U("uLightColor"),
+             L.U("uAmbient"), L.U("uSkyTint"), L.U("uGroundTint"), L.U("uCamPos"),
+             L.U("uShadowStrength"), L.U("uShadowBias"), L.U("uShadowTexel"), L.U("uSpecular"),
+             L.U("uFogColor"), L.U("uFog"), L.U("uTwoSided")};
+    }
+    return v.program.id ? &v : nullptr;
   }
 
   GpuMesh* Upload(const Mesh& m) {
@@ -437,20 +475,13 @@ Renderer::Renderer(const WindowOptions& options) : gl_(std::make_unique<GL>()) {
   ++gContextGen;
   std::string err;
   GL& g = *gl_;
-  if (!g.lit.Build(shaders::kLitVS, shaders::kLitFS, err) ||
-      !g.depth.Build(shaders::kDepthVS, shaders::kDepthFS, err) ||
+  if (!g.depth.Build(shaders::kDepthVS, shaders::kDepthFS, err) ||
       !g.solid.Build(shaders::kSolidVS, shaders::kSolidFS, err) ||
       !g.sky.Build(shaders::kSkyVS, shaders::kSkyFS, err) ||
       !g.ui.Build(shaders::kUiVS, shaders::kUiFS, err)) {
     error_ = "shader build failed: " + err;
     return;
   }
-  const Program& L = g.lit;
-  g.lu = {L.U("uModel"), L.U("uViewProj"), L.U("uNormalMat"), L.U("uLightVP"), L.U("uUVST"),
-          L.U("uColor"), L.U("uTex"), L.U("uShadow"), L.U("uUseShadow"), L.U("uUnlit"),
-          L.U("uToLight"), L.U("uLightColor"), L.U("uAmbient"), L.U("uSkyTint"),
-          L.U("uGroundTint"), L.U("uCamPos"), L.U("uShadowStrength"), L.U("uShadowBias"),
-          L.U("uShadowTexel"), L.U("uSpecular"), L.U("uFogColor"), L.U("uFog"), L.U("uTwoSided")};
   g.depthMVP = g.depth.U("uMVP");
   g.solidMVP = g.solid.U("uMVP");
   g.solidNormalView = g.solid.U("uNormalView");
@@ -1010,48 +1041,61 @@ static void CameraPass(Renderer::GL& g, Camera* cam, const FrameLight& fl, Rende
     return a.queue != b.queue ? a.queue < b.queue : a.distance > b.distance;
   });
 
-  const LitUniforms& u = g.lu;
-  glUseProgram(g.lit.id);
-  glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
-  glUniformMatrix4fv(u.lightVP, 1, GL_FALSE, glm::value_ptr(fl.lightVP));
-  glUniform3fv(u.camPos, 1, glm::value_ptr(camPos));
+  // What every lit variant is given once a camera pass, when it is first used in the pass.
   const glm::vec3 toLight = light ? -light->direction() : glm::vec3(0, 1, 0);
   const glm::vec3 lc = light ? glm::vec3(light->color) * light->intensity : glm::vec3(0);
-  glUniform3fv(u.toLight, 1, glm::value_ptr(toLight));
-  glUniform3fv(u.lightColor, 1, glm::value_ptr(lc));
-  glUniform3fv(u.ambient, 1, glm::value_ptr(glm::vec3(env.ambientColor)));
   const glm::vec3 skyTint = glm::mix(glm::vec3(1), glm::vec3(env.skyColor) * 1.2f, 0.35f);
   const glm::vec3 groundTint = glm::mix(glm::vec3(1), glm::vec3(env.groundColor), 0.4f) * 0.75f;
-  glUniform3fv(u.skyTint, 1, glm::value_ptr(skyTint));
-  glUniform3fv(u.groundTint, 1, glm::value_ptr(groundTint));
-  glUniform1f(u.shadowStrength, light ? light->shadowStrength : 0);
-  glUniform1f(u.shadowBias, light ? light->shadowBias : 0);
   const float texel = light && light->shadows == LightShadows::Soft && g.shadowSize > 0 ? 1.0f / float(g.shadowSize) : 0.0f;
-  glUniform2f(u.shadowTexel, texel, texel);
-  glUniform4fv(u.fogColor, 1, glm::value_ptr(env.fogColor));
-  glUniform3f(u.fog, env.fog ? (env.fogMode == FogMode::Linear ? 1.0f : 2.0f) : 0.0f,
-              env.fogMode == FogMode::Linear ? env.fogStart : env.fogDensity, env.fogEnd);
-  glUniform1i(u.tex, 0);
-  glUniform1i(u.shadow, 1);
+  const unsigned pass = ++g.passStamp;
+  auto passUniforms = [&](const LitUniforms& u) {
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
+    glUniformMatrix4fv(u.lightVP, 1, GL_FALSE, glm::value_ptr(fl.lightVP));
+    glUniform3fv(u.camPos, 1, glm::value_ptr(camPos));
+    glUniform3fv(u.toLight, 1, glm::value_ptr(toLight));
+    glUniform3fv(u.lightColor, 1, glm::value_ptr(lc));
+    glUniform3fv(u.ambient, 1, glm::value_ptr(glm::vec3(env.ambientColor)));
+    glUniform3fv(u.skyTint, 1, glm::value_ptr(skyTint));
+    glUniform3fv(u.groundTint, 1, glm::value_ptr(groundTint));
+    glUniform1f(u.shadowStrength, light ? light->shadowStrength : 0);
+    glUniform1f(u.shadowBias, light ? light->shadowBias : 0);
+    glUniform2f(u.shadowTexel, texel, texel);
+    glUniform4fv(u.fogColor, 1, glm::value_ptr(env.fogColor));
+    glUniform3f(u.fog, env.fog ? (env.fogMode == FogMode::Linear ? 1.0f : 2.0f) : 0.0f,
+                env.fogMode == FogMode::Linear ? env.fogStart : env.fogDensity, env.fogEnd);
+    glUniform1i(u.tex, 0);
+    glUniform1i(u.shadow, 1);
+  };
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, fl.shadowMap ? g.shadowTexInUse : 0);
   glActiveTexture(GL_TEXTURE0);
 
+  GLuint current = 0;
   auto draw = [&](const DrawItem& it) {
     const Material& m = *it.m;
+    const Texture* tex = m.texture.get();
+    const bool textured = tex && !tex->empty() && tex != g.white.get();
+    int bits = (textured ? kLitTextured : 0);
+    if (m.unlit) bits |= kLitUnlit;
+    else if (fl.shadowMap && it.receiveShadows) bits |= kLitShadows;
+    LitVariant* v = g.Lit(bits);
+    if (!v) return;
+    const LitUniforms& u = v->u;
+    if (v->program.id != current) glUseProgram(current = v->program.id);
+    if (v->passStamp != pass) v->passStamp = pass, passUniforms(u);
     GpuMesh* gm = g.Upload(*it.mesh);
     glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(it.model));
     const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
     glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
-    glUniform4f(u.uvst, m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
     glUniform4fv(u.color, 1, glm::value_ptr(m.color));
-    glUniform1i(u.unlit, m.unlit ? 1 : 0);
-    glUniform1i(u.useShadow, fl.shadowMap && it.receiveShadows ? 1 : 0);
     glUniform1f(u.specular, m.specular);
-    glBindTexture(GL_TEXTURE_2D, g.TextureName(m.texture.get()));
+    glUniform1i(u.twoSided, m.doubleSided ? 1 : 0);
+    if (textured) {
+      glUniform4f(u.uvst, m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
+      glBindTexture(GL_TEXTURE_2D, g.TextureName(tex));
+    }
     if (m.doubleSided) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
-    glUniform1i(u.twoSided, m.doubleSided ? 1 : 0);
     glBindVertexArray(gm->vao);
     glDrawElements(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr);
     ++stats.drawCalls;
@@ -1077,7 +1121,7 @@ static void CameraPass(Renderer::GL& g, Camera* cam, const FrameLight& fl, Rende
     glBindVertexArray(g.skyVao);
     glDrawElements(GL_TRIANGLES, g.skyIndexCount, GL_UNSIGNED_SHORT, nullptr);
     ++stats.drawCalls;
-    glUseProgram(g.lit.id);
+    current = g.sky.id;
   }
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -5,7 +5,18 @@ namespace engine::shaders {
 
 // Lighting is worked out per vertex (flat and smooth low-poly pieces light exactly the same
 // under one directional light), so the fragment stage stays cheap on software GL; only the
-// shadow lookup is per fragment.
+// picture and the shadow lookup are per fragment. The vertex stage hands the fragment stage the
+// colour already split into the part the shadow darkens and the part it leaves, with the fog
+// folded in:
+//   colour = picture * (vBase + shadow * vLit) + shadow * vHighlight + vFogAdd
+// which is the same as mix(fog, picture * colour * (ambient + light * diffuse * shadow) +
+// light * specular * shadow, fogFactor), worked out once a vertex instead of once a pixel.
+//
+// A software rasteriser runs every branch of a shader whatever the uniforms say, so the
+// renderer builds the lit program in variants (lines put in front of the source):
+//   SHADOWS   the piece receives the shadow map's shadows
+//   TEXTURED  the material has a picture (without it the picture is white and not sampled)
+//   UNLIT     the material's colour as it is
 inline const char* kLitVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -15,88 +26,121 @@ uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
 uniform mat4 uLightVP;
 uniform vec4 uUVST;
+uniform vec4 uColor;
 uniform vec3 uToLight;
+uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uSkyTint;
 uniform vec3 uGroundTint;
 uniform vec3 uCamPos;
 uniform float uSpecular;
+uniform float uShadowBias;
 uniform vec3 uFog;  // mode (0 none, 1 linear, 2 exp), start or density, end
+uniform vec4 uFogColor;
 uniform int uTwoSided;
+#ifdef TEXTURED
 out vec2 vUV;
-out vec4 vLightPos;
-out vec3 vAmbient;
-out float vDiffuse;
-out float vSpec;
-out float vFog;
+#endif
+#ifndef UNLIT
+out vec3 vBase;
+out vec3 vFogAdd;
+#endif
+#ifdef SHADOWS
+out vec3 vLit;
+out vec3 vHighlight;
+out vec3 vShadowPos;
+#endif
 void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
+#ifdef TEXTURED
+  vUV = aUV * uUVST.xy + uUVST.zw;
+  vUV.y = 1.0 - vUV.y;  // pictures are stored top row first
+#endif
+#ifndef UNLIT
   vec3 n = normalize(uNormalMat * aNormal);
   vec3 v = normalize(uCamPos - world.xyz);
   if (uTwoSided == 1 && dot(n, v) < 0.0) n = -n;
-  vDiffuse = max(dot(n, uToLight), 0.0);
-  vAmbient = uAmbient * mix(uGroundTint, uSkyTint, n.y * 0.5 + 0.5);
-  vSpec = 0.0;
-  if (uSpecular > 0.0 && vDiffuse > 0.0) {
+  float diffuse = max(dot(n, uToLight), 0.0);
+  vec3 ambient = uAmbient * mix(uGroundTint, uSkyTint, n.y * 0.5 + 0.5);
+  float spec = 0.0;
+  if (uSpecular > 0.0 && diffuse > 0.0) {
     vec3 h = normalize(v + uToLight);
-    vSpec = uSpecular * pow(max(dot(n, h), 0.0), 48.0);
+    spec = uSpecular * pow(max(dot(n, h), 0.0), 48.0);
   }
   float d = length(uCamPos - world.xyz);
-  vFog = 1.0;
+  float fog = 1.0;
   if (uFog.x > 0.5)
-    vFog = uFog.x < 1.5 ? clamp((uFog.z - d) / max(uFog.z - uFog.y, 0.001), 0.0, 1.0) : exp(-uFog.y * d);
-  vUV = aUV * uUVST.xy + uUVST.zw;
-  vUV.y = 1.0 - vUV.y;  // pictures are stored top row first
-  vLightPos = uLightVP * world;
+    fog = uFog.x < 1.5 ? clamp((uFog.z - d) / max(uFog.z - uFog.y, 0.001), 0.0, 1.0) : exp(-uFog.y * d);
+  vec3 lit = fog * uColor.rgb * uLightColor * diffuse;
+  vec3 highlight = fog * uLightColor * spec;
+  vFogAdd = (1.0 - fog) * uFogColor.rgb;
+#ifdef SHADOWS
+  vBase = fog * uColor.rgb * ambient;
+  vLit = lit;
+  vHighlight = highlight;
+  // The light's projection is orthographic (w is 1), so the map position and the biased depth
+  // are linear over the triangle and can be interpolated. Faces turned away from the light get
+  // more bias.
+  vec3 p = (uLightVP * world).xyz * 0.5 + 0.5;
+  vShadowPos = vec3(p.xy, p.z - uShadowBias * (1.0 + 2.0 * (1.0 - diffuse)));
+#else
+  vBase = fog * uColor.rgb * ambient + lit;
+  vFogAdd += highlight;
+#endif
+#endif
   gl_Position = uViewProj * world;
 }
 )";
 
 inline const char* kLitFS = R"(
+#ifdef TEXTURED
 in vec2 vUV;
-in vec4 vLightPos;
-in vec3 vAmbient;
-in float vDiffuse;
-in float vSpec;
-in float vFog;
-uniform vec4 uColor;
 uniform sampler2D uTex;
+#endif
+#ifndef UNLIT
+in vec3 vBase;
+in vec3 vFogAdd;
+#endif
+#ifdef SHADOWS
+in vec3 vLit;
+in vec3 vHighlight;
+in vec3 vShadowPos;
 uniform highp sampler2DShadow uShadow;
-uniform int uUseShadow;
-uniform int uUnlit;
-uniform vec3 uLightColor;
 uniform float uShadowStrength;
-uniform float uShadowBias;
 uniform vec2 uShadowTexel;
-uniform vec4 uFogColor;
+#endif
+uniform vec4 uColor;
 out vec4 fragColor;
 
+#ifdef SHADOWS
 float shadowFactor() {
-  vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
+  vec3 p = vShadowPos;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float z = p.z - uShadowBias * (1.0 + 2.0 * (1.0 - vDiffuse));
-  if (uShadowTexel.x == 0.0) return texture(uShadow, vec3(p.xy, z));
+  if (uShadowTexel.x == 0.0) return texture(uShadow, p);
   // Four filtered taps on a rotated grid: soft edges for the price of four lookups.
   vec2 o1 = vec2(0.9, 0.35) * uShadowTexel, o2 = vec2(-0.35, 0.9) * uShadowTexel;
-  return 0.25 * (texture(uShadow, vec3(p.xy + o1, z)) + texture(uShadow, vec3(p.xy - o1, z)) +
-                 texture(uShadow, vec3(p.xy + o2, z)) + texture(uShadow, vec3(p.xy - o2, z)));
+  return 0.25 * (texture(uShadow, vec3(p.xy + o1, p.z)) + texture(uShadow, vec3(p.xy - o1, p.z)) +
+                 texture(uShadow, vec3(p.xy + o2, p.z)) + texture(uShadow, vec3(p.xy - o2, p.z)));
 }
+#endif
 
 void main() {
-  vec4 base = texture(uTex, vUV) * uColor;
-  if (uUnlit == 1) {
-    fragColor = base;
-    return;
-  }
-  float lit = vDiffuse;
-  float highlight = vSpec;
-  if (uUseShadow == 1 && vDiffuse > 0.0) {
-    float s = mix(1.0, shadowFactor(), uShadowStrength);
-    lit *= s;
-    highlight *= s;
-  }
-  vec3 colour = base.rgb * (vAmbient + uLightColor * lit) + uLightColor * highlight;
-  fragColor = vec4(mix(uFogColor.rgb, colour, vFog), base.a);
+#ifdef TEXTURED
+  vec4 picture = texture(uTex, vUV);
+#else
+  vec4 picture = vec4(1.0);
+#endif
+#ifdef UNLIT
+  fragColor = picture * uColor;
+#else
+#ifdef SHADOWS
+  float s = mix(1.0, shadowFactor(), uShadowStrength);
+  vec3 colour = picture.rgb * (vBase + s * vLit) + s * vHighlight + vFogAdd;
+#else
+  vec3 colour = picture.rgb * vBase + vFogAdd;
+#endif
+  fragColor = vec4(colour, picture.a * uColor.a);
+#endif
 }
 )";
 
