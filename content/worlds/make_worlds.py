@@ -74,7 +74,10 @@ def world(i):
     roots = [
         {"name": "Environment", "components": [{"type": "RenderEnvironment", "fields": env}]},
         {"name": "Directional Light", "euler": leuler, "components": [{"type": "Light", "fields": {"color": col(lcol), "intensity": 1.0}}]},
-        {"name": "Ground", "position": [0, -3.6, 20], "scale": [30, 1, 30], "components": [mesh("plane", ground)]},
+        # The ground lies under everything: drawn after the other opaque pieces (render queue 2450,
+        # still opaque), so the depth test skips the pixels the course covers instead of shading
+        # them twice; drawn first by distance it was most of the screen's overdraw.
+        {"name": "Ground", "position": [0, -3.6, 20], "scale": [30, 1, 30], "components": [mesh("plane", ground, renderQueue=2450)]},
     ]
     # a ring of props around the play area (the courses lie within about 30 units of the origin)
     props = []
