@@ -16,7 +16,7 @@
 //   off-screen framebuffer.
 // - The sky is a grid whose colours come from its vertices; the fragment stage only writes them.
 // - A software rasteriser runs every branch of a shader for every pixel, whatever a uniform
-//   says, so the lit program comes in variants built on first use: with or without the shadow
+//   says, so the lit program comes in variants: with or without the shadow
 //   lookup, with or without a picture to sample, or unlit. A piece pays only for what it shows.
 // - Vectors and uniform locations are kept from frame to frame.
 #include "engine/base/Log.h"
@@ -120,7 +120,7 @@ struct LitUniforms {
 };
 
 // The lit program's variants (see Shaders.h): bit 0 shadows, bit 1 a picture, bit 2 unlit (an
-// unlit variant has no shadows). Each is built the first time a material needs it.
+// unlit variant has no shadows). All are built with the window.
 enum LitVariantBits { kLitShadows = 1, kLitTextured = 2, kLitUnlit = 4, kLitVariants = 8 };
 struct LitVariant {
   Program program;
@@ -482,6 +482,16 @@ Renderer::Renderer(const WindowOptions& options) : gl_(std::make_unique<GL>()) {
     error_ = "shader build failed: " + err;
     return;
   }
+  // Every lit variant now (a few milliseconds: the drawing code is made on first draw), then the
+  // compiler's tables of built-in functions are let go: megabytes no later compile needs.
+  for (int bits = 0; bits < kLitVariants; ++bits) {
+    if ((bits & kLitUnlit) && (bits & kLitShadows)) continue;
+    if (!g.Lit(bits)) {
+      error_ = "lit shader variant " + std::to_string(bits) + " failed to build";
+      return;
+    }
+  }
+  glReleaseShaderCompiler();
   g.depthMVP = g.depth.U("uMVP");
   g.solidMVP = g.solid.U("uMVP");
   g.solidNormalView = g.solid.U("uNormalView");
