@@ -20,10 +20,16 @@ FT_Library Library() {
   }();
   return lib;
 }
-constexpr int kPage = 1024;
+// Atlas pages are 1024 wide and 256 high (taller only for a glyph that needs it): a hole's texts
+// fill a fifth of one, so a quarter-size page keeps 1.5 MB (CPU copy and driver copy) that a
+// 1024 x 1024 page held empty. Another page opens when one is full.
+constexpr int kPageW = 1024, kPageH = 256, kMaxGlyph = 1024;
 const char* kNotoDir = "/usr/share/fonts/truetype/noto/";
 const char* kCjkRegular = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 const char* kCjkBold = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
+// Signs Noto Sans lacks (the stars of a hole's header, arrows): a small face tried before the
+// CJK collection, so a hole in a Latin language never opens the 20 MB collection for a star.
+const char* kSymbols = "/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf";
 }  // namespace
 
 struct Font::Face {
@@ -86,6 +92,7 @@ Font* Font::Get(const std::string& name) {
   else if (fs::exists(name)) paths.push_back(name);
   else if (const fs::path c = Folders::Get().content / "fonts" / name; fs::exists(c)) paths.push_back(c.string());
   else if (const std::string n = std::string(kNotoDir) + name + ".ttf"; fs::exists(n)) paths.push_back(n);
+  if (fs::exists(kSymbols)) paths.push_back(kSymbols);
   paths.push_back(bold ? kCjkBold : kCjkRegular);
   auto f = std::unique_ptr<Font>(new Font());
   f->name_ = name;
@@ -162,21 +169,22 @@ const Glyph& Font::GetGlyph(char32_t c, int px) {
     g.size = {float(bm.width), float(bm.rows)};
     const int w = int(bm.width), h = int(bm.rows);
     SharedAtlas& a = Atlas();
-    if (w > 0 && h > 0 && w + 2 <= kPage && h + 2 <= kPage) {
-      if (a.pages.empty() || a.x + w + 2 > kPage) a.x = 0, a.y += a.rowH, a.rowH = 0;
-      if (a.pages.empty() || a.y + h + 2 > kPage) {
-        auto t = Texture::Coverage(kPage, kPage);
+    if (w > 0 && h > 0 && w + 2 <= kPageW && h + 2 <= kMaxGlyph) {
+      if (a.pages.empty() || a.x + w + 2 > kPageW) a.x = 0, a.y += a.rowH, a.rowH = 0;
+      if (a.pages.empty() || a.y + h + 2 > a.pages.back()->height()) {
+        const int pageH = std::max(kPageH, (h + 2 + 63) / 64 * 64);
+        auto t = Texture::Coverage(kPageW, pageH);
         t->name = "glyphs " + std::to_string(a.pages.size() + 1);
         a.pages.push_back(t);
         a.x = a.y = a.rowH = 0;
       }
       Texture& page = *a.pages.back();
+      const float pw = float(page.width()), ph = float(page.height());
       for (int yy = 0; yy < h; ++yy)
         std::copy_n(bm.buffer + yy * bm.pitch, w, page.coverageAt(a.x + 1, a.y + 1 + yy));
       page.MarkChanged();
       g.texture = &page;
-      g.uv = {float(a.x + 1) / kPage, float(a.y + 1) / kPage, float(a.x + 1 + w) / kPage,
-              float(a.y + 1 + h) / kPage};
+      g.uv = {float(a.x + 1) / pw, float(a.y + 1) / ph, float(a.x + 1 + w) / pw, float(a.y + 1 + h) / ph};
       a.x += w + 2;
       a.rowH = std::max(a.rowH, h + 2);
     }
