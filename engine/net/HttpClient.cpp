@@ -30,7 +30,6 @@ constexpr const char* kCurlLibrary = "libcurl.so.4";
 struct CurlApi {
   std::string error;  // empty once every function was found and curl_global_init succeeded
   decltype(&curl_global_init) global_init = nullptr;
-  decltype(&curl_global_cleanup) global_cleanup = nullptr;
   decltype(&curl_easy_init) easy_init = nullptr;
   decltype(&curl_easy_setopt) easy_setopt = nullptr;
   decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
@@ -62,7 +61,6 @@ struct CurlApi {
       if (!fn && error.empty()) error = std::string(kCurlLibrary) + " has no " + name;
     };
     find(global_init, "curl_global_init");
-    find(global_cleanup, "curl_global_cleanup");
     find(easy_init, "curl_easy_init");
     find(easy_setopt, "curl_easy_setopt");
     find(easy_getinfo, "curl_easy_getinfo");
@@ -81,20 +79,16 @@ struct CurlApi {
     find(multi_cleanup, "curl_multi_cleanup");
     if (!error.empty()) return;  // the library stays open: unloading curl is never safe mid-run
     if (global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) error = "curl_global_init failed";
-    else initialised_ = true;
   }
-  ~CurlApi() {
-    if (initialised_) global_cleanup();
-  }
-
- private:
-  bool initialised_ = false;
 };
 
-// Loaded (and globally initialised) by the first call, from any thread.
+// Loaded (and globally initialised) by the first call, from any thread. Never destroyed:
+// HttpClient::Instance() is made before its first request loads curl, so at exit it goes after
+// a static table would, and its shutdown still calls curl. The system frees libcurl's global
+// state with the process.
 const CurlApi& Curl() {
-  static const CurlApi api;
-  return api;
+  static const CurlApi* api = new CurlApi();
+  return *api;
 }
 
 }  // namespace
