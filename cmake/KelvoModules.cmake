@@ -12,6 +12,17 @@ function(kelvo_add_subdirs dir)
   endforeach()
 endfunction()
 
+# Sources kept out of the unity batches (see kelvo_library).
+set(KELVO_UNITY_SKIP
+  engine/physics/Rigidbody.cpp
+  game/ads/HousePromoPanel.cpp
+  game/data/DataManagerMissions.cpp
+  game/data/DataManagerTickets.cpp
+)
+# Libraries whose files build screens with many small file-local helpers of the same names
+# (labels, set-active and set-text shorthands): they compile file by file.
+set(KELVO_UNITY_SKIP_LIBS kelvo_game_play kelvo_game_scenes)
+
 # kelvo_library(NAME DIRS dir... [DEPS target...] [PRIVATE_DEPS target...])
 # A static library made of every .cpp under the given folders.
 function(kelvo_library name)
@@ -24,6 +35,17 @@ function(kelvo_library name)
   list(SORT srcs)
   if(srcs)
     add_library(${name} STATIC ${srcs})
+    if(KELVO_UNITY_LIBS AND NOT name IN_LIST KELVO_UNITY_SKIP_LIBS)
+      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+      # Files whose file-local helpers share a name with another file's of the same library
+      # compile on their own.
+      foreach(pattern ${KELVO_UNITY_SKIP})
+        file(GLOB skipped ${PROJECT_SOURCE_DIR}/${pattern})
+        foreach(f ${skipped})
+          set_source_files_properties(${f} TARGET_DIRECTORY ${name} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endforeach()
+      endforeach()
+    endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${K_DEPS} PRIVATE ${K_PRIVATE_DEPS})
   else()
@@ -57,6 +79,11 @@ function(kelvo_test name)
     list(APPEND srcs ${s})
   endforeach()
   add_executable(${name} ${srcs})
+  # A test folder's files compile a few at a time as one unit: each of them includes GoogleTest
+  # and the game's headers, which otherwise dominate the build (most of a cold build's CPU time).
+  if(KELVO_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   target_link_libraries(${name} PRIVATE ${K_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     KELVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KELVO_BINARY_DIR="${PROJECT_BINARY_DIR}")

@@ -9,6 +9,8 @@ demo_cleanup() {
 }
 trap demo_cleanup EXIT
 
+# The log exists before the server starts, so the wait below never reads a file not yet made.
+: >"$work/server.log"
 "$build/server/kelvo-server/kelvo-server" --port 0 --data-dir "$work/server" --quiet >"$work/server.log" 2>&1 &
 server_pid=$!
 for _ in $(seq 100); do

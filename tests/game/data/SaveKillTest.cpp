@@ -22,12 +22,12 @@
 namespace kelvo {
 namespace {
 
-constexpr const char* kPassword = "5f3c8a0b9e2d4f6a8c1e3b5d7f9a0c2e";
+constexpr const char* kKillTestPassword = "5f3c8a0b9e2d4f6a8c1e3b5d7f9a0c2e";
 
 DataManager* MakeManager(const DataFolders& folders) {
   auto* dm = new DataManager();
   dm->Configure({folders, nullptr, "http://127.0.0.1:1/kelvo/api/"});
-  dm->PDataWP = kPassword;
+  dm->PDataWP = kKillTestPassword;
   return dm;
 }
 
@@ -105,7 +105,7 @@ TEST(SavePlayerDataKill, EveryRestartLoadsTheLastCompletedSave) {
     SqliteDatabase db(sql::kPlayerDb, folders.persistent, folders.shipped);
     auto table = db.ExecuteQuery(sql::kSelectPlayer, {{":p_i", int32_t(0)}});
     ASSERT_TRUE(table && table->Rows.size() == 1) << "record missing after round " << round;
-    auto record = DecodePlayerData(table->Rows[0].GetString("ldata").value_or(""), kPassword);
+    auto record = DecodePlayerData(table->Rows[0].GetString("ldata").value_or(""), kKillTestPassword);
     ASSERT_TRUE(record) << "round " << round << ": " << record.error();
     ASSERT_GE(record->gameCnt, reported) << "round " << round << " lost a completed save";
     ASSERT_LE(record->gameCnt, reported + 1) << "round " << round;
