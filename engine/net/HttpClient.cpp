@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +27,13 @@ constexpr long kMaxRedirects = 5;
 // relocate at every start, and many runs (the hole simulator and solver, most tools and
 // tests) never make a request. The calls go through this table of its functions.
 constexpr const char* kCurlLibrary = "libcurl.so.4";
+
+// The process-wide client of HttpClient::Instance(), while it exists.
+std::atomic<HttpClient*> sharedClient{nullptr};
+
+void StopSharedClientAtExit() {
+  if (HttpClient* client = sharedClient.load()) client->Shutdown();
+}
 
 struct CurlApi {
   std::string error;  // empty once every function was found and curl_global_init succeeded
@@ -78,7 +86,15 @@ struct CurlApi {
     find(multi_wakeup, "curl_multi_wakeup");
     find(multi_cleanup, "curl_multi_cleanup");
     if (!error.empty()) return;  // the library stays open: unloading curl is never safe mid-run
-    if (global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) error = "curl_global_init failed";
+    if (global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+      error = "curl_global_init failed";
+      return;
+    }
+    // curl's global set-up initialises OpenSSL, which frees its state from an exit handler.
+    // Handlers run last registered first, so this one stops the shared client's worker before
+    // that: a worker still setting up a transfer while the process exits would call into a
+    // torn-down OpenSSL (seen as a crash at the exit of a headless game).
+    std::atexit(&StopSharedClientAtExit);
   }
 };
 
@@ -243,12 +259,17 @@ HttpResponse Finish(HttpClient::Job& job, CURLcode code) {
 
 HttpClient& HttpClient::Instance() {
   static HttpClient client;
+  sharedClient.store(&client);
   return client;
 }
 
 HttpClient::HttpClient() = default;
 
-HttpClient::~HttpClient() { Shutdown(); }
+HttpClient::~HttpClient() {
+  HttpClient* self = this;
+  sharedClient.compare_exchange_strong(self, nullptr);
+  Shutdown();
+}
 
 std::string HttpClient::EncodeForm(const HttpFields& fields) {
   static const char* hex = "0123456789ABCDEF";
