@@ -62,17 +62,17 @@ void main() {
   if (uTwoSided == 1 && dot(n, v) < 0.0) n = -n;
   float diffuse = max(dot(n, uToLight), 0.0);
   vec3 ambient = uAmbient * mix(uGroundTint, uSkyTint, n.y * 0.5 + 0.5);
-  float spec = 0.0;
+  float shine = 0.0;
   if (uSpecular > 0.0 && diffuse > 0.0) {
     vec3 h = normalize(v + uToLight);
-    spec = uSpecular * pow(max(dot(n, h), 0.0), 48.0);
+    shine = uSpecular * pow(max(dot(n, h), 0.0), 48.0);
   }
   float d = length(uCamPos - world.xyz);
   float fog = 1.0;
   if (uFog.x > 0.5)
     fog = uFog.x < 1.5 ? clamp((uFog.z - d) / max(uFog.z - uFog.y, 0.001), 0.0, 1.0) : exp(-uFog.y * d);
   vec3 lit = fog * uColor.rgb * uLightColor * diffuse;
-  vec3 highlight = fog * uLightColor * spec;
+  vec3 highlight = fog * uLightColor * shine;
   vFogAdd = (1.0 - fog) * uFogColor.rgb;
 #ifdef SHADOWS
   vBase = fog * uColor.rgb * ambient;
