@@ -21,7 +21,7 @@ AudioClip::~AudioClip() {
   if (native_ && freeNative_) freeNative_(native_);
 }
 
-std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path, Decode when) {
+std::shared_ptr<AudioClip> AudioClip::Describe(const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     KLOG_WARN("audio", "no sound file at {}", path);
@@ -36,7 +36,12 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path, Decode when)
   clip->path_ = path;
   clip->name_ = std::filesystem::path(path).stem().string();
   clip->length_ = info.seconds;
-  if (when == Decode::Background) clip->PrepareAudioData();
+  return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path, Decode when) {
+  auto clip = Describe(path);
+  if (clip && when == Decode::Background) clip->PrepareAudioData();
   return clip;
 }
 
@@ -61,21 +66,8 @@ void AudioBackend::UnloadClip(AudioClip& clip) {
 }
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    KLOG_WARN("audio", "no sound file at {}", path);
-    return nullptr;
-  }
-  SoundFileInfo info = ReadSoundFileInfo(path);
-  if (info.kind == SoundFileKind::Unknown) {
-    KLOG_WARN("audio", "{} is not an Ogg Vorbis, MP3 or WAV file", path);
-    return nullptr;
-  }
-  auto clip = std::shared_ptr<AudioClip>(new AudioClip());
-  clip->path_ = path;
-  clip->name_ = std::filesystem::path(path).stem().string();
-  clip->length_ = info.seconds;
-  if (AudioSystem::Current() && !clip->LoadAudioData()) return nullptr;
+  auto clip = Describe(path);
+  if (clip && AudioSystem::Current() && !clip->LoadAudioData()) return nullptr;
   return clip;
 }
 

@@ -46,6 +46,9 @@ class AudioClip {
   void UnloadAudioData();
 
  private:
+  // The clip of a sound file that exists and has a known format, its audio not yet decoded;
+  // null (and a warning logged) otherwise.
+  static std::shared_ptr<AudioClip> Describe(const std::string& path);
   friend class AudioBackend;
   friend class SdlMixerBackend;
   friend class NullAudioBackend;

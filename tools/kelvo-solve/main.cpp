@@ -219,6 +219,20 @@ int NearestIndex(const Plan& pl, glm::vec3 p) {
   return bi;
 }
 
+// Where a stroke from the ball may aim: the path points ahead of it up to and including the
+// second corner after it, and the cup.
+std::vector<glm::vec3> TargetsAhead(const Plan& pl, glm::vec3 ball) {
+  const int from = NearestIndex(pl, ball);
+  std::vector<glm::vec3> targets;
+  int corners = 0;
+  for (size_t i = from + 1; i < pl.path.size(); ++i) {
+    targets.push_back(pl.path[i]);
+    if (pl.kinds[i] == "corner" && ++corners >= 2) break;
+  }
+  if (targets.empty() || glm::length(targets.back() - pl.path.back()) > 0.1f) targets.push_back(pl.path.back());
+  return targets;
+}
+
 float YawTo(glm::vec3 from, glm::vec3 to) { return glm::degrees(std::atan2(to.x - from.x, to.z - from.z)); }
 
 struct Proof {
@@ -246,16 +260,8 @@ std::optional<Proof> SolveLevel(const Plan& pl, int maxStrokes, int alt = 0, boo
   const std::vector<float> powers = {1.5f, 2.2f, 3.0f, 4.0f, 5.0f, 6.2f, 7.5f, 9.0f, 11.0f, 13.5f, 17.85f};
   for (int stroke = 1; stroke <= maxStrokes; ++stroke) {
     const float maxSec = 12.0f * static_cast<float>(stroke) + 10.0f;
-    // Targets: the path points ahead of the ball up to and including the second corner
-    // after it, and the cup.
     const int from = NearestIndex(pl, ball);
-    std::vector<glm::vec3> targets;
-    int corners = 0;
-    for (size_t i = from + 1; i < pl.path.size(); ++i) {
-      targets.push_back(pl.path[i]);
-      if (pl.kinds[i] == "corner" && ++corners >= 2) break;
-    }
-    if (targets.empty() || glm::length(targets.back() - pl.path.back()) > 0.1f) targets.push_back(pl.path.back());
+    const std::vector<glm::vec3> targets = TargetsAhead(pl, ball);
     struct Cand { SimShot s; Eval e; double score; };
     std::optional<Cand> best;
     std::vector<Cand> all;
@@ -724,13 +730,7 @@ std::optional<std::vector<SimShot>> SolveForHand(const Plan& pl, int maxStrokes,
   for (int stroke = 1; stroke <= maxStrokes; ++stroke) {
     const float maxSec = 12.0f * static_cast<float>(stroke) + 10.0f;
     const int from = NearestIndex(pl, ball);
-    std::vector<glm::vec3> targets;
-    int corners = 0;
-    for (size_t i = from + 1; i < pl.path.size(); ++i) {
-      targets.push_back(pl.path[i]);
-      if (pl.kinds[i] == "corner" && ++corners >= 2) break;
-    }
-    if (targets.empty() || glm::length(targets.back() - pl.path.back()) > 0.1f) targets.push_back(pl.path.back());
+    const std::vector<glm::vec3> targets = TargetsAhead(pl, ball);
     struct Cand { SimShot s; Eval e; double score; };
     std::vector<Cand> holed, rolled;
     auto tryShot = [&](SimShot s) {
