@@ -37,6 +37,9 @@ function(kelvo_library name)
     add_library(${name} STATIC ${srcs})
     if(KELVO_UNITY_LIBS AND NOT name IN_LIST KELVO_UNITY_SKIP_LIBS)
       set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+      # In a unity file every source is an included file, so GCC takes a class that holds a type
+      # of its file's anonymous namespace for one defined in a header.
+      target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
       # Files whose file-local helpers share a name with another file's of the same library
       # compile on their own.
       foreach(pattern ${KELVO_UNITY_SKIP})
@@ -83,6 +86,7 @@ function(kelvo_test name)
   # and the game's headers, which otherwise dominate the build (most of a cold build's CPU time).
   if(KELVO_UNITY_TESTS)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   target_link_libraries(${name} PRIVATE ${K_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE

@@ -19,7 +19,7 @@ struct DataFolders {
   // Null (the game): every statement opens its database and closes it again. Set (tools that
   // play holes by the thousand): the statements of every data object holding these folders
   // share one open connection per database file, kept while the file is as they left it.
-  std::shared_ptr<SqliteConnections> connections;
+  std::shared_ptr<SqliteConnections> connections{};
 
   // The process-wide folders (engine defaults on first use).
   static const DataFolders& Get();

@@ -82,8 +82,12 @@ TEST_F(CourseMode, EnergySavingSwitchesTheSceneryAndTheOtherHolesOff) {
   engine::Scene* s = engine::SceneManager::GetSceneByName("C1");
   ASSERT_NE(s, nullptr);
   for (engine::GameObject* root : s->GetRootGameObjects()) {
-    if (root->name == "World") EXPECT_FALSE(root->activeSelf());
-    if (auto* h = root->GetComponent<HoleInfo>()) EXPECT_EQ(root->activeSelf(), h->holeNumber == 2) << root->name;
+    if (root->name == "World") {
+      EXPECT_FALSE(root->activeSelf());
+    }
+    if (auto* h = root->GetComponent<HoleInfo>()) {
+      EXPECT_EQ(root->activeSelf(), h->holeNumber == 2) << root->name;
+    }
   }
 }
 
