@@ -177,12 +177,28 @@ class SqliteDb final : public Database {
 };
 
 // Copies the write-ahead log back into the database file from a thread and connection of its
-// own, twice a second. Left to SQLite, the copy (and its flush to disk) runs inside whichever
-// request's commit crosses the log's size threshold, and every request queued behind that one
-// waits for it. A passive copy never waits for the requests' connection nor holds it up.
+// own, four times a second. Left to SQLite, the copy (and its flush to disk) runs inside
+// whichever request's commit crosses the log's size threshold, and every request queued behind
+// that one waits for it. A passive copy never waits for the requests' connection nor holds it up.
+//
+// A passive copy alone lets the log grow without end under steady traffic: SQLite starts the
+// log over from its beginning only when a write finds every frame in it copied, and while
+// requests keep committing, each copy ends with new frames behind it (1.9 GB of log after two
+// 8-s runs of 6,000-7,000 requests a second; at 1,800 a second it never starts over either). So
+// once the log holds kRestartFrames frames, the copy catches up once more and then copies the
+// last few frames while holding the requests' connection (no request in a transaction, 6-14 ms
+// here): the next commit then starts the log over from the file's beginning. The file keeps its
+// size (about 200 MB at most): cutting it back (journal_size_limit) made that next commit take
+// 60-80 ms, with every request waiting behind it.
 class Checkpointer {
  public:
-  explicit Checkpointer(const std::string& path) : conn_(path, Options()), thread_([this] { Loop(); }) {}
+  // The round that holds the requests up (it waits for two flushes to disk) comes every few
+  // seconds under steady traffic (every 3.5 s at 1,800 requests a second).
+  static constexpr int kRestartFrames = 32768;  // 128 MB of 4 KB pages
+  static constexpr int kHeldFrames = 1024;
+
+  Checkpointer(const std::string& path, std::mutex& requests)
+      : conn_(path, Options()), requests_(requests), thread_([this] { Loop(); }) {}
   ~Checkpointer() {
     {
       std::lock_guard lock(mutex_);
@@ -198,11 +214,37 @@ class Checkpointer {
     o.wal = true;
     return o;
   }
+  struct Round {
+    int frames = -1;  // frames in the log (since it last started over); -1: the copy could not run
+    bool done = false;  // every one of them copied
+  };
+  Round Passive() {
+    auto st = conn_.Prepare("PRAGMA wal_checkpoint(PASSIVE)");
+    Round r;
+    if (st.Next() && st.Int(0) == 0) {
+      r.frames = static_cast<int>(st.Int(1));
+      r.done = st.Int(2) == st.Int(1);
+    }
+    return r;
+  }
   void Loop() {
     std::unique_lock lock(mutex_);
-    while (!cv_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stop_; })) {
+    while (!cv_.wait_for(lock, std::chrono::milliseconds(250), [this] { return stop_; })) {
       try {
-        conn_.Exec("PRAGMA wal_checkpoint(PASSIVE)");
+        Round r = Passive();
+        if (r.done && r.frames >= kRestartFrames) {
+          // Catch up with what the requests wrote meanwhile until little is left, so that the
+          // round that holds them up is short.
+          for (int i = 0; i < 4; ++i) {
+            const Round next = Passive();
+            if (!next.done) break;
+            const int added = next.frames - r.frames;
+            r = next;
+            if (added < kHeldFrames) break;
+          }
+          std::lock_guard hold(requests_);
+          Passive();  // the last frames, with no request writing
+        }
       } catch (const store::SqliteError&) {
         // Busy or failed this time: the log keeps its frames and the next round copies them.
       }
@@ -210,6 +252,7 @@ class Checkpointer {
   }
 
   store::SqliteConnection conn_;
+  std::mutex& requests_;
   std::mutex mutex_;
   std::condition_variable cv_;
   bool stop_ = false;
@@ -221,7 +264,7 @@ class SqliteStorage final : public Storage {
   explicit SqliteStorage(const std::string& path) : path_(path), db_(path) {
     // The requests' connection no longer copies the log itself (see Checkpointer).
     db_.Exec("PRAGMA wal_autocheckpoint=0");
-    checkpointer_ = std::make_unique<Checkpointer>(path);
+    checkpointer_ = std::make_unique<Checkpointer>(path, mutex_);
   }
   Lease Acquire() override {
     mutex_.lock();
