@@ -292,9 +292,13 @@ json GameServer::HandleApi(const std::string& endpoint, const std::string& body)
     json reply;
     bool replayed = false;
     // The nonce and the request's writes commit together: one commit (one flush to disk) a
-    // request, and a request is either done with its nonce spent or not done at all.
+    // request, and a request is either done with its nonce spent or not done at all. A request
+    // that writes nothing else (a ranking list, the tournament's information) does not wait for
+    // the flush: its nonce is seen by every server process at once all the same, and only a
+    // crash of the database in the moment after could forget it (the reply wrote nothing).
     (*db)->Transaction([&] {
       replayed = (*db)->Run("INSERT INTO nonces(rand, at) VALUES(?, ?) ON CONFLICT DO NOTHING", {nonce, now}) == 0;
+      (*db)->AllowUnflushedCommit();
       if (!replayed) reply = ep.handler(ctx, req);
     });
     if (replayed) return refuse(kReplayedNonce, "nonce already used");

@@ -4,6 +4,7 @@
 // locks, which every process sharing the database sees.
 #include <pqxx/pqxx>
 
+#include <cctype>
 #include <charconv>
 #include <condition_variable>
 #include <cstdlib>
@@ -110,6 +111,7 @@ class PgDb final : public Database {
   }
 
   void Exec(std::string_view sql) override {
+    unflushed_ = false;
     Guard([&] {
       if (tx_) {
         tx_->exec(std::string(sql));
@@ -128,8 +130,11 @@ class PgDb final : public Database {
       try {
         pqxx::work tx(conn_);
         tx_ = &tx;
+        unflushed_ = false;
         try {
           fn();
+          // Read at commit time: it lets this one commit return before its record is on disk.
+          if (unflushed_) tx.exec("SET LOCAL synchronous_commit = off");
         } catch (...) {
           tx_ = nullptr;
           throw;
@@ -176,6 +181,10 @@ class PgDb final : public Database {
     }
   }
 
+  void AllowUnflushedCommit() override {
+    if (tx_) unflushed_ = true;  // a statement outside a transaction commits on its own
+  }
+
   void Lock(std::string_view name) override {
     if (!tx_) throw DbError("Lock outside a transaction");
     Exec("SELECT pg_advisory_xact_lock(hashtext(?))", {std::string(name)});
@@ -216,6 +225,7 @@ class PgDb final : public Database {
       }
       values[i] = text[i].c_str();
     }
+    if (unflushed_ && !IsSelect(sql)) unflushed_ = false;
     const std::string& name = PreparedName(sql);
     return Guard([&] {
       if (tx_) return tx_->exec_prepared(name, pqxx::prepare::make_dynamic_params(values));
@@ -234,8 +244,19 @@ class PgDb final : public Database {
     return prepared_.emplace(std::string(sql), std::move(name)).first->second;
   }
 
+  // A statement that reads only (a SELECT; an advisory lock is one too). Anything else counts as
+  // a change, whether or not it changes a row.
+  static bool IsSelect(std::string_view sql) {
+    const auto start = sql.find_first_not_of(" \t\r\n(");
+    if (start == std::string_view::npos || sql.size() - start < 7) return false;
+    std::string word(sql.substr(start, 7));
+    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return word == "SELECT " || word == "SELECT\n" || word == "SELECT\t";
+  }
+
   pqxx::connection conn_;
   pqxx::work* tx_ = nullptr;
+  bool unflushed_ = false;  // the transaction may commit without waiting for the disk
   std::unordered_map<std::string, std::string> prepared_;  // statement text -> prepared name
 };
 

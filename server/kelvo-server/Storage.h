@@ -72,6 +72,15 @@ class Database {
   // Inside a transaction: waits until no other transaction (of any server process) holds the
   // lock of that name; released at the end of the transaction.
   virtual void Lock(std::string_view name) = 0;
+  // Inside a transaction: when no statement after this call changes anything, the commit need
+  // not wait for the disk. Its changes are visible to every connection at once, as after any
+  // commit, but a crash of the database server (not of this process) in the moment after it may
+  // forget them. Meant for a request that writes nothing but its nonce: its answer does not
+  // depend on the nonce surviving such a crash, and every other connection refuses a replay all
+  // the same. A later change (any statement but a SELECT) makes the commit wait again.
+  // PostgreSQL commits such a transaction with synchronous_commit off; SQLite's commits never
+  // wait for the disk (write-ahead log with synchronous=NORMAL), so there it changes nothing.
+  virtual void AllowUnflushedCommit() {}
 
   // The catalogue, for moving data between databases: tables (without the backend's own),
   // a table's columns in order, and identity counters set past the largest stored id.

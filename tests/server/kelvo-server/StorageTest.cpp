@@ -145,6 +145,25 @@ TEST_P(Backend, InterfaceCases) {
          });
          EXPECT_EQ(d.QueryInt("SELECT COUNT(*) FROM t WHERE k IN (?, ?)", {std::string("c1"), std::string("c2")}), 2);
        }},
+      {"a transaction allowed to commit unflushed keeps what it wrote, also a change made after the "
+       "permission; both are seen at once from another connection",
+       [&](Database& d) {
+         d.Transaction([&] {
+           d.Run("INSERT INTO t(k) VALUES(?)", {std::string("u1")});
+           d.AllowUnflushedCommit();
+           EXPECT_EQ(d.QueryInt("SELECT COUNT(*) FROM t WHERE k = ?", {std::string("u1")}), 1);
+         });
+         d.Transaction([&] {
+           d.Run("INSERT INTO t(k) VALUES(?)", {std::string("u2")});
+           d.AllowUnflushedCommit();
+           d.Run("UPDATE t SET n = 7 WHERE k = ?", {std::string("u2")});
+         });
+         d.AllowUnflushedCommit();  // outside a transaction: nothing to relax
+         auto elsewhere = OpenStorage(location_, 1);  // as another server process would
+         auto other = elsewhere->Acquire();
+         EXPECT_EQ(other->QueryInt("SELECT COUNT(*) FROM t WHERE k = ?", {std::string("u1")}), 1);
+         EXPECT_EQ(other->QueryInt("SELECT n FROM t WHERE k = ?", {std::string("u2")}), 7);
+       }},
       {"errors are DbError and the connection stays usable",
        [](Database& d) {
          EXPECT_THROW(d.Run("SELECT nosuchcolumn FROM t"), DbError);
@@ -233,6 +252,14 @@ TEST_P(Backend, RequestsBehaveTheSame) {
   const std::string nonce = NewNonce();
   EXPECT_EQ(Call(s, "updategiftfin.php", {{"diu", a}}, nonce)["errcd"], 0);
   EXPECT_EQ(Call(s, "updategiftfin.php", {{"diu", a}}, nonce)["errcd"], kReplayedNonce);
+  // A request that writes nothing but its nonce commits without waiting for the disk on
+  // PostgreSQL; its nonce is spent all the same.
+  for (const auto& [endpoint, fields] : std::vector<std::pair<std::string, FormFields>>{
+           {"getranklist4.php", {{"diu", a}, {"limit", "10"}}}, {"gettminfo_4_4.php", {{"jp", "2"}, {"versionstr", "1.0"}}}}) {
+    const std::string once = NewNonce();
+    EXPECT_EQ(Call(s, endpoint, fields, once)["errcd"], 0) << endpoint;
+    EXPECT_EQ(Call(s, endpoint, fields, once)["errcd"], kReplayedNonce) << endpoint;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, Backend, ::testing::Values("sqlite", "postgres"),
@@ -248,6 +275,12 @@ TEST_P(TwoInstances, ShareNoncesUserIdsAndTournaments) {
   const std::string nonce = NewNonce();
   EXPECT_EQ(Call(s1, "checkalive.php", {}, nonce)["errcd"], 0);
   EXPECT_EQ(Call(s2, "checkalive.php", {}, nonce)["errcd"], kReplayedNonce);
+  // So is one that wrote nothing but its nonce (committed without waiting for the disk).
+  const std::string read = NewNonce();
+  const FormFields list = {{"diu", "0"}, {"limit", "10"}};
+  EXPECT_EQ(Call(s1, "getranklist4.php", list, read)["errcd"], 0);
+  EXPECT_EQ(Call(s2, "getranklist4.php", list, read)["errcd"], kReplayedNonce);
+  EXPECT_EQ(Call(s1, "getranklist4.php", list, read)["errcd"], kReplayedNonce);
 
   // New users and the first tournament requested on both at once.
   std::vector<std::string> ids[2];
