@@ -12,8 +12,17 @@ function(kelvo_add_subdirs dir)
   endforeach()
 endfunction()
 
-# Sources kept out of the unity batches (see kelvo_library).
+# Sources kept out of the unity batches (see kelvo_library). The files that alone call into the
+# window, sound card, image and font libraries compile on their own too: a program that never
+# reaches them (the hole simulator, the solver, tools) then links none of those libraries, nor
+# the dozens they load at start, which cost such a short-lived process more than its work.
 set(KELVO_UNITY_SKIP
+  engine/audio/AudioSystem.cpp
+  engine/audio/SdlMixerBackend.cpp
+  engine/render/Bitmap.cpp
+  engine/render/GLRenderer.cpp
+  engine/render/Jpeg.cpp
+  engine/ui/Font.cpp
   engine/physics/Rigidbody.cpp
   game/ads/HousePromoPanel.cpp
   game/data/DataManagerMissions.cpp
