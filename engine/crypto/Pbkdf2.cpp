@@ -1,9 +1,18 @@
+// PBKDF2-HMAC-SHA1 on SHA-1's block function. Every iteration hashes one 20-byte message under
+// the same key, which is two SHA-1 blocks: the inner hash goes on from the state after the
+// key's inner pad, the outer from the state after its outer pad. Both states are computed once;
+// each iteration copies them and runs the block function on a block whose padding and length
+// never change. Through OpenSSL's MAC interface the same work costs three times as much (its
+// per-call set-up and finishing outweigh the two blocks themselves).
+//
+// The block function is OpenSSL's (SHA1_Transform, with its SHA extension and vector code
+// paths); it is marked deprecated from OpenSSL 3.0 on, hence the older interface level asked
+// for below, in this file only.
+#define OPENSSL_API_COMPAT 0x10100000L
 #include "engine/crypto/Pbkdf2.h"
 
-#include <openssl/core_names.h>
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/params.h>
+#include <openssl/sha.h>
 
 #include <algorithm>
 #include <climits>
@@ -13,6 +22,7 @@ namespace engine {
 namespace {
 
 constexpr size_t kDigest = 20;  // SHA-1 output
+constexpr size_t kBlock = 64;   // SHA-1 block
 
 void StoreBe(uint32_t w, uint8_t* p) {
   p[0] = static_cast<uint8_t>(w >> 24);
@@ -21,47 +31,75 @@ void StoreBe(uint32_t w, uint8_t* p) {
   p[3] = static_cast<uint8_t>(w);
 }
 
-// HMAC-SHA1 through OpenSSL's MAC interface. The password is keyed into one context once;
-// each HMAC starts from a copy of it (EVP_MAC_init without a key goes back to the keyed
-// state), so no iteration hashes the key pads again.
+// The chaining value of a SHA-1 state, big-endian, as a digest.
+void StoreState(const SHA_CTX& c, uint8_t out[kDigest]) {
+  StoreBe(c.h0, out);
+  StoreBe(c.h1, out + 4);
+  StoreBe(c.h2, out + 8);
+  StoreBe(c.h3, out + 12);
+  StoreBe(c.h4, out + 16);
+}
+
+// HMAC-SHA1 under one key, with the states after the key's pads kept.
 class HmacSha1 {
  public:
-  explicit HmacSha1(std::string_view key) {
-    mac_ = EVP_MAC_fetch(nullptr, OSSL_MAC_NAME_HMAC, nullptr);
-    keyed_ = mac_ ? EVP_MAC_CTX_new(mac_) : nullptr;
-    if (!keyed_) return;
-    char digest[] = "SHA1";
-    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
-                                 OSSL_PARAM_construct_end()};
-    // An empty password is a valid key of length zero: hand over a real pointer with it.
-    static const unsigned char kNoKey = 0;
-    const auto* k = key.empty() ? &kNoKey : reinterpret_cast<const unsigned char*>(key.data());
-    ok_ = EVP_MAC_init(keyed_, k, key.size(), params) == 1;
-    work_ = ok_ ? EVP_MAC_CTX_dup(keyed_) : nullptr;
-    ok_ = work_ != nullptr;
+  explicit HmacSha1(std::string_view password) {
+    uint8_t key[kBlock] = {};
+    // A key longer than a block is hashed first (RFC 2104).
+    if (password.size() > kBlock)
+      SHA1(reinterpret_cast<const unsigned char*>(password.data()), password.size(), key);
+    else if (!password.empty())
+      std::memcpy(key, password.data(), password.size());
+    uint8_t pad[kBlock];
+    for (size_t i = 0; i < kBlock; ++i) pad[i] = key[i] ^ 0x36;
+    SHA1_Init(&inner_);
+    SHA1_Update(&inner_, pad, kBlock);
+    for (size_t i = 0; i < kBlock; ++i) pad[i] = key[i] ^ 0x5c;
+    SHA1_Init(&outer_);
+    SHA1_Update(&outer_, pad, kBlock);
+    OPENSSL_cleanse(key, sizeof key);
+    OPENSSL_cleanse(pad, sizeof pad);
+    // The one block of a 20-byte message that follows a whole block: the message, the end
+    // marker, zeros and the length in bits of both blocks.
+    std::memset(block_, 0, sizeof block_);
+    block_[kDigest] = 0x80;
+    constexpr uint32_t bits = (kBlock + kDigest) * 8;
+    block_[kBlock - 2] = static_cast<uint8_t>(bits >> 8);
+    block_[kBlock - 1] = static_cast<uint8_t>(bits);
   }
   ~HmacSha1() {
-    EVP_MAC_CTX_free(work_);
-    EVP_MAC_CTX_free(keyed_);
-    EVP_MAC_free(mac_);
+    OPENSSL_cleanse(&inner_, sizeof inner_);
+    OPENSSL_cleanse(&outer_, sizeof outer_);
+    OPENSSL_cleanse(block_, sizeof block_);
   }
   HmacSha1(const HmacSha1&) = delete;
   HmacSha1& operator=(const HmacSha1&) = delete;
 
-  bool ok() const { return ok_; }
+  // out = HMAC(key, msg), any message.
+  void Mac(const uint8_t* msg, size_t len, uint8_t out[kDigest]) {
+    SHA_CTX c = inner_;
+    SHA1_Update(&c, msg, len);
+    SHA1_Final(out, &c);
+    c = outer_;
+    SHA1_Update(&c, out, kDigest);
+    SHA1_Final(out, &c);
+    OPENSSL_cleanse(&c, sizeof c);
+  }
 
-  // out = HMAC(key, msg); false when OpenSSL fails.
-  bool Mac(const uint8_t* msg, size_t len, uint8_t out[kDigest]) {
-    size_t outLen = 0;
-    return EVP_MAC_init(work_, nullptr, 0, nullptr) == 1 && EVP_MAC_update(work_, msg, len) == 1 &&
-           EVP_MAC_final(work_, out, &outLen, kDigest) == 1 && outLen == kDigest;
+  // u = HMAC(key, u) for a 20-byte u: one block for each hash.
+  void MacDigest(uint8_t u[kDigest]) {
+    std::memcpy(block_, u, kDigest);
+    SHA_CTX c = inner_;
+    SHA1_Transform(&c, block_);
+    StoreState(c, block_);
+    c = outer_;
+    SHA1_Transform(&c, block_);
+    StoreState(c, u);
   }
 
  private:
-  EVP_MAC* mac_ = nullptr;
-  EVP_MAC_CTX* keyed_ = nullptr;
-  EVP_MAC_CTX* work_ = nullptr;
-  bool ok_ = false;
+  SHA_CTX inner_, outer_;
+  uint8_t block_[kBlock];
 };
 
 }  // namespace
@@ -70,19 +108,17 @@ std::vector<uint8_t> Pbkdf2HmacSha1(std::string_view password, std::span<const u
                                     int iterations, size_t length) {
   if (iterations < 1 || length == 0 || length > INT_MAX) return {};
   HmacSha1 mac(password);
-  if (!mac.ok()) return {};
   std::vector<uint8_t> out(length);
   std::vector<uint8_t> msg(salt.begin(), salt.end());
   msg.resize(salt.size() + 4);
   size_t done = 0;
-  bool ok = true;
-  for (uint32_t index = 1; ok && done < length; ++index) {
+  for (uint32_t index = 1; done < length; ++index) {
     StoreBe(index, msg.data() + salt.size());
     uint8_t u[kDigest], t[kDigest];
-    ok = mac.Mac(msg.data(), msg.size(), u);
+    mac.Mac(msg.data(), msg.size(), u);
     std::memcpy(t, u, kDigest);
-    for (int i = 1; ok && i < iterations; ++i) {
-      ok = mac.Mac(u, kDigest, u);
+    for (int i = 1; i < iterations; ++i) {
+      mac.MacDigest(u);
       for (size_t j = 0; j < kDigest; ++j) t[j] ^= u[j];
     }
     const size_t n = std::min(kDigest, length - done);
@@ -90,10 +126,6 @@ std::vector<uint8_t> Pbkdf2HmacSha1(std::string_view password, std::span<const u
     done += n;
     OPENSSL_cleanse(u, sizeof u);
     OPENSSL_cleanse(t, sizeof t);
-  }
-  if (!ok) {
-    OPENSSL_cleanse(out.data(), out.size());
-    return {};
   }
   return out;
 }
