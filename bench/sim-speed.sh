@@ -10,6 +10,12 @@
 # play's own wall_seconds, as kelvo-sim reports it. CPU seconds move less than wall seconds when the machine is
 # busy; the load average is printed beside them.
 #
+# Then the same holes in one process (kelvo-sim --holes, one hole a line, on one data folder on
+# disk, fresh for each run): per hole the median of its play and of its set-up and tear-down
+# (setup_s: course read, scene and world built, record read and written, all closed again), and
+# simulated seconds per wall second of both together; on the last row the whole process's wall
+# time from start to exit. How the solver and the content checks play many holes.
+#
 #   bench/sim-speed.sh [--runs N] [--build DIR] [--levels 1,263,...] [--solver] [-- SIM-OPTIONS]
 #
 # --solver also times kelvo-solve replaying the same proofs in one process (one job). Options
@@ -46,12 +52,16 @@ def timed(cmd, out):
 
 work = tempfile.mkdtemp(prefix="kelvo-sim-speed.")
 try:
-    print(f"sim-speed: {runs} runs a hole after one warm-up, {os.cpu_count()} processors, load average {load()}")
+    libs = subprocess.run(["ldd", sim], capture_output=True, text=True).stdout.count("=>")
+    print(f"sim-speed: {runs} runs a hole after one warm-up, {os.cpu_count()} processors, load average {load()}; "
+          f"kelvo-sim loads {libs} shared libraries")
     print(f"{'level':<6} {'sim_s':>7} {'wall_s':>8} {'setup_s':>8} {'cpu_s':>8} {'sim/wall':>9} {'sim/cpu':>9}  result")
     tot_sim = tot_wall = tot_cpu = tot_setup = 0.0
+    lines, hashes = [], {}
     for lv in [int(x) for x in levels.split(",")]:
         proof = json.load(open(f"content/proofs/level_{lv:04d}.json"))
         shots = ",".join(":".join(repr(v) if isinstance(v, float) else str(v) for v in s) for s in proof["shots"])
+        lines.append((lv, shots)); hashes[lv] = proof["ballPathHash"]
         data, outp = os.path.join(work, "data"), os.path.join(work, "out")
         walls, cpus, setups = [], [], []
         for i in range(runs + 1):
@@ -68,6 +78,34 @@ try:
         print(f"{lv:<6} {s:7.2f} {w:8.4f} {u:8.4f} {c:8.4f} {s / w:8.0f}x {s / c:8.0f}x  {end['state']} in {end['strokes']}, {same}")
         tot_sim += s; tot_wall += w; tot_cpu += c; tot_setup += u
     print(f"{'all':<6} {tot_sim:7.2f} {tot_wall:8.4f} {tot_setup:8.4f} {tot_cpu:8.4f} {tot_sim / tot_wall:8.0f}x {tot_sim / tot_cpu:8.0f}x")
+    print(f"sim-speed: load average after {load()}")
+
+    # The same holes in one process, each line one hole.
+    holes = os.path.join(work, "holes.txt")
+    with open(holes, "w") as f:
+        for lv, shots in lines: f.write(f"--level {lv} --shots {shots}\n")
+    per = {lv: ([], []) for lv, _ in lines}
+    pwalls, pcpus = [], []
+    for i in range(runs + 1):
+        shutil.rmtree(data, ignore_errors=True)
+        with open(outp, "w") as out:
+            wall, cpu, rc = timed([sim, "--content-dir", "content", "--data-dir", data, "--holes", holes,
+                                   "--bench", *extra], out)
+        if rc != 0: sys.exit(f"sim-speed: kelvo-sim --holes exited with {rc}")
+        ends = [json.loads(l) for l in open(outp).read().splitlines()]
+        if i == 0: continue
+        pwalls.append(wall); pcpus.append(cpu)
+        for (lv, _), e in zip(lines, ends):
+            per[lv][0].append(e["wall_seconds"]); per[lv][1].append(e["setup_seconds"])
+    print(f"sim-speed: the same holes in one process (--holes), {runs} runs after one warm-up, load average {load()}")
+    print(f"{'level':<6} {'sim_s':>7} {'play_s':>8} {'setup_s':>8} {'sim/wall':>9}")
+    for (lv, _), e in zip(lines, ends):
+        p, u = statistics.median(per[lv][0]), statistics.median(per[lv][1])
+        print(f"{lv:<6} {e['sim_seconds']:7.2f} {p:8.4f} {u:8.4f} {e['sim_seconds'] / (p + u):8.0f}x  {e['state']} in {e['strokes']}, "
+              + ("same hash as the proof" if e["ball_path_hash"] == hashes[lv] else "HASH DIFFERS FROM THE PROOF"))
+    pw, pc = statistics.median(pwalls), statistics.median(pcpus)
+    print(f"{'all':<6} {tot_sim:7.2f} process {pw:.4f} s wall, {pc:.4f} s CPU from start to exit: "
+          f"{tot_sim / pw:.0f}x real time ({tot_sim / pc:.0f}x per CPU second)")
     print(f"sim-speed: load average after {load()}")
     if solver and os.access(solve, os.X_OK):
         with open(os.path.join(work, "solve.out"), "w") as out:

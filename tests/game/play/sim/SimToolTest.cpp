@@ -67,6 +67,8 @@ TEST(SimTool, ErrorsGiveOneLineAndStatusTwo) {
       {"--course " + course + " --thresholds 1,2,3", "bad thresholds"},
       {"--course /no/such/file.json", "course"},
       {"", "--level"},
+      {"--holes /no/such/holes.txt", "cannot read the holes file"},
+      {"--holes - --level 1", "--holes takes each hole from its lines"},
   };
   for (const auto& [args, what] : cases) {
     const Output o = RunSim(args);
@@ -109,6 +111,63 @@ TEST(SimTool, FirstClearAndReplayOnOneDataFolder) {
   EXPECT_EQ(clear["bonus"], 0) << "(2 - 3) * 2 is raised to 0";
   EXPECT_EQ(clear["best"], false);
   std::filesystem::remove_all(dataDir);
+}
+
+// Many holes in one process (--holes): the same holes as separate runs, one after another on
+// one data folder, with the same events and ball paths; a line that cannot be played gives an
+// error line and the next line is still played.
+TEST(SimTool, HolesFromAFileMatchSeparateRuns) {
+  const auto tmp = std::filesystem::temp_directory_path();
+  const std::string pid = std::to_string(getpid());
+  const std::string batchData = tmp / ("kelvo_sim_holes_data_" + pid), runData = tmp / ("kelvo_sim_runs_data_" + pid);
+  const std::string holes = tmp / ("kelvo_sim_holes_" + pid + ".txt");
+  std::filesystem::remove_all(batchData);
+  std::filesystem::remove_all(runData);
+  const std::string hole = "--course " + LaneCourse() + " --level 7 --thresholds 2,3,4,5";
+  const std::vector<std::string> shots = {"0:0.7,0:12", "0:0.7,0:0.7,0:12"};
+  std::ofstream(holes) << "# first clear, then a worse replay\n"
+                       << hole << " --shots " << shots[0] << "\n\n"
+                       << hole << " --shots 0:40\n"
+                       << hole << "   --shots " << shots[1] << "\n";
+  const Output batch = RunSim("--data-dir " + batchData + " --holes " + holes);
+  EXPECT_EQ(batch.status, 2) << "one line could not be played";
+  EXPECT_NE(batch.err.find("line 4: bad shot"), std::string::npos) << batch.err;
+
+  // The events of each hole, split at its summary line (or its error line).
+  std::vector<std::vector<std::string>> played(1);
+  for (const std::string& l : batch.lines) {
+    const auto j = nlohmann::json::parse(l);
+    if (j["event"] == "end" || j["event"] == "error") {
+      played.back().push_back(l);
+      played.emplace_back();
+    } else {
+      played.back().push_back(l);
+    }
+  }
+  played.pop_back();
+  ASSERT_EQ(played.size(), 3u) << "two holes and one error";
+  const auto error = nlohmann::json::parse(played[1].back());
+  EXPECT_EQ(error["event"], "error");
+  EXPECT_EQ(error["line"], 4);
+  EXPECT_EQ(played[1].size(), 1u);
+
+  const std::array<int, 2> lines = {2, 5};
+  for (size_t i = 0; i < 2; ++i) {
+    const Output run = RunSim(hole + " --data-dir " + runData + " --shots " + shots[i]);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string>& fromBatch = played[i == 0 ? 0 : 2];
+    ASSERT_EQ(fromBatch.size(), run.lines.size()) << "hole " << i;
+    for (size_t k = 0; k + 1 < run.lines.size(); ++k) EXPECT_EQ(fromBatch[k], run.lines[k]) << "hole " << i;
+    nlohmann::json a = nlohmann::json::parse(fromBatch.back()), b = nlohmann::json::parse(run.lines.back());
+    EXPECT_EQ(a["line"], lines[i]);
+    EXPECT_GT(a["setup_seconds"].get<double>(), 0.0);
+    for (const char* key : {"line", "setup_seconds", "wall_seconds"}) a.erase(key);
+    b.erase("wall_seconds");
+    EXPECT_EQ(a, b) << "hole " << i;
+  }
+  std::filesystem::remove_all(batchData);
+  std::filesystem::remove_all(runData);
+  std::filesystem::remove(holes);
 }
 
 TEST(SimTool, PlaysAHoleAndEndsWithTheSummary) {
