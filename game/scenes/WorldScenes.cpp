@@ -8,7 +8,12 @@
 #include "engine/platform/Folders.h"
 
 #include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace kelvo {
 
@@ -24,6 +29,17 @@ void AddFrameRateSwitch(nlohmann::json& node) {
     if (c.is_object() && c.value("type", "") == "OnOffByFrameRate") return;
   comps.push_back({{"type", "OnOffByFrameRate"}, {"fields", nlohmann::json::object()}});
 }
+
+// The parsed roots of the world files this process built, with the text they came from: a
+// world is read from its file every time, and parsed again only when the text changed (a
+// process that plays many holes builds the same ten worlds again and again, and parsing one
+// costs more than instantiating it).
+struct ParsedWorld {
+  std::string text;
+  std::vector<std::shared_ptr<const engine::Prefab>> roots;  // the roots built in this mode
+};
+std::mutex gParsedMutex;
+std::map<std::pair<std::string, bool>, std::shared_ptr<const ParsedWorld>> gParsed;
 
 void AddMusicSource() {
   engine::GameObject* music = engine::GameObject::Create(kWorldMusicObjectName);
@@ -44,25 +60,41 @@ bool BuildWorldScene(int index, bool eco, std::string* error) {
   const auto file = engine::Folders::Get().content / WorldFileRelativePath(index);
   std::ifstream in(file);
   if (!in) return fail("missing " + file.string());
-  std::stringstream text;
-  text << in.rdbuf();
-  nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false, true);
-  if (!doc.is_object() || !doc.contains("roots") || !doc["roots"].is_array())
-    return fail("not a world file (no \"roots\" list): " + file.string());
+  std::stringstream read;
+  read << in.rdbuf();
+  std::string text = read.str();
+  const auto key = std::make_pair(file.string(), eco);
+  std::shared_ptr<const ParsedWorld> parsed;
+  {
+    std::lock_guard lock(gParsedMutex);
+    if (auto it = gParsed.find(key); it != gParsed.end() && it->second->text == text) parsed = it->second;
+  }
+  if (!parsed) {
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false, true);
+    if (!doc.is_object() || !doc.contains("roots") || !doc["roots"].is_array())
+      return fail("not a world file (no \"roots\" list): " + file.string());
+    auto world = std::make_shared<ParsedWorld>();
+    for (size_t i = 0; i < doc["roots"].size(); ++i) {
+      nlohmann::json node = doc["roots"][i];
+      if (!node.is_object()) return fail("root " + std::to_string(i) + " is not an object");
+      const bool costly = node.value("costly", false);
+      node.erase("costly");
+      if (costly && eco) continue;
+      if (costly) AddFrameRateSwitch(node);
+      std::string perr;
+      auto prefab = engine::Prefabs::Parse(node, WorldFileRelativePath(index) + "#" + std::to_string(i), &perr);
+      if (!prefab) return fail("root " + std::to_string(i) + ": " + perr);
+      world->roots.push_back(std::move(prefab));
+    }
+    world->text = std::move(text);
+    parsed = world;
+    std::lock_guard lock(gParsedMutex);
+    gParsed[key] = parsed;
+  }
 
   int made = 0;
-  for (size_t i = 0; i < doc["roots"].size(); ++i) {
-    nlohmann::json node = doc["roots"][i];
-    if (!node.is_object()) return fail("root " + std::to_string(i) + " is not an object");
-    const bool costly = node.value("costly", false);
-    node.erase("costly");
-    if (costly && eco) continue;
-    if (costly) AddFrameRateSwitch(node);
-    std::string perr;
-    auto prefab = engine::Prefabs::Parse(node, WorldFileRelativePath(index) + "#" + std::to_string(i), &perr);
-    if (!prefab) return fail("root " + std::to_string(i) + ": " + perr);
+  for (const auto& prefab : parsed->roots)
     if (engine::Prefabs::Instantiate(*prefab, nullptr)) ++made;
-  }
   AddMusicSource();
   KLOG_DEBUG("world", "World{}{}: {} roots", eco ? "E" : "", index, made);
   return true;

@@ -14,6 +14,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -86,6 +89,33 @@ TEST_F(WorldScenesTest, MissingOrBrokenFileLeavesOnlyTheMusicSource) {
     const Counts c = Count(s);
     EXPECT_EQ(c.roots, 1);
     EXPECT_EQ(c.music, 1);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A world file is read at every build: an edited file builds what it now says, though the
+// process built the old text before (and kept it parsed).
+TEST_F(WorldScenesTest, AnEditedWorldFileBuildsItsNewRoots) {
+  const auto dir = std::filesystem::temp_directory_path() / ("kelvo-worlds-edit-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "worlds");
+  engine::Folders::Get().content = dir;
+  const auto file = dir / "worlds" / "World5.json";
+  const std::vector<std::pair<std::string, int>> versions = {
+      {R"({"roots": [{"name": "Ground"}]})", 2},
+      {R"({"roots": [{"name": "Ground"}, {"name": "Hill"}, {"name": "Tree"}]})", 4},
+      {R"({"roots": [{"name": "Ground"}, {"name": "Hill"}, {"name": "Tree"}]})", 4},
+      {R"({"roots": [{"name": "Hill"}]})", 2},
+  };
+  for (size_t v = 0; v < versions.size(); ++v) {
+    SCOPED_TRACE(v);
+    std::ofstream(file, std::ios::trunc) << versions[v].first;
+    engine::Scene* s = engine::SceneManager::LoadSceneNow("World5");
+    ASSERT_NE(s, nullptr);
+    const Counts c = Count(s);
+    EXPECT_EQ(c.roots, versions[v].second) << "the file's roots and the music source";
+    EXPECT_EQ(c.hasGround, versions[v].first.find("Ground") != std::string::npos);
+    engine::SceneManager::UnloadSceneAsync("World5");
+    engine_.Step(1 / 60.f);
   }
   std::filesystem::remove_all(dir);
 }
