@@ -197,10 +197,4 @@ bool Transform::IsChildOf(const Transform* other) const {
   return false;
 }
 
-uint64_t Transform::version() const {
-  uint64_t v = localVersion_;
-  for (const Transform* p = parent_; p; p = p->parent_) v += p->localVersion_ * 0x9E3779B97F4A7C15ull;
-  return v;
-}
-
 }  // namespace engine

@@ -82,8 +82,13 @@ class Transform {
   Transform* Find(std::string_view path) const;
   bool IsChildOf(const Transform* other) const;
 
-  // Bumped on every change of this transform or an ancestor; lets caches notice moves.
-  uint64_t version() const;
+  // Bumped on every change of this transform or an ancestor; lets caches notice moves. Inline:
+  // the physics world asks it of every body before each step and query.
+  uint64_t version() const {
+    uint64_t v = localVersion_;
+    for (const Transform* p = parent_; p; p = p->parent_) v += p->localVersion_ * 0x9E3779B97F4A7C15ull;
+    return v;
+  }
 
  private:
   void Touch() { ++localVersion_; }

@@ -461,7 +461,7 @@ void PhysicsWorld::Impl::SyncTransforms() {
     if (b->kind == Body::Kind::Dynamic) {
       Rigidbody* r = b->rigidbody;
       BodySlot* bs = r->slot_;
-      const Transform* t = r->transform();
+      const Transform* t = r->gameObject()->transform();
       if (bs && (bs->movePosition || bs->moveRotation)) {
         Transform* mt = r->transform();
         if (bs->movePosition) mt->SetPosition(*bs->movePosition);
@@ -493,7 +493,7 @@ void PhysicsWorld::Impl::SyncTransforms() {
     }
     ColliderSlot* s = b->single;
     Collider* c = s->collider;
-    Transform* t = c->transform();
+    Transform* t = c->gameObject()->transform();
     if (b->follower && b->rigidbody && b->rigidbody->isKinematic() && b->rigidbody->slot_) {
       BodySlot* bs = b->rigidbody->slot_;
       if (bs->movePosition || bs->moveRotation) {

@@ -108,4 +108,22 @@ bool DecodePng(const uint8_t* data, size_t size, Bitmap& out) {
   return Finish(img, out);
 }
 
+bool PngSize(const uint8_t* data, size_t size, int& width, int& height) {
+  png_image img;
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&img, data, size)) {
+    KLOG_ERROR("render", "not a PNG picture: {}", img.message);
+    return false;
+  }
+  png_image_free(&img);
+  if (img.width > 16384 || img.height > 16384) {
+    KLOG_ERROR("render", "PNG picture too large ({} x {})", img.width, img.height);
+    return false;
+  }
+  width = int(img.width);
+  height = int(img.height);
+  return true;
+}
+
 }  // namespace engine

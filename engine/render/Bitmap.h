@@ -29,5 +29,8 @@ bool WritePng(const std::string& path, const Bitmap& image);
 // Reads a PNG of any colour type into RGBA8. False on failure.
 bool ReadPng(const std::string& path, Bitmap& out);
 bool DecodePng(const uint8_t* data, size_t size, Bitmap& out);
+// The size a PNG in memory says it has, from its header alone (the pixels are not decoded).
+// False (and an error in the log) when it is not a PNG or is larger than DecodePng takes.
+bool PngSize(const uint8_t* data, size_t size, int& width, int& height);
 
 }  // namespace engine

@@ -404,8 +404,10 @@ struct Renderer::GL {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
     } else {
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   t->image().pixels.data());
+      // The pixels first: a picture drawn on first read has its size only once it is drawn.
+      const Bitmap& image = t->image();
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   image.pixels.data());
     }
     const bool linear = t->filter == FilterMode::Bilinear;
     if (t->mipmaps) glGenerateMipmap(GL_TEXTURE_2D);

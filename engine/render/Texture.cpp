@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <vector>
 
 namespace engine {
 
@@ -12,9 +15,25 @@ std::shared_ptr<Texture> Texture::Load(const std::string& path) {
   static std::map<std::string, std::weak_ptr<Texture>> cache;
   if (auto it = cache.find(path); it != cache.end())
     if (auto t = it->second.lock()) return t;
-  Bitmap img;
-  if (!ReadPng(path, img)) return nullptr;
-  auto t = std::make_shared<Texture>(std::move(img));
+  // The file is read and its header checked now; its pixels are decoded when they are first
+  // read, so a program that never draws (the hole simulator) never decodes them.
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    KLOG_ERROR("render", "cannot open {}", path);
+    return nullptr;
+  }
+  auto data = std::make_shared<std::vector<uint8_t>>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  int width = 0, height = 0;
+  if (!PngSize(data->data(), data->size(), width, height)) return nullptr;
+  auto t = Deferred(width, height, [data, path] {
+    Bitmap img;
+    // A file whose header reads but whose pixels do not decode shows as one white pixel.
+    if (!DecodePng(data->data(), data->size(), img)) {
+      KLOG_ERROR("render", "{} shows as white: its pixels do not decode", path);
+      img = Bitmap(1, 1, 0xffffffffu);
+    }
+    return img;
+  });
   t->name = path;
   cache[path] = t;
   return t;

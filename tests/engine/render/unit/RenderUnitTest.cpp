@@ -17,6 +17,9 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 using namespace engine;
 
@@ -139,6 +142,44 @@ TEST(Bitmap, PngRoundTripAndBadInput) {
   EXPECT_FALSE(DecodePng(junk, sizeof junk, j));
   EXPECT_FALSE(ReadPng((dir / "missing.png").string(), j));
   EXPECT_FALSE(WritePng((dir / "no" / "such" / "dir.png").string(), img));
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+// A loaded texture knows its size from the file's header and decodes its pixels when they are
+// first read; a file that is not a PNG gives no texture, one whose pixels do not decode shows
+// as one white pixel.
+TEST(TextureLoad, SizeAtOnceAndPixelsOnFirstRead) {
+  const auto dir = std::filesystem::temp_directory_path() / ("kelvo_texture_load_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  Bitmap img(5, 3, 0x336699ffu);
+  img.at(4, 2)[1] = 7;
+  const std::string good = (dir / "good.png").string(), bad = (dir / "bad.png").string(), junk = (dir / "junk.png").string();
+  ASSERT_TRUE(WritePng(good, img));
+  {
+    // The header and the first part of the pixel data only.
+    std::ifstream in(good, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes.resize(bytes.size() - 20);
+    std::ofstream(bad, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(junk, std::ios::binary) << "not a picture";
+  }
+  const auto t = Texture::Load(good);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->width(), 5);
+  EXPECT_EQ(t->height(), 3);
+  EXPECT_FALSE(t->empty());
+  EXPECT_EQ(t->image().pixels, img.pixels);
+  EXPECT_EQ(Texture::Load(good), t) << "cached by path while in use";
+
+  EXPECT_EQ(Texture::Load(junk), nullptr);
+  EXPECT_EQ(Texture::Load((dir / "missing.png").string()), nullptr);
+  const auto b = Texture::Load(bad);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->width(), 5);
+  EXPECT_EQ(b->image().width, 1);
+  EXPECT_EQ(b->image().height, 1);
+  EXPECT_EQ(b->width(), 1) << "the size follows the pixels once they are drawn";
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }
