@@ -41,6 +41,9 @@ struct Body {
   std::vector<ColliderSlot*> children;        // dynamic: compound children in order
   ColliderSlot* single = nullptr;             // static/kinematic: the one collider
   Rigidbody* rigidbody = nullptr;             // dynamic: the component; kinematic: owner, if any
+  // Static/kinematic: the collider's object (its layer and transform), kept so that the pass
+  // over every body before each step and query reads it without going through the collider.
+  GameObject* object = nullptr;
   bool trigger = false;
   bool inWorld = false;
   bool follower = false;  // kinematic body made for a trigger or a collider of a kinematic rigidbody

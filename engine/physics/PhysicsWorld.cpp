@@ -305,9 +305,10 @@ void PhysicsWorld::Impl::Bind(ColliderSlot* s) {
   auto body = std::make_unique<Body>();
   Body* b = body.get();
   b->single = s;
+  b->object = c->gameObject();
   b->trigger = c->isTrigger();
   b->rigidbody = owner;
-  b->layer = c->gameObject()->layer;
+  b->layer = b->object->layer;
   const bool moving = owner != nullptr;
   b->kind = moving ? Body::Kind::Kinematic : Body::Kind::Static;
   b->follower = moving;
@@ -491,9 +492,8 @@ void PhysicsWorld::Impl::SyncTransforms() {
       }
       continue;
     }
-    ColliderSlot* s = b->single;
-    Collider* c = s->collider;
-    Transform* t = c->gameObject()->transform();
+    GameObject* go = b->object;
+    Transform* t = go->transform();
     if (b->follower && b->rigidbody && b->rigidbody->isKinematic() && b->rigidbody->slot_) {
       BodySlot* bs = b->rigidbody->slot_;
       if (bs->movePosition || bs->moveRotation) {
@@ -504,8 +504,10 @@ void PhysicsWorld::Impl::SyncTransforms() {
         bs->moveRotation.reset();
       }
     }
-    if (c->gameObject()->layer != b->layer || c->isTrigger() != b->trigger) {
-      b->layer = c->gameObject()->layer;
+    // A collider that became or stopped being a trigger was bound again by SyncStructure
+    // (SetIsTrigger marks its shape dirty), so only the layer can differ here.
+    if (go->layer != b->layer) {
+      b->layer = go->layer;
       if (b->inWorld) {
         RemoveFromWorld(b);
         AddToWorld(b);
@@ -514,6 +516,8 @@ void PhysicsWorld::Impl::SyncTransforms() {
     const uint64_t v = t->version();
     if (v == b->syncedVersion) continue;
     b->syncedVersion = v;
+    ColliderSlot* s = b->single;
+    Collider* c = s->collider;
     if (t->lossyScale() != s->builtScale) {
       BuildShape(s, t->lossyScale());
       b->rb->setCollisionShape(s->shape.get());
