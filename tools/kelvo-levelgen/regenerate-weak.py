@@ -4,33 +4,48 @@
 For each given level the next variant (content/proofs/variants.json) is tried in a scratch
 copy of the content folder: kelvo-levelgen writes the hole, `kelvo-solve solve` proves it
 (one stroke on a hole-in-one level, through the box on a treasure level), `kelvo-solve
-window` measures its line and `kelvo-solve robust --for-hand` looks for a steadier one. A
-new hole replaces the shipped one only when its line's window beats the shipped line's by
---margin; then its variant goes into content/proofs/variants.json, kelvo-levelgen writes the
-course files again (the other levels keep their bytes) and the new proof is copied in and
-replayed against the shipped content. The level's three-star count never changes: it comes
-from the level number.
+window` measures its line and `kelvo-solve robust --for-hand` looks for a steadier one.
 
-Levels a mission of the server's catalogue names are refused (the mission's target was set
-from the shipped hole), and so are the levels --keep lists.
+With --until X the variants are walked, one round per variant and all the levels still short
+of X in each round, until the level's best new line holds at least X or --max-variant is
+passed; without it only the next variant is tried. The best new hole of a level replaces the
+shipped one when its line's window beats the shipped line's by --margin; then its variant
+goes into content/proofs/variants.json, kelvo-levelgen writes the course files again (the
+other levels keep their bytes) and the new proofs are copied in and replayed against the
+shipped content. The level's three-star count never changes: it comes from the level number.
 
-Usage: regenerate-weak.py --ids 828,914 [--build build] [--jobs 6] [--margin 0.1]
-                          [--keep 354,401] [--dry-run]
+Levels never made again:
+- levels 1-100 (the first levels teach; their contact sheet, tutorial and demo fixtures show
+  them), the treasure and hole-in-one levels (their proofs must touch the box or hole in one),
+  the levels the world pictures show (world-shots.py), the tournament's levels, and the levels
+  tests play by number (354: a chicken and literal shots; 401: rotating segments and a stroke
+  taken late), with the levels --keep adds;
+- a level a weekly mission names, unless the new line takes no more strokes than the mission
+  asks for and the new hole has no chicken (the mission must stay clearable by its proof);
+  the mission catalogue itself is left as it is.
+
+Usage: regenerate-weak.py --ids 828,914 [--until 0.5 --max-variant 6] [--build build] [--jobs 6]
+                          [--margin 0.1] [--keep 354,401] [--log out.json] [--dry-run]
 """
-import argparse, json, os, re, shutil, subprocess, sys, tempfile
+import argparse, json, os, re, shutil, subprocess, sys, tempfile, time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 CONTENT = os.path.join(ROOT, "content")
 MISSIONS = os.path.join(ROOT, "server", "kelvo-server", "DefaultMissions.inc")
+# The world pictures' levels (world-shots.py), the tournament's levels and the levels tests
+# play by number beyond the first hundred.
+ALWAYS_KEPT = {109, 131, 151, 174, 193, 11, 12, 19, 42, 311, 354, 401}
 
 
-def mission_levels():
-    out = set()
+def mission_targets():
+    """Level -> the fewest strokes any mission on it asks for."""
+    out = {}
     if os.path.exists(MISSIONS):
         for line in open(MISSIONS):
-            m = re.match(r"\s*\{\s*\d+\s*,\s*-?\d+\s*,\s*(\d+)\s*,", line)
+            m = re.match(r"\s*\{\s*\d+\s*,\s*-?\d+\s*,\s*(\d+)\s*,\s*(\d+)\s*,", line)
             if m:
-                out.add(int(m.group(1)))
+                lv, strokes = int(m.group(1)), int(m.group(2))
+                out[lv] = min(strokes, out.get(lv, strokes))
     return out
 
 
@@ -40,6 +55,14 @@ def proof(content, n):
             return json.load(f)
     except (OSError, ValueError):
         return None
+
+
+def plans(content):
+    try:
+        with open(os.path.join(content, "proofs", "levels.json")) as f:
+            return {p["level"]: p for p in json.load(f)}
+    except (OSError, ValueError):
+        return {}
 
 
 def write_variants(path, variants):
@@ -55,13 +78,52 @@ def run(cmd, what):
     return r.stdout.splitlines()
 
 
+def window_of(p):
+    return (p.get("window") or {}).get("star3", 0.0) if p else 0.0
+
+
+def try_variants(a, gen, solve, tried, ids):
+    """One round: the given variants of `ids` made, proven, measured and searched in a scratch
+    copy. Returns level -> (proof, plan) for the holes proven, and the scratch folder to keep
+    proofs from (the caller removes it)."""
+    tmp = tempfile.mkdtemp(prefix="kelvo-regen-")
+    scratch = os.path.join(tmp, "content")
+    shutil.copytree(CONTENT, scratch)
+    write_variants(os.path.join(scratch, "proofs", "variants.json"), tried)
+    subprocess.run([gen, "--content-dir", scratch], check=True, stdout=subprocess.DEVNULL)
+    idlist = ",".join(map(str, ids))
+    common = [solve, "--content-dir", scratch, "--jobs", str(a.jobs), "--ids"]
+    solved = [int(m.group(1)) for m in
+              (re.match(r"level (\d+) ok", l) for l in run(common + [idlist, "solve"], "solving %d new holes" % len(ids)))
+              if m]
+    if solved:
+        sl = ",".join(map(str, solved))
+        run(common + [sl, "window"], "measuring %d new lines" % len(solved))
+        run(common + [sl, "robust", "--below", str(max(a.until, 0.5)), "--search-samples", "32", "--for-hand",
+                      "--alts", str(a.alts), "--rounds", str(a.rounds), "--missions", MISSIONS],
+            "steadier lines for the new holes")
+    pl = plans(scratch)
+    out = {}
+    for n in solved:
+        p = proof(scratch, n)
+        if p and "window" in p:
+            out[n] = (p, pl.get(n, {}))
+    return out, scratch, tmp
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--ids", required=True)
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
     ap.add_argument("--jobs", type=int, default=6)
     ap.add_argument("--margin", type=float, default=0.1, help="how much more the new line must hold (share)")
-    ap.add_argument("--keep", default="", help="levels never to regenerate (tests or pictures name them)")
+    ap.add_argument("--until", type=float, default=0.0,
+                    help="walk the variants until the new line holds this share (default: the next variant only)")
+    ap.add_argument("--max-variant", type=int, default=0, help="the highest variant --until tries (default: next + 3)")
+    ap.add_argument("--alts", type=int, default=0, help="greedy lines the robust search tries beside the others")
+    ap.add_argument("--rounds", type=int, default=4, help="the robust search's moves towards the middle")
+    ap.add_argument("--keep", default="", help="more levels never to regenerate")
+    ap.add_argument("--log", default="", help="write every variant tried and its window to this JSON file")
     ap.add_argument("--dry-run", action="store_true", help="report what would change, change nothing")
     a = ap.parse_args()
     solve = os.path.join(a.build, "tools", "kelvo-solve", "kelvo-solve")
@@ -70,17 +132,21 @@ def main():
         if not os.access(tool, os.X_OK):
             print("regenerate-weak: %s is missing; build first" % tool, file=sys.stderr)
             return 2
-    keep = {int(x) for x in a.keep.split(",") if x}
-    missions = mission_levels()
+    shipped_plans = plans(CONTENT)
+    keep = {int(x) for x in a.keep.split(",") if x} | ALWAYS_KEPT
+    targets = mission_targets()
     ids = []
     for x in a.ids.split(","):
         if not x:
             continue
         n = int(x)
-        if n in missions:
-            print("regenerate-weak: level %d skipped: a mission names it" % n)
+        pl = shipped_plans.get(n, {})
+        if n <= 100:
+            print("regenerate-weak: level %d skipped: one of the first hundred" % n)
+        elif pl.get("treasure") or pl.get("holeInOne"):
+            print("regenerate-weak: level %d skipped: a treasure or hole-in-one level" % n)
         elif n in keep:
-            print("regenerate-weak: level %d skipped: kept (--keep)" % n)
+            print("regenerate-weak: level %d skipped: kept (pictures, tournament, tests or --keep)" % n)
         elif proof(CONTENT, n) is None:
             print("regenerate-weak: level %d skipped: no shipped proof" % n)
         else:
@@ -90,46 +156,89 @@ def main():
         return 0
     vfile = os.path.join(CONTENT, "proofs", "variants.json")
     variants = json.load(open(vfile)) if os.path.exists(vfile) else {}
-    with tempfile.TemporaryDirectory(prefix="kelvo-regen-") as tmp:
-        scratch = os.path.join(tmp, "content")
-        shutil.copytree(CONTENT, scratch)
+    shipped = {n: proof(CONTENT, n) for n in ids}
+    base = {n: variants.get(str(n), 0) for n in ids}
+    top = a.max_variant if a.until > 0 and a.max_variant > 0 else None
+    best = {}  # level -> (window, variant, proof)
+    log = {n: [] for n in ids}
+    pending = list(ids)
+    step = 0
+    started = time.time()
+    held = tempfile.mkdtemp(prefix="kelvo-regen-best-")  # the best new proof of each level so far
+    while pending:
+        step += 1
+        if a.until <= 0 and step > 1:
+            break
         tried = dict(variants)
-        for n in ids:
-            tried[str(n)] = variants.get(str(n), 0) + 1
-        write_variants(os.path.join(scratch, "proofs", "variants.json"), tried)
-        subprocess.run([gen, "--content-dir", scratch], check=True, stdout=subprocess.DEVNULL)
-        idlist = ",".join(map(str, ids))
-        common = [solve, "--content-dir", scratch, "--jobs", str(a.jobs), "--ids"]
-        solved = [int(m.group(1)) for m in
-                  (re.match(r"level (\d+) ok", l) for l in run(common + [idlist, "solve"], "solving %d new holes" % len(ids)))
-                  if m]
-        if solved:
-            sl = ",".join(map(str, solved))
-            run(common + [sl, "window"], "measuring %d new lines" % len(solved))
-            run(common + [sl, "robust", "--below", "0.5", "--search-samples", "32", "--for-hand", "--alts", "0",
-                          "--rounds", "4", "--missions", MISSIONS], "steadier lines for the new holes")
-        accepted = []
-        print("level | variant | strokes before → after | window before → after | kept")
-        for n in ids:
-            old, new = proof(CONTENT, n), proof(scratch, n)
-            ow = (old.get("window") or {}).get("star3", 0.0)
-            if n not in solved or not new or "window" not in new:
-                print("%d | %s | %d → – | %d %% → – | no: the new hole was not proven" %
-                      (n, tried[str(n)], old["strokes"], round(ow * 100)))
+        this = []
+        for n in pending:
+            v = base[n] + step
+            if (top is not None and v > top) or (top is None and a.until > 0 and step > 3):
                 continue
-            nw = new["window"]["star3"]
-            ok = nw >= ow + a.margin
-            print("%d | %d | %d → %d | %d %% → %d %% | %s" % (n, tried[str(n)], old["strokes"], new["strokes"],
-                                                            round(ow * 100), round(nw * 100), "yes" if ok else "no"))
-            if ok:
-                accepted.append(n)
-        print("regenerate-weak: %d of %d holes made again hold better" % (len(accepted), len(ids)))
-        if a.dry_run or not accepted:
-            return 0
-        for n in accepted:
-            variants[str(n)] = tried[str(n)]
-            shutil.copyfile(os.path.join(scratch, "proofs", "level_%04d.json" % n),
-                            os.path.join(CONTENT, "proofs", "level_%04d.json" % n))
+            tried[str(n)] = v
+            this.append(n)
+        if not this:
+            break
+        print("regenerate-weak: round %d: %d levels (%.0f s so far)" % (step, len(this), time.time() - started), flush=True)
+        got, scratch, tmp = try_variants(a, gen, solve, tried, this)
+        try:
+            for n in this:
+                v = tried[str(n)]
+                ow = window_of(shipped[n])
+                if n not in got:
+                    log[n].append({"variant": v, "proven": False})
+                    print("%d | %d | %d → – | %d %% → – | no: the new hole was not proven" %
+                          (n, v, shipped[n]["strokes"], round(ow * 100)))
+                    continue
+                p, pl = got[n]
+                nw = window_of(p)
+                why = ""
+                if n in targets and p["strokes"] > targets[n]:
+                    why = "its line takes %d strokes, the mission asks for %d" % (p["strokes"], targets[n])
+                elif n in targets and "Chicken" in pl.get("obstacles", []):
+                    why = "a mission names it and the new hole has a chicken"
+                elif p["strokes"] > shipped[n]["star3"]:
+                    why = "over the three-star count"
+                elif nw < ow + a.margin:
+                    why = "holds no better"
+                log[n].append({"variant": v, "proven": True, "strokes": p["strokes"], "window": nw, "refused": why})
+                ok = not why and (n not in best or nw > best[n][0])
+                print("%d | %d | %d → %d | %d %% → %d %% | %s" % (n, v, shipped[n]["strokes"], p["strokes"],
+                                                                round(ow * 100), round(nw * 100),
+                                                                ("no: " + why) if why else ("best so far" if ok else "no: an earlier variant holds more")))
+                if ok:
+                    best[n] = (nw, v, p)
+                    shutil.copyfile(os.path.join(scratch, "proofs", "level_%04d.json" % n),
+                                    os.path.join(held, "level_%04d.json" % n))
+        finally:
+            shutil.rmtree(tmp, ignore_errors=True)
+        pending = [n for n in pending if a.until > 0 and (n not in best or best[n][0] < a.until)]
+        sys.stdout.flush()
+
+    print("level | variant | strokes before → after | window before → after")
+    for n in ids:
+        if n in best:
+            print("%d | %d → %d | %d → %d | %d %% → %d %%" % (n, base[n], best[n][1], shipped[n]["strokes"],
+                                                          best[n][2]["strokes"], round(window_of(shipped[n]) * 100),
+                                                          round(best[n][0] * 100)))
+    still = [n for n in ids if a.until > 0 and (n not in best or best[n][0] < a.until)]
+    print("regenerate-weak: %d of %d holes made again hold better (%.0f s)" % (len(best), len(ids), time.time() - started))
+    if a.until > 0:
+        print("regenerate-weak: %d still below %d %%: %s" % (len(still), round(a.until * 100), ",".join(map(str, still))))
+    if a.log:
+        with open(a.log, "w") as fh:
+            json.dump({"shipped": {n: {"variant": base[n], "window": window_of(shipped[n]), "strokes": shipped[n]["strokes"]}
+                                   for n in ids},
+                       "tried": log,
+                       "kept": {n: {"variant": best[n][1], "window": best[n][0]} for n in best}}, fh, indent=1)
+    if a.dry_run or not best:
+        shutil.rmtree(held, ignore_errors=True)
+        return 0
+    accepted = sorted(best)
+    for n in accepted:
+        variants[str(n)] = best[n][1]
+        shutil.copyfile(os.path.join(held, "level_%04d.json" % n), os.path.join(CONTENT, "proofs", "level_%04d.json" % n))
+    shutil.rmtree(held, ignore_errors=True)
     write_variants(vfile, variants)
     subprocess.run([gen, "--content-dir", CONTENT], check=True, stdout=subprocess.DEVNULL)
     al = ",".join(map(str, accepted))

@@ -91,7 +91,7 @@ def main():
                 "perturbed replays, so a few percent either way is noise); %d rose to %s or more."
                 % (len(rows), pct(before), pct(after), up, down, crossed, pct(a.threshold)), ""]
         if remade:
-            out += ["%d of them on a hole made again (\"new hole\": the next variant, its line proven and "
+            out += ["%d of them on a hole made again (\"new hole\": a later variant, its line proven and "
                     "searched afresh): %s." % (len(remade), ", ".join(map(str, sorted(remade)))), ""]
     head = ["level", "star3", "strokes", "before", "after"]
     cols = 3
