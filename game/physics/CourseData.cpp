@@ -15,12 +15,23 @@ namespace {
 
 constexpr int kLinesPerFile = 100;
 
+// The first line end ('\r' or '\n') at or after `pos`, or npos. A file without a '\r' (the
+// shipped ones) is searched for '\n' alone, a whole block at a time; find_first_of would
+// look each character up in the set of two.
+size_t LineEnd(std::string_view text, size_t pos, bool hasCr) {
+  if (!hasCr) return text.find('\n', pos);
+  for (size_t i = pos; i < text.size(); ++i)
+    if (text[i] == '\n' || text[i] == '\r') return i;
+  return std::string_view::npos;
+}
+
 // Line `index` (from 0) of `text`, or nothing.
 std::optional<std::string> LineOf(std::string_view text, int index) {
+  const bool hasCr = text.find('\r') != std::string_view::npos;
   size_t pos = 0;
   for (int line = 0; pos <= text.size(); ++line) {
     if (pos == text.size()) return std::nullopt;  // no more lines
-    size_t end = text.find_first_of("\r\n", pos);
+    size_t end = LineEnd(text, pos, hasCr);
     const size_t stop = end == std::string_view::npos ? text.size() : end;
     if (line == index) return std::string(text.substr(pos, stop - pos));
     if (end == std::string_view::npos) return std::nullopt;

@@ -9,6 +9,9 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "game/physics/CourseData.h"
@@ -79,6 +82,30 @@ TEST(CourseManifest, DamagedFileIsRefusedWithItsName) {
   EXPECT_EQ(ReadCourseDataString(101, dir.string()), "");
   fs::remove(dir / kCourseManifestName);
   EXPECT_EQ(ReadCourseDataString(101, dir.string()), "line0");
+  fs::remove_all(dir);
+}
+
+// A level's line in a folder without a manifest, whatever the file's line ends: '\n', "\r\n"
+// or a lone '\r', mixed or not, with or without a last line end.
+TEST(CourseManifest, LevelLinesWithEveryLineEnd) {
+  const fs::path dir = fs::temp_directory_path() / ("kelvo_line_ends_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"a\nbb\nccc\n", {"a", "bb", "ccc", ""}},
+      {"a\nbb\nccc", {"a", "bb", "ccc", ""}},
+      {"a\r\nbb\r\nccc\r\n", {"a", "bb", "ccc", ""}},
+      {"a\rbb\rccc", {"a", "bb", "ccc", ""}},
+      {"a\r\nbb\nccc\r", {"a", "bb", "ccc", ""}},
+      {"a\n\nccc\n", {"a", "", "ccc", ""}},
+      {"\n", {"", "", "", ""}},
+  };
+  for (const auto& [text, lines] : cases) {
+    std::ofstream(dir / "course_0.txt", std::ios::binary | std::ios::trunc) << text;
+    for (size_t i = 0; i < lines.size(); ++i)
+      EXPECT_EQ(ReadCourseDataString(static_cast<int>(i) + 1, dir.string()), lines[i])
+          << "line " << i << " of " << ::testing::PrintToString(text);
+  }
   fs::remove_all(dir);
 }
 
