@@ -8,11 +8,9 @@
 #include "engine/platform/Folders.h"
 
 #include <fstream>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
-#include <utility>
 #include <vector>
 
 namespace kelvo {
@@ -30,16 +28,19 @@ void AddFrameRateSwitch(nlohmann::json& node) {
   comps.push_back({{"type", "OnOffByFrameRate"}, {"fields", nlohmann::json::object()}});
 }
 
-// The parsed roots of the world files this process built, with the text they came from: a
-// world is read from its file every time, and parsed again only when the text changed (a
-// process that plays many holes builds the same ten worlds again and again, and parsing one
-// costs more than instantiating it).
+// The parsed roots of the world file built last, with the file, the mode and the text they
+// came from: a world is read from its file every time, and parsed again only when it is
+// another world or its text changed. Twenty holes in a row share a world, and a process that
+// plays many holes (the solver, the content checks) builds it again for each; parsing it costs
+// more than instantiating it. One world only, so the game holds no more than that one.
 struct ParsedWorld {
+  std::string file;
+  bool eco = false;
   std::string text;
   std::vector<std::shared_ptr<const engine::Prefab>> roots;  // the roots built in this mode
 };
 std::mutex gParsedMutex;
-std::map<std::pair<std::string, bool>, std::shared_ptr<const ParsedWorld>> gParsed;
+std::shared_ptr<const ParsedWorld> gParsed;
 
 void AddMusicSource() {
   engine::GameObject* music = engine::GameObject::Create(kWorldMusicObjectName);
@@ -63,11 +64,10 @@ bool BuildWorldScene(int index, bool eco, std::string* error) {
   std::stringstream read;
   read << in.rdbuf();
   std::string text = read.str();
-  const auto key = std::make_pair(file.string(), eco);
   std::shared_ptr<const ParsedWorld> parsed;
   {
     std::lock_guard lock(gParsedMutex);
-    if (auto it = gParsed.find(key); it != gParsed.end() && it->second->text == text) parsed = it->second;
+    if (gParsed && gParsed->file == file.string() && gParsed->eco == eco && gParsed->text == text) parsed = gParsed;
   }
   if (!parsed) {
     nlohmann::json doc = nlohmann::json::parse(text, nullptr, false, true);
@@ -86,10 +86,12 @@ bool BuildWorldScene(int index, bool eco, std::string* error) {
       if (!prefab) return fail("root " + std::to_string(i) + ": " + perr);
       world->roots.push_back(std::move(prefab));
     }
+    world->file = file.string();
+    world->eco = eco;
     world->text = std::move(text);
     parsed = world;
     std::lock_guard lock(gParsedMutex);
-    gParsed[key] = parsed;
+    gParsed = parsed;
   }
 
   int made = 0;
