@@ -263,8 +263,12 @@ class PgDb final : public Database {
 class PgStorage final : public Storage {
  public:
   PgStorage(std::string url, int connections) : url_(std::move(url)), max_(std::max(1, connections)) {
-    // Connect once now, so a wrong URL or a database that is down is reported at start.
-    auto first = Acquire();
+    // Every connection is opened now: a wrong URL or a database that is down is reported at
+    // start, and a burst of requests never waits for new connections (each one a new server
+    // process that prepares its statements anew) just when the database is slow.
+    std::vector<Lease> all;
+    all.reserve(static_cast<std::size_t>(max_));
+    for (int i = 0; i < max_; ++i) all.push_back(Acquire());
   }
 
   Lease Acquire() override {
