@@ -188,7 +188,7 @@ class SqliteDb final : public Database {
 // once the log holds kRestartFrames frames, the copy catches up once more and then copies the
 // last few frames while holding the requests' connection (no request in a transaction, 6-14 ms
 // here): the next commit then starts the log over from the file's beginning. The file keeps its
-// size (about 200 MB at most): cutting it back (journal_size_limit) made that next commit take
+// size (about 210 MB at most): cutting it back (journal_size_limit) made that next commit take
 // 60-80 ms, with every request waiting behind it.
 class Checkpointer {
  public:
