@@ -17,7 +17,8 @@
 // - The sky is a grid whose colours come from its vertices; the fragment stage only writes them.
 // - A software rasteriser runs every branch of a shader for every pixel, whatever a uniform
 //   says, so the lit program comes in variants: with or without the shadow
-//   lookup, with or without a picture to sample, or unlit. A piece pays only for what it shows.
+//   lookup (one filtered tap, or four for soft shadows), with or without a picture to sample,
+//   or unlit. A piece pays only for what it shows.
 // - Vectors and uniform locations are kept from frame to frame.
 #include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
@@ -119,9 +120,13 @@ struct LitUniforms {
       twoSided;
 };
 
-// The lit program's variants (see Shaders.h): bit 0 shadows, bit 1 a picture, bit 2 unlit (an
-// unlit variant has no shadows). All are built with the window.
-enum LitVariantBits { kLitShadows = 1, kLitTextured = 2, kLitUnlit = 4, kLitVariants = 8 };
+// The lit program's variants (see Shaders.h): bit 0 shadows, bit 1 a picture, bit 2 unlit, bit 3
+// soft shadows (an unlit variant has no shadows, only a shadowed one soft ones). All are built
+// with the window.
+enum LitVariantBits { kLitShadows = 1, kLitTextured = 2, kLitUnlit = 4, kLitSoft = 8, kLitVariants = 16 };
+constexpr bool LitVariantExists(int bits) {
+  return !((bits & kLitUnlit) && (bits & kLitShadows)) && (!(bits & kLitSoft) || (bits & kLitShadows));
+}
 struct LitVariant {
   Program program;
   LitUniforms u{};
@@ -337,6 +342,7 @@ struct Renderer::GL {
       if (bits & kLitShadows) defines += "#define SHADOWS\n";
       if (bits & kLitTextured) defines += "#define TEXTURED\n";
       if (bits & kLitUnlit) defines += "#define UNLIT\n";
+      if (bits & kLitSoft) defines += "#define SOFT\n";
       if (!v.program.Build(shaders::kLitVS, shaders::kLitFS, err, defines.c_str())) {
         KLOG_ERROR("render", "lit shader variant {} failed to build: {}", bits, err);
         v.program.id = 0;
@@ -487,7 +493,7 @@ Renderer::Renderer(const WindowOptions& options) : gl_(std::make_unique<GL>()) {
   // Every lit variant now (a few milliseconds: the drawing code is made on first draw), then the
   // compiler's tables of built-in functions are let go: megabytes no later compile needs.
   for (int bits = 0; bits < kLitVariants; ++bits) {
-    if ((bits & kLitUnlit) && (bits & kLitShadows)) continue;
+    if (!LitVariantExists(bits)) continue;
     if (!g.Lit(bits)) {
       error_ = "lit shader variant " + std::to_string(bits) + " failed to build";
       return;
@@ -1058,7 +1064,8 @@ static void CameraPass(Renderer::GL& g, Camera* cam, const FrameLight& fl, Rende
   const glm::vec3 lc = light ? glm::vec3(light->color) * light->intensity : glm::vec3(0);
   const glm::vec3 skyTint = glm::mix(glm::vec3(1), glm::vec3(env.skyColor) * 1.2f, 0.35f);
   const glm::vec3 groundTint = glm::mix(glm::vec3(1), glm::vec3(env.groundColor), 0.4f) * 0.75f;
-  const float texel = light && light->shadows == LightShadows::Soft && g.shadowSize > 0 ? 1.0f / float(g.shadowSize) : 0.0f;
+  const bool soft = light && light->shadows == LightShadows::Soft && g.shadowSize > 0;
+  const float texel = soft ? 1.0f / float(g.shadowSize) : 0.0f;
   const unsigned pass = ++g.passStamp;
   auto passUniforms = [&](const LitUniforms& u) {
     glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
@@ -1089,7 +1096,7 @@ static void CameraPass(Renderer::GL& g, Camera* cam, const FrameLight& fl, Rende
     const bool textured = tex && !tex->empty() && tex != g.white.get();
     int bits = (textured ? kLitTextured : 0);
     if (m.unlit) bits |= kLitUnlit;
-    else if (fl.shadowMap && it.receiveShadows) bits |= kLitShadows;
+    else if (fl.shadowMap && it.receiveShadows) bits |= soft ? kLitShadows | kLitSoft : kLitShadows;
     LitVariant* v = g.Lit(bits);
     if (!v) return;
     const LitUniforms& u = v->u;

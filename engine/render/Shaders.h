@@ -11,10 +11,14 @@ namespace engine::shaders {
 //   colour = picture * (vBase + shadow * vLit) + shadow * vHighlight + vFogAdd
 // which is the same as mix(fog, picture * colour * (ambient + light * diffuse * shadow) +
 // light * specular * shadow, fogFactor), worked out once a vertex instead of once a pixel.
+// Without a picture the terms that are only added are summed in the vertex stage as well:
+//   colour = vBase + shadow * vLit
+// (vBase then holds the fog, vLit the highlight), two colours to interpolate instead of four.
 //
 // A software rasteriser runs every branch of a shader whatever the uniforms say, so the
 // renderer builds the lit program in variants (lines put in front of the source):
-//   SHADOWS   the piece receives the shadow map's shadows
+//   SHADOWS   the piece receives the shadow map's shadows (one filtered lookup)
+//   SOFT      with SHADOWS: four filtered lookups, for soft edges
 //   TEXTURED  the material has a picture (without it the picture is white and not sampled)
 //   UNLIT     the material's colour as it is
 inline const char* kLitVS = R"(
@@ -43,11 +47,15 @@ out vec2 vUV;
 #endif
 #ifndef UNLIT
 out vec3 vBase;
+#ifdef TEXTURED
 out vec3 vFogAdd;
+#endif
 #endif
 #ifdef SHADOWS
 out vec3 vLit;
+#ifdef TEXTURED
 out vec3 vHighlight;
+#endif
 out vec3 vShadowPos;
 #endif
 void main() {
@@ -71,21 +79,30 @@ void main() {
   float fog = 1.0;
   if (uFog.x > 0.5)
     fog = uFog.x < 1.5 ? clamp((uFog.z - d) / max(uFog.z - uFog.y, 0.001), 0.0, 1.0) : exp(-uFog.y * d);
+  vec3 base = fog * uColor.rgb * ambient;
   vec3 lit = fog * uColor.rgb * uLightColor * diffuse;
   vec3 highlight = fog * uLightColor * shine;
-  vFogAdd = (1.0 - fog) * uFogColor.rgb;
-#ifdef SHADOWS
-  vBase = fog * uColor.rgb * ambient;
+  vec3 fogAdd = (1.0 - fog) * uFogColor.rgb;
+#if defined(SHADOWS) && defined(TEXTURED)
+  vBase = base;
   vLit = lit;
   vHighlight = highlight;
+  vFogAdd = fogAdd;
+#elif defined(SHADOWS)
+  vBase = base + fogAdd;
+  vLit = lit + highlight;
+#elif defined(TEXTURED)
+  vBase = base + lit;
+  vFogAdd = fogAdd + highlight;
+#else
+  vBase = base + lit + highlight + fogAdd;
+#endif
+#ifdef SHADOWS
   // The light's projection is orthographic (w is 1), so the map position and the biased depth
   // are linear over the triangle and can be interpolated. Faces turned away from the light get
   // more bias.
   vec3 p = (uLightVP * world).xyz * 0.5 + 0.5;
   vShadowPos = vec3(p.xy, p.z - uShadowBias * (1.0 + 2.0 * (1.0 - diffuse)));
-#else
-  vBase = fog * uColor.rgb * ambient + lit;
-  vFogAdd += highlight;
 #endif
 #endif
   gl_Position = uViewProj * world;
@@ -99,15 +116,21 @@ uniform sampler2D uTex;
 #endif
 #ifndef UNLIT
 in vec3 vBase;
+#ifdef TEXTURED
 in vec3 vFogAdd;
+#endif
 #endif
 #ifdef SHADOWS
 in vec3 vLit;
+#ifdef TEXTURED
 in vec3 vHighlight;
+#endif
 in vec3 vShadowPos;
 uniform highp sampler2DShadow uShadow;
 uniform float uShadowStrength;
+#ifdef SOFT
 uniform vec2 uShadowTexel;
+#endif
 #endif
 uniform vec4 uColor;
 out vec4 fragColor;
@@ -116,11 +139,14 @@ out vec4 fragColor;
 float shadowFactor() {
   vec3 p = vShadowPos;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  if (uShadowTexel.x == 0.0) return texture(uShadow, p);
+#ifdef SOFT
   // Four filtered taps on a rotated grid: soft edges for the price of four lookups.
   vec2 o1 = vec2(0.9, 0.35) * uShadowTexel, o2 = vec2(-0.35, 0.9) * uShadowTexel;
   return 0.25 * (texture(uShadow, vec3(p.xy + o1, p.z)) + texture(uShadow, vec3(p.xy - o1, p.z)) +
                  texture(uShadow, vec3(p.xy + o2, p.z)) + texture(uShadow, vec3(p.xy - o2, p.z)));
+#else
+  return texture(uShadow, p);
+#endif
 }
 #endif
 
@@ -135,9 +161,17 @@ void main() {
 #else
 #ifdef SHADOWS
   float s = mix(1.0, shadowFactor(), uShadowStrength);
+#ifdef TEXTURED
   vec3 colour = picture.rgb * (vBase + s * vLit) + s * vHighlight + vFogAdd;
 #else
+  vec3 colour = vBase + s * vLit;
+#endif
+#else
+#ifdef TEXTURED
   vec3 colour = picture.rgb * vBase + vFogAdd;
+#else
+  vec3 colour = vBase;
+#endif
 #endif
   fragColor = vec4(colour, picture.a * uColor.a);
 #endif
