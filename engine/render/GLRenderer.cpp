@@ -236,6 +236,10 @@ struct Renderer::GL {
   uint64_t staticShadowKey = 0;
   bool staticShadowValid = false;
   GLuint shadowTexInUse = 0;
+  // Where the working map may differ from the static one (texels, x0 y0 x1 y1, empty when x0 >=
+  // x1): what the moving casters drew over it last time. Only that part is copied back.
+  int workingDirty[4] = {0, 0, 0, 0};
+  bool workingStale = true;  // the whole working map must be copied from the static one
   GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
   // Off-screen targets.
   int fbW = 0, fbH = 0, fbSamples = -1;
@@ -324,13 +328,14 @@ struct Renderer::GL {
   // moves, so a still hole holds one map.
   void EnsureShadowMap(int size, bool working) {
     if (size != shadowSize) {
+      workingStale = true;
       if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo), shadowFbo = 0;
       if (shadowTex) glDeleteTextures(1, &shadowTex), shadowTex = 0;
       MakeDepthTarget(size, staticShadowFbo, staticShadowTex);
       shadowSize = size;
       staticShadowValid = false;
     }
-    if (working && !shadowFbo) MakeDepthTarget(size, shadowFbo, shadowTex);
+    if (working && !shadowFbo) MakeDepthTarget(size, shadowFbo, shadowTex), workingStale = true;
   }
 
   // The lit variant `bits`, built on first use; null when it cannot be built.
@@ -969,15 +974,42 @@ static bool ShadowPass(Renderer::GL& g, const Camera* cam, FrameLight& fl, Rende
     EndShadowDraw();
     g.staticShadowKey = key;
     g.staticShadowValid = true;
+    g.workingStale = true;
   }
   g.shadowTexInUse = g.staticShadowTex;
   if (!g.dynamicCasters.empty()) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.staticShadowFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.shadowFbo);
-    glBlitFramebuffer(0, 0, g.shadowSize, g.shadowSize, 0, 0, g.shadowSize, g.shadowSize,
-                      GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-    BeginShadowDraw(g.shadowFbo, g.shadowSize, false);
-    DrawCasters(g, g.dynamicCasters, fl.lightVP, stats);
+    // The working map is the static one with the moving casters drawn over it. Rather than
+    // copying the whole map each frame (megabytes, on the thread that calls GL), only the part
+    // the moving casters covered last frame is copied back, and this frame's casters are drawn
+    // inside a scissor box around where their bounds fall on the map.
+    const int n = g.shadowSize;
+    int* d = g.workingDirty;
+    if (g.workingStale) d[0] = 0, d[1] = 0, d[2] = n, d[3] = n;
+    if (d[0] < d[2] && d[1] < d[3]) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, g.staticShadowFbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.shadowFbo);
+      glDisable(GL_SCISSOR_TEST);
+      glBlitFramebuffer(d[0], d[1], d[2], d[3], d[0], d[1], d[2], d[3], GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
+    g.workingStale = false;
+    Bounds cover;
+    bool anyCover = false;
+    for (MeshRenderer* r : g.dynamicCasters) {
+      const Bounds b = r->worldBounds().Transformed(fl.lightVP);
+      if (!anyCover) cover = b, anyCover = true;
+      else cover.Encapsulate(b.min), cover.Encapsulate(b.max);
+    }
+    // Two texels more on each side: filtering, the polygon offset and rounding stay inside.
+    auto texel = [n](float c, int pad) { return std::clamp(int(std::floor((c * 0.5f + 0.5f) * float(n))) + pad, 0, n); };
+    d[0] = texel(cover.min.x, -2), d[1] = texel(cover.min.y, -2);
+    d[2] = texel(cover.max.x, 3), d[3] = texel(cover.max.y, 3);
+    BeginShadowDraw(g.shadowFbo, n, false);
+    if (d[0] < d[2] && d[1] < d[3]) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(d[0], d[1], d[2] - d[0], d[3] - d[1]);
+      DrawCasters(g, g.dynamicCasters, fl.lightVP, stats);
+      glDisable(GL_SCISSOR_TEST);
+    }
     EndShadowDraw();
     g.shadowTexInUse = g.shadowTex;
   }

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 using namespace engine;
 
@@ -78,6 +80,45 @@ TEST_F(GLRender, DrawsLitShadowedPrimitivesOverTheSky) {
   EXPECT_GT(red.r, red.g + 60) << "the red ball is drawn where the camera projects it";
   const glm::ivec3 sky = Pixel(img, 10, img.height - 10);
   EXPECT_GT(sky.b, sky.r) << "the sky is bluish";
+}
+
+// A moving caster is drawn over a copy of the still casters' cached map, and only the part it
+// covered is copied back next frame: wherever it moves, the shadow it cast before must go.
+TEST_F(GLRender, AMovingCastersOldShadowIsGoneOnceItMoves) {
+  Add("plane", {0, 0, 0}, {0.3f, 0.7f, 0.3f, 1});
+  Add("cube", {0, 0.5f, 2.5f}, {0.9f, 0.9f, 0.2f, 1});
+  auto* mover = Add("cube", {0, 0.5f, 300}, {0.2f, 0.3f, 0.9f, 1});  // out of the light's reach
+  for (int i = 0; i < 5; ++i) Frame();
+  const Bitmap still = Frame();
+  auto changed = [&](const Bitmap& a, const Bitmap& b) {
+    std::vector<size_t> at;
+    for (size_t i = 0; i < a.pixels.size(); i += 4)
+      if (std::memcmp(&a.pixels[i], &b.pixels[i], 3) != 0) at.push_back(i);
+    return at;
+  };
+  const glm::vec3 spots[] = {{-2.5f, 0.5f, -0.5f}, {2.5f, 0.5f, -0.5f}, {-2.0f, 0.5f, 1.0f}};
+  std::vector<size_t> before;
+  for (int k = 0; k < 3; ++k) {
+    mover->transform()->SetPosition(spots[k]);
+    const Bitmap now = Frame();
+    ASSERT_TRUE(r->stats().shadowPass);
+    const std::vector<size_t> diff = changed(still, now);
+    EXPECT_GT(diff.size(), 200u) << "the moving cube and its shadow show at spot " << k;
+    // What the cube and its shadow covered at the spot before is as it was without it, unless
+    // the cube at its new spot covers it (spots 0 and 1 are far apart; 2 is near 0).
+    if (k == 1) {
+      size_t left = 0;
+      for (size_t i : before)
+        if (std::memcmp(&still.pixels[i], &now.pixels[i], 3) != 0) ++left;
+      // (a handful of edge pixels may move by a step: the light's box takes in the new spot)
+      EXPECT_LT(left, before.size() / 100) << "pixels of the old shadow left behind, of " << before.size();
+    }
+    before = diff;
+  }
+  // Gone out of reach again and still: the picture is the still one.
+  mover->transform()->SetPosition({0, 0.5f, 300});
+  for (int i = 0; i < 4; ++i) Frame();
+  EXPECT_EQ(changed(still, Frame()).size(), 0u);
 }
 
 TEST_F(GLRender, SeeThroughDrawsTheHiddenBallsSilhouette) {
