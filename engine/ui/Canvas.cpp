@@ -13,10 +13,23 @@ std::vector<Canvas*>& Canvases() {
   static std::vector<Canvas*> c;
   return c;
 }
-void LayoutBelow(Transform* t) {
+// Lays out everything below `t`, whose rectangle is `rect` (null: it has none). Below a root
+// canvas no rectangle is a root canvas, and placing a rectangle changes no rectangle's size, so
+// each one's rectangle is worked out once, here, and handed down. Inactive parts (most of a
+// screen's panels, pages and dialogs at any time) are left until they are shown: the pass that
+// runs before the overlay is drawn, and the one before pointer input, then place them; a
+// rectangle's own setters place it at once.
+void LayoutBelow(Transform* t, const UIRect* rect) {
+  const glm::vec2 size = rect ? rect->size() : glm::vec2(0.0f);
   for (Transform* c : t->children()) {
-    if (auto* rt = c->gameObject()->GetComponent<RectTransform>()) rt->Apply();
-    LayoutBelow(c);
+    if (!c->gameObject()->activeInHierarchy()) continue;
+    if (auto* rt = c->gameObject()->GetComponent<RectTransform>()) {
+      rt->ApplyIn(rect);
+      const UIRect own = rt->RectIn(size);
+      LayoutBelow(c, &own);
+    } else {
+      LayoutBelow(c, nullptr);
+    }
   }
 }
 }  // namespace
@@ -51,8 +64,14 @@ std::vector<Canvas*> Canvas::RootCanvases() {
 
 void Canvas::ForceUpdateCanvases() {
   for (Canvas* c : RootCanvases()) {
-    if (auto* rt = c->rectTransform()) rt->Apply();
-    LayoutBelow(c->transform());
+    RectTransform* rt = c->rectTransform();
+    if (!rt) {
+      LayoutBelow(c->transform(), nullptr);
+      continue;
+    }
+    rt->Apply();
+    const UIRect own = rt->rect();
+    LayoutBelow(c->transform(), &own);
   }
 }
 

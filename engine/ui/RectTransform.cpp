@@ -23,9 +23,15 @@ glm::vec2 RectTransform::parentSize() const {
 }
 
 UIRect RectTransform::rect() const {
-  glm::vec2 size;
-  if (auto* c = GetComponent<Canvas>(); c && c->isRootCanvas()) size = parentSize();
-  else size = parentSize() * (anchorMax - anchorMin) + sizeDelta;
+  if (auto* c = GetComponent<Canvas>(); c && c->isRootCanvas()) {
+    const glm::vec2 size = parentSize();
+    return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+  }
+  return RectIn(parentSize());
+}
+
+UIRect RectTransform::RectIn(glm::vec2 parentSize) const {
+  const glm::vec2 size = parentSize * (anchorMax - anchorMin) + sizeDelta;
   return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
 }
 
@@ -38,15 +44,21 @@ void RectTransform::Apply() {
     t->SetLocalScale({s, s, s});
     return;
   }
+  RectTransform* p = parentRect();
+  if (!p) return ApplyIn(nullptr);
+  const UIRect pr = p->rect();
+  ApplyIn(&pr);
+}
+
+void RectTransform::ApplyIn(const UIRect* parent) {
+  Transform* t = transform();
   const glm::vec3 cur = t->localPosition();
   if (hasWritten_ && (cur.x != written_.x || cur.y != written_.y))
     anchoredPosition += glm::vec2(cur.x - written_.x, cur.y - written_.y);
-  RectTransform* p = parentRect();
   glm::vec2 ref{0, 0};
-  if (p) {
-    const UIRect pr = p->rect();
+  if (parent) {
     const glm::vec2 a = anchorMin + (anchorMax - anchorMin) * pivot;
-    ref = pr.min() + pr.size() * a;
+    ref = parent->min() + parent->size() * a;
   }
   written_ = {ref.x + anchoredPosition.x, ref.y + anchoredPosition.y, cur.z};
   hasWritten_ = true;

@@ -57,6 +57,12 @@ class RectTransform final : public Component {
   // Writes the local position that the rectangle fields imply (after taking over any change
   // made directly to the Transform since the last write).
   void Apply();
+  // The same for a rectangle that is not a root canvas, with its parent's rectangle already
+  // known (null: the parent has none). A layout pass works down the tree with it, rather than
+  // every rectangle asking its parents again up to the canvas.
+  void ApplyIn(const UIRect* parentRect);
+  // rect() of a rectangle that is not a root canvas, given its parent's size.
+  UIRect RectIn(glm::vec2 parentSize) const;
 
   void Awake() override;
 
