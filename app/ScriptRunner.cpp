@@ -115,6 +115,7 @@ void ScriptRunner::Tick() {
     if (!started_) {
       started_ = true;
       startTime_ = Now();
+      startWall_ = std::chrono::steady_clock::now();
       stage_ = 0;
     }
     if (!Step(l)) return;
@@ -124,7 +125,13 @@ void ScriptRunner::Tick() {
   if (next_ >= lines_.size()) finished_ = true;
 }
 
-bool ScriptRunner::WaitedTooLong(double elapsed) const { return elapsed > waitLimitSeconds; }
+// The limit is in game time, which a headless run without pacing goes through thousands of
+// times faster than real time: 120 s of frames can pass before a busy machine's server has
+// answered one request. So a wait also lasts at least kMinWaitWallSeconds of real time.
+bool ScriptRunner::WaitedTooLong(double elapsed) const {
+  if (elapsed <= waitLimitSeconds) return false;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - startWall_).count() >= kMinWaitWallSeconds;
+}
 
 bool ScriptRunner::PhaseIs(const std::string& name) const {
   if (!hooks_.phases) return false;

@@ -29,9 +29,11 @@
 //
 // Blank lines and lines starting with # are skipped. OBJECT_PATH is the slash-separated path
 // of names from a scene root. The first failed line stops the script with an error that names
-// its file and line. Waits give up after `waitLimitSeconds`.
+// its file and line. Waits give up after `waitLimitSeconds` of game time (and never before 15 s
+// of real time, however fast the frames run).
 #include <glm/glm.hpp>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -106,6 +108,8 @@ class ScriptRunner {
   // State of the line in progress.
   bool started_ = false;
   double startTime_ = 0;
+  std::chrono::steady_clock::time_point startWall_{};
+  static constexpr double kMinWaitWallSeconds = 15.0;
   int stage_ = 0;
   bool captureDone_ = false, captureOk_ = false;
   glm::vec2 holdAt_{0.0f};
