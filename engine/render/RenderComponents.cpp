@@ -158,16 +158,22 @@ Light::~Light() { Delist(this); }
 
 // ---- Environment and quality --------------------------------------------------------------
 
+// The renderer asks every frame: the environments in force are kept in a list (in the order
+// they were enabled) rather than found among all objects.
 EnvironmentSettings RenderEnvironment::Current() {
   Scene* active = SceneManager::GetActiveScene();
   RenderEnvironment* any = nullptr;
-  for (RenderEnvironment* e : GameObject::FindObjectsOfType<RenderEnvironment>()) {
-    if (!e->enabled()) continue;
+  for (RenderEnvironment* e : Registry<RenderEnvironment>()) {
+    if (!Live(e)) continue;
     if (active && e->gameObject()->scene() == active) return e->settings;
     if (!any) any = e;
   }
   return any ? any->settings : EnvironmentSettings{};
 }
+
+void RenderEnvironment::OnEnable() { Enlist(this); }
+void RenderEnvironment::OnDisable() { Delist(this); }
+RenderEnvironment::~RenderEnvironment() { Delist(this); }
 
 namespace {
 bool gShadows = true;

@@ -29,6 +29,10 @@ class RenderEnvironment : public Component {
 
   // The settings in force: the active scene's environment, else any, else defaults.
   static EnvironmentSettings Current();
+
+  void OnEnable() override;
+  void OnDisable() override;
+  ~RenderEnvironment() override;
 };
 
 // Quality switches the renderer reads every frame.
