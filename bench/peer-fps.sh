@@ -5,7 +5,9 @@
 # (GALLIUM_HUD=fps dumped every 0.5 s); the median of the samples taken while the hole is shown.
 # Peak memory is the resident maximum /usr/bin/time -v reports for each process. Beside the frame
 # rate, the CPU time (all threads) a frame costs over the same window: on a busy machine the frame
-# rate follows the CPUs the game happens to get, the CPU time a frame much less so.
+# rate follows the CPUs the game happens to get, the CPU time a frame much less so. And the CPU
+# time a frame of the thread that calls GL ("main"): llvmpipe shades vertices, bins triangles and
+# waits for its rasteriser threads on it, so with many free cores it bounds the frame rate.
 #
 #   bench/peer-fps.sh [--level N] [--rounds R] [--seconds S] [--size WxH] [--cpus LIST] [--build DIR]
 #                     [-- kelvoshot args]
@@ -70,20 +72,22 @@ rss_mb() { awk -F': ' '/Maximum resident set size/ {printf "%.0f", $2/1024}' "$1
 
 # The game process under a launcher chain (time, taskset, timeout): the last of the descendants.
 game_pid() { local p=$1 c; while c=$(pgrep -P "$p" | head -1) && [[ -n "$c" ]]; do p=$c; done; echo "$p"; }
-# CPU time (all threads, in clock ticks) a process has used so far.
+# CPU time (all threads, in clock ticks) a process has used so far; of its main thread only.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+main_ticks() { awk '{print $14 + $15}' "/proc/$1/task/$1/stat" 2>/dev/null || echo 0; }
 # Frames drawn in the HUD samples from index $2 to $3 (each sample is a rate over 0.5 s).
 frames_between() { sed -n "$(( $2 + 1 )),$3p" "$1" | awk '{s += $1 * 0.5} END {printf "%.0f", s}'; }
 # Milliseconds of CPU a frame over a window: $1 ticks, $2 frames.
 ms_per_frame() { awk -v t="$1" -v f="$2" -v hz="$(getconf CLK_TCK)" 'BEGIN {if (f > 0) printf "%.1f", t / hz * 1000 / f; else print "nan"}'; }
 
-# The measuring window, the same for both games: $1 HUD dump, $2 game pid. Prints the median fps
-# and the CPU milliseconds a frame over the window.
+# The measuring window, the same for both games: $1 HUD dump, $2 game pid. Prints the median fps,
+# the CPU milliseconds a frame over the window, and those of the main thread.
 measure() {
-  local hud=$1 pid=$2 from to c0 c1
-  sleep 1; from=$(wc -l <"$hud"); c0=$(cpu_ticks "$pid")
-  sleep "$seconds"; to=$(wc -l <"$hud"); c1=$(cpu_ticks "$pid")
-  echo "$(median "$hud" "$from" "$to") $(ms_per_frame $(( c1 - c0 )) "$(frames_between "$hud" "$from" "$to")")"
+  local hud=$1 pid=$2 from to c0 c1 m0 m1 n
+  sleep 1; from=$(wc -l <"$hud"); c0=$(cpu_ticks "$pid"); m0=$(main_ticks "$pid")
+  sleep "$seconds"; to=$(wc -l <"$hud"); c1=$(cpu_ticks "$pid"); m1=$(main_ticks "$pid")
+  n=$(frames_between "$hud" "$from" "$to")
+  echo "$(median "$hud" "$from" "$to") $(ms_per_frame $(( c1 - c0 )) "$n") $(ms_per_frame $(( m1 - m0 )) "$n")"
 }
 
 run_kelvoshot() {  # $1: output folder
@@ -126,15 +130,16 @@ run_neverputt() {  # $1: output folder
 }
 
 echo "peer-fps: Kelvoshot level $level vs Neverputt hole 1, ${W}x${H}, llvmpipe, $rounds rounds of ${seconds} s${cpus:+, on CPUs $cpus}; load $(cut -d' ' -f1-3 /proc/loadavg)"
-kf=() nf=() kr=() nr=() kc=() nc=()
+kf=() nf=() kr=() nr=() kc=() nc=() kt=() nt=()
 for r in $(seq 1 "$rounds"); do
-  read -r f c m < <(run_kelvoshot "$work/k$r"); kf+=("$f"); kc+=("$c"); kr+=("$m")
-  read -r f c m < <(run_neverputt "$work/n$r"); nf+=("$f"); nc+=("$c"); nr+=("$m")
-  printf 'round %d: kelvoshot %s fps %s CPU ms/frame %s MB   neverputt %s fps %s CPU ms/frame %s MB   load %s\n' "$r" \
-    "${kf[-1]}" "${kc[-1]}" "${kr[-1]}" "${nf[-1]}" "${nc[-1]}" "${nr[-1]}" "$(cut -d' ' -f1 /proc/loadavg)"
+  read -r f c t m < <(run_kelvoshot "$work/k$r"); kf+=("$f"); kc+=("$c"); kt+=("$t"); kr+=("$m")
+  read -r f c t m < <(run_neverputt "$work/n$r"); nf+=("$f"); nc+=("$c"); nt+=("$t"); nr+=("$m")
+  printf 'round %d: kelvoshot %s fps %s CPU ms/frame (main %s) %s MB   neverputt %s fps %s CPU ms/frame (main %s) %s MB   load %s\n' "$r" \
+    "${kf[-1]}" "${kc[-1]}" "${kt[-1]}" "${kr[-1]}" "${nf[-1]}" "${nc[-1]}" "${nt[-1]}" "${nr[-1]}" "$(cut -d' ' -f1 /proc/loadavg)"
 done
 med() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {if (NR%2) print a[(NR+1)/2]; else print (a[NR/2]+a[NR/2+1])/2}'; }
 K=$(med "${kf[@]}") N=$(med "${nf[@]}") KM=$(med "${kr[@]}") NM=$(med "${nr[@]}") KC=$(med "${kc[@]}") NC=$(med "${nc[@]}")
-awk -v k="$K" -v n="$N" -v km="$KM" -v nm="$NM" -v kc="$KC" -v nc="$NC" 'BEGIN {
-  printf "kelvoshot: %.1f fps, %.1f CPU ms a frame, peak %d MB\nneverputt: %.1f fps, %.1f CPU ms a frame, peak %d MB\n", k, kc, km, n, nc, nm
+KT=$(med "${kt[@]}") NT=$(med "${nt[@]}")
+awk -v k="$K" -v n="$N" -v km="$KM" -v nm="$NM" -v kc="$KC" -v nc="$NC" -v kt="$KT" -v nt="$NT" 'BEGIN {
+  printf "kelvoshot: %.1f fps, %.1f CPU ms a frame (main thread %.1f), peak %d MB\nneverputt: %.1f fps, %.1f CPU ms a frame (main thread %.1f), peak %d MB\n", k, kc, kt, km, n, nc, nt, nm
   printf "ratio: %.2fx the frame rate, %.2fx the frames per CPU second, %.2fx the memory\n", k / n, nc / kc, km / nm }'
