@@ -143,6 +143,7 @@ class GameObject : public Object {
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   Scene* scene_ = nullptr;  // for roots; children report their root's scene
+  size_t worldSlot_ = 0;    // its index in the world's list of objects (World keeps it)
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool everActive_ = false;

@@ -14,6 +14,7 @@ World::~World() { DestroyAll(); }
 
 GameObject* World::CreateObject(std::string name) {
   objects_.push_back(std::unique_ptr<GameObject>(new GameObject(std::move(name))));
+  objects_.back()->worldSlot_ = objects_.size() - 1;
   return objects_.back().get();
 }
 
@@ -141,11 +142,17 @@ void World::FreeObject(GameObject* g, std::vector<Component*>& freed) {
   for (auto& c : g->components_) freed.push_back(c.get());
   g->components_.clear();
   if (Scene* s = g->scene_; s && !g->transform()->parent()) std::erase(s->roots_, g);
-  for (auto& p : objects_)
-    if (p.get() == g) {
-      p.reset();
-      break;
-    }
+  // Its place in the list is kept with it (a hole tears down thousands of objects; looking
+  // each one up made that quadratic).
+  if (const size_t slot = g->worldSlot_; slot < objects_.size() && objects_[slot].get() == g) {
+    objects_[slot].reset();
+  } else {
+    for (auto& p : objects_)
+      if (p.get() == g) {
+        p.reset();
+        break;
+      }
+  }
   compactNeeded_ = true;
 }
 
@@ -201,6 +208,7 @@ void World::FlushDestroyed() {
   if (compactNeeded_) {
     std::erase(behaviours_, nullptr);
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& p) { return !p; });
+    for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->worldSlot_ = i;
     compactNeeded_ = false;
   }
 }
