@@ -28,7 +28,7 @@ struct ColliderSlot {
   std::unique_ptr<btTriangleIndexVertexArray> meshData;
   std::vector<btVector3> meshVertices;
   std::vector<int> meshIndices;
-  std::unique_ptr<btTriangleInfoMap> edgeInfo;
+  std::shared_ptr<btTriangleInfoMap> edgeInfo;  // read only once made; shared by equal meshes
   glm::vec3 builtScale{1.0f};
   float minExtent = 0.1f;  // smallest half size, for continuous detection
 };

@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
 #include <cmath>
 
 namespace engine {
@@ -75,6 +78,43 @@ bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int /
     }
   }
   return true;
+}
+
+// The internal edge information of the last triangle meshes made, by their exact vertices and
+// triangles. Working it out costs more than the rest of a hole's set-up (every triangle is
+// tried against its neighbours), and a solver plays the same hole, the same floor, again and
+// again. Bullet only reads the map once it is made, so equal meshes share one; a mesh that
+// differs in any bit makes its own, the same as it would have got.
+struct EdgeInfoEntry {
+  std::vector<btVector3> vertices;
+  std::vector<int> indices;
+  std::shared_ptr<btTriangleInfoMap> info;
+};
+std::mutex gEdgeInfoMutex;
+std::deque<EdgeInfoEntry> gEdgeInfos;
+constexpr size_t kEdgeInfoEntries = 8;
+
+template <class T>
+bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+std::shared_ptr<btTriangleInfoMap> EdgeInfoOf(btBvhTriangleMeshShape* shape, const std::vector<btVector3>& vertices,
+                                              const std::vector<int>& indices) {
+  {
+    std::lock_guard lock(gEdgeInfoMutex);
+    for (const EdgeInfoEntry& e : gEdgeInfos)
+      if (SameBits(e.vertices, vertices) && SameBits(e.indices, indices)) {
+        shape->setTriangleInfoMap(e.info.get());
+        return e.info;
+      }
+  }
+  auto info = std::make_shared<btTriangleInfoMap>();
+  btGenerateInternalEdgeInfo(shape, info.get());
+  std::lock_guard lock(gEdgeInfoMutex);
+  gEdgeInfos.push_front({vertices, indices, info});
+  if (gEdgeInfos.size() > kEdgeInfoEntries) gEdgeInfos.pop_back();
+  return info;
 }
 
 btTransform PoseOf(const Transform* t, const glm::vec3& center) {
@@ -254,10 +294,7 @@ void PhysicsWorld::Impl::BuildShape(ColliderSlot* s, const glm::vec3& scaleIn) {
       s->meshData->addIndexedMesh(part, PHY_INTEGER);
       auto* bvh = new btBvhTriangleMeshShape(s->meshData.get(), true, true);
       bvh->setMargin(0.0f);
-      if (mc->smoothEdges()) {
-        s->edgeInfo = std::make_unique<btTriangleInfoMap>();
-        btGenerateInternalEdgeInfo(bvh, s->edgeInfo.get());
-      }
+      if (mc->smoothEdges()) s->edgeInfo = EdgeInfoOf(bvh, s->meshVertices, s->meshIndices);
       s->shape.reset(bvh);
       s->minExtent = 0.01f;
       break;

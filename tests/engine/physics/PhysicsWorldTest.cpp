@@ -370,6 +370,17 @@ TEST(PhysicsSeamTest, MergedFloorKeepsAnAngledBallFlatAcrossJoints) {
   EXPECT_LT(merged, 0.02f);
 }
 
+// The same merged floor built again in a new world (it shares the first one's edge
+// information) plays the ball exactly as the first did.
+TEST(PhysicsSeamTest, AFloorBuiltAgainPlaysBitForBitTheSame) {
+  float firstX = 0, againX = 0;
+  const float first = MaxUpwardSpeedAcrossTiles(true, &firstX);
+  const float again = MaxUpwardSpeedAcrossTiles(true, &againX);
+  EXPECT_EQ(first, again);
+  EXPECT_EQ(firstX, againX);
+  EXPECT_LT(again, 0.02f) << "still kept flat across the joints";
+}
+
 TEST_F(PhysicsTest, SwappingColliderGroupsInsideATriggerKeepsOnePair) {
   auto* zone = Box("zone", {0, 0, 0}, {2, 2, 2});
   zone->GetComponent<BoxCollider>()->SetIsTrigger(true);
