@@ -24,7 +24,10 @@ Levels never made again:
   asks for and the new hole has no chicken (the mission must stay clearable by its proof);
   the mission catalogue itself is left as it is.
 
-Usage: regenerate-weak.py --ids 828,914 [--until 0.5 --max-variant 6] [--build build] [--jobs 6]
+Course holes are named as kelvo-solve names them (C308: course 3, hole 8); their variants are
+the "C308" entries of variants.json and their holes content/coursescenes/C3/hole8.json.
+
+Usage: regenerate-weak.py --ids 828,914,C308 [--until 0.5 --max-variant 6] [--build build] [--jobs 6]
                           [--margin 0.1] [--keep 354,401] [--log out.json] [--dry-run]
 """
 import argparse, json, os, re, shutil, subprocess, sys, tempfile, time
@@ -49,20 +52,43 @@ def mission_targets():
     return out
 
 
+def is_course(n):
+    return isinstance(n, str)
+
+
+def proof_name(n):
+    """A level's proof file, or a course hole's ("C308": course 3, hole 8)."""
+    return "course_%s.json" % n[1:] if is_course(n) else "level_%04d.json" % n
+
+
 def proof(content, n):
     try:
-        with open(os.path.join(content, "proofs", "level_%04d.json" % n)) as f:
+        with open(os.path.join(content, "proofs", proof_name(n))) as f:
             return json.load(f)
     except (OSError, ValueError):
         return None
 
 
 def plans(content):
+    """Level or course hole -> its plan (path, obstacles) as kelvo-levelgen wrote it."""
+    out = {}
     try:
         with open(os.path.join(content, "proofs", "levels.json")) as f:
-            return {p["level"]: p for p in json.load(f)}
+            out = {p["level"]: p for p in json.load(f)}
     except (OSError, ValueError):
-        return {}
+        pass
+    for c in range(1, 6):
+        for h in range(1, 10):
+            try:
+                with open(os.path.join(content, "coursescenes", "C%d" % c, "hole%d.json" % h)) as f:
+                    out["C%d%02d" % (c, h)] = json.load(f).get("plan", {})
+            except (OSError, ValueError):
+                pass
+    return out
+
+
+def order(n):
+    return (is_course(n), int(n[1:]) if is_course(n) else n)
 
 
 def write_variants(path, variants):
@@ -93,9 +119,11 @@ def try_variants(a, gen, solve, tried, ids):
     subprocess.run([gen, "--content-dir", scratch], check=True, stdout=subprocess.DEVNULL)
     idlist = ",".join(map(str, ids))
     common = [solve, "--content-dir", scratch, "--jobs", str(a.jobs), "--ids"]
-    solved = [int(m.group(1)) for m in
-              (re.match(r"level (\d+) ok", l) for l in run(common + [idlist, "solve"], "solving %d new holes" % len(ids)))
-              if m]
+    solved = []
+    for l in run(common + [idlist, "solve"], "solving %d new holes" % len(ids)):
+        m = re.match(r"(?:level (\d+)|course (\d)-(\d+)) ok", l)
+        if m:
+            solved.append(int(m.group(1)) if m.group(1) else "C%s%02d" % (m.group(2), int(m.group(3))))
     if solved:
         sl = ",".join(map(str, solved))
         run(common + [sl, "window"], "measuring %d new lines" % len(solved))
@@ -133,15 +161,24 @@ def main():
             print("regenerate-weak: %s is missing; build first" % tool, file=sys.stderr)
             return 2
     shipped_plans = plans(CONTENT)
-    keep = {int(x) for x in a.keep.split(",") if x} | ALWAYS_KEPT
+    keep = {x.upper() if x[0] in "Cc" else int(x) for x in a.keep.split(",") if x} | ALWAYS_KEPT
     targets = mission_targets()
     ids = []
     for x in a.ids.split(","):
         if not x:
             continue
-        n = int(x)
+        n = x.upper() if x[0] in "Cc" else int(x)
         pl = shipped_plans.get(n, {})
-        if n <= 100:
+        if n in keep:
+            print("regenerate-weak: %s skipped: kept (pictures, tournament, tests or --keep)" % n)
+        elif is_course(n):
+            if proof(CONTENT, n) is None:
+                print("regenerate-weak: %s skipped: no shipped proof" % n)
+            elif pl.get("holeInOne"):
+                print("regenerate-weak: %s skipped: a hole-in-one hole" % n)
+            else:
+                ids.append(n)
+        elif n <= 100:
             print("regenerate-weak: level %d skipped: one of the first hundred" % n)
         elif pl.get("treasure") or pl.get("holeInOne"):
             print("regenerate-weak: level %d skipped: a treasure or hole-in-one level" % n)
@@ -187,7 +224,7 @@ def main():
                 ow = window_of(shipped[n])
                 if n not in got:
                     log[n].append({"variant": v, "proven": False})
-                    print("%d | %d | %d → – | %d %% → – | no: the new hole was not proven" %
+                    print("%s | %d | %d → – | %d %% → – | no: the new hole was not proven" %
                           (n, v, shipped[n]["strokes"], round(ow * 100)))
                     continue
                 p, pl = got[n]
@@ -203,13 +240,12 @@ def main():
                     why = "holds no better"
                 log[n].append({"variant": v, "proven": True, "strokes": p["strokes"], "window": nw, "refused": why})
                 ok = not why and (n not in best or nw > best[n][0])
-                print("%d | %d | %d → %d | %d %% → %d %% | %s" % (n, v, shipped[n]["strokes"], p["strokes"],
+                print("%s | %d | %d → %d | %d %% → %d %% | %s" % (n, v, shipped[n]["strokes"], p["strokes"],
                                                                 round(ow * 100), round(nw * 100),
                                                                 ("no: " + why) if why else ("best so far" if ok else "no: an earlier variant holds more")))
                 if ok:
                     best[n] = (nw, v, p)
-                    shutil.copyfile(os.path.join(scratch, "proofs", "level_%04d.json" % n),
-                                    os.path.join(held, "level_%04d.json" % n))
+                    shutil.copyfile(os.path.join(scratch, "proofs", proof_name(n)), os.path.join(held, proof_name(n)))
         finally:
             shutil.rmtree(tmp, ignore_errors=True)
         pending = [n for n in pending if a.until > 0 and (n not in best or best[n][0] < a.until)]
@@ -218,7 +254,7 @@ def main():
     print("level | variant | strokes before → after | window before → after")
     for n in ids:
         if n in best:
-            print("%d | %d → %d | %d → %d | %d %% → %d %%" % (n, base[n], best[n][1], shipped[n]["strokes"],
+            print("%s | %d → %d | %d → %d | %d %% → %d %%" % (n, base[n], best[n][1], shipped[n]["strokes"],
                                                           best[n][2]["strokes"], round(window_of(shipped[n]) * 100),
                                                           round(best[n][0] * 100)))
     still = [n for n in ids if a.until > 0 and (n not in best or best[n][0] < a.until)]
@@ -234,10 +270,10 @@ def main():
     if a.dry_run or not best:
         shutil.rmtree(held, ignore_errors=True)
         return 0
-    accepted = sorted(best)
+    accepted = sorted(best, key=order)
     for n in accepted:
         variants[str(n)] = best[n][1]
-        shutil.copyfile(os.path.join(held, "level_%04d.json" % n), os.path.join(CONTENT, "proofs", "level_%04d.json" % n))
+        shutil.copyfile(os.path.join(held, proof_name(n)), os.path.join(CONTENT, "proofs", proof_name(n)))
     shutil.rmtree(held, ignore_errors=True)
     write_variants(vfile, variants)
     subprocess.run([gen, "--content-dir", CONTENT], check=True, stdout=subprocess.DEVNULL)
