@@ -43,6 +43,30 @@ Output RunSim(const std::string& args) {
   return out;
 }
 
+// A short-lived simulator process pays for every shared library it loads at start (the window and
+// sound libraries alone pull in dozens). Nothing it runs needs them, so linking one again — say
+// because a file that calls them got compiled into a batch with files the simulator does use —
+// is a fault this catches.
+TEST(SimTool, LinksNoWindowSoundOrNetworkLibrary) {
+  const std::string cmd = "readelf -d " + std::string(KELVO_BINARY_DIR) + "/tools/kelvo-sim/kelvo-sim";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::array<char, 4096> buf{};
+  std::vector<std::string> needed;
+  while (fgets(buf.data(), buf.size(), p)) {
+    const std::string line = buf.data();
+    const auto open = line.find("(NEEDED)");
+    const auto lb = line.find('[');
+    const auto rb = line.find(']');
+    if (open != std::string::npos && lb != std::string::npos && rb > lb) needed.push_back(line.substr(lb + 1, rb - lb - 1));
+  }
+  ASSERT_EQ(pclose(p), 0);
+  ASSERT_FALSE(needed.empty());
+  for (const char* banned : {"libSDL2", "libGL", "libEGL", "libX11", "libopenal", "libmodplug", "libcurl"}) {
+    for (const auto& lib : needed) EXPECT_NE(lib.rfind(banned, 0), 0u) << "kelvo-sim links " << lib;
+  }
+}
+
 TEST(SimTool, ErrorsGiveOneLineAndStatusTwo) {
   const std::string course = ExampleCourse();
   const std::string badCourse = std::filesystem::temp_directory_path() /
