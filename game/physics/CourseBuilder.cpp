@@ -53,7 +53,7 @@ engine::GameObject* CourseBuilder::FindCameraObject(engine::GameObject& pivot) {
   return FindNamed(pivot.transform(), "Camera");
 }
 
-float CourseBuilder::HoleTime() const { return static_cast<float>(engine::Time::timeAsDouble() - clockOrigin); }
+float HoleClock::Now() const { return static_cast<float>(engine::Time::timeAsDouble() - origin); }
 
 void CourseBuilder::Start() {
   if (toBuild) {

@@ -5,8 +5,8 @@
 // children it already has, and its writer side turns them back into a line (authoring).
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/platform/Random.h"
 #include "game/physics/CourseRecord.h"
+#include "game/physics/HoleClock.h"
 
 #include <functional>
 #include <map>
@@ -52,7 +52,6 @@ struct CourseToBuild {
 };
 
 // The seed of every hole's own random source: each play of a hole draws the same chances.
-inline constexpr uint64_t kHoleRandomSeed = 20261223;
 
 class CourseBuilder : public engine::Component {
  public:
@@ -68,18 +67,9 @@ class CourseBuilder : public engine::Component {
   std::map<std::string, CourseSubDataReader, std::less<>> dicLoadSubData;
   std::map<std::string, CourseSubDataWriter, std::less<>> dicWriteSubData;
 
-  // The hole's own clock and chance. Obstacles that move by time or act by chance (the
-  // wandering animals) read these instead of the process-wide clock and random source, so a
-  // hole plays the same from its start whatever the process ran before it (the title, other
-  // holes, the solver's earlier plays). The hole controller starts them when the hole opens.
-  double clockOrigin = 0.0;
-  engine::RandomStream holeRandom{kHoleRandomSeed};
-  void StartHoleClock(double now, uint64_t seed = kHoleRandomSeed) {
-    clockOrigin = now;
-    holeRandom.Seed(seed);
-  }
-  // Seconds since the hole started, as the float the obstacles compute with.
-  float HoleTime() const;
+  // The hole's own clock and chance (see HoleClock); the hole controller starts it when the
+  // hole opens.
+  HoleClock holeClock;
 
   // What Start builds; without it, the hole numbered holeNumber.
   std::optional<CourseToBuild> toBuild;

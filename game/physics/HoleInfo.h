@@ -4,6 +4,7 @@
 // course objects, which the camera fades when they hide the ball.
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "game/physics/HoleClock.h"
 
 #include <glm/glm.hpp>
 
@@ -20,6 +21,8 @@ class HoleInfo : public engine::Component {
   engine::Ref<engine::GameObject> objPole;
   // Direct children tagged "CourseObject", collected at start.
   std::vector<engine::GameObject*> listCourseObjects;
+  // This hole's clock and chance; started when the hole is the one played.
+  HoleClock clock;
 
   void Start() override;
   const std::vector<engine::GameObject*>& GetCouseObjectList() const { return listCourseObjects; }

@@ -67,7 +67,7 @@ void GameController::Awake() {
   engine::Engine::Current().ResetFixedStepPhase();
   if (CourseBuilder* b = courseBuilder.Get()) {
     b->toBuild = hole_data::CourseToBuildNow();
-    b->StartHoleClock(engine::Time::timeAsDouble());
+    b->holeClock.Start(engine::Time::timeAsDouble());
   }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderEnvironment.h"
+#include "engine/time/Time.h"
 #include "game/core/AppManager.h"
 #include "game/data/DataManager.h"
 #include "game/net/MyWebRequest.h"
@@ -105,6 +106,8 @@ void GameController::SetupCourseHole(engine::Scene* scene) {
   }
   if (!info) return CourseSetupFailed("HoleInfo Component is not found");
   currentHoleInfo = info->gameObject();
+  // The played hole's animals count time and draw chance from here, as on a level's hole.
+  info->clock.Start(engine::Time::timeAsDouble());
 
   engine::GameObject* camObj = TaggedInScene(scene, "CourseCamera");
   if (!camObj) return CourseSetupFailed("CourseCamera is not found");

@@ -8,6 +8,7 @@
 #include "game/physics/BallBase.h"
 #include "game/physics/CourseBuilder.h"
 #include "game/physics/CourseObjectJson.h"
+#include "game/physics/HoleInfo.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -137,18 +138,26 @@ void ChickenWalk::SetAnim(const char* name, bool v) {
   if (AnimatorParams* a = animator.Get()) a->SetBool(name, v);
 }
 
+HoleClock* ChickenWalk::Clock() const {
+  if (CourseBuilder* b = builder_.Get()) return &b->holeClock;
+  if (HoleInfo* h = holeInfo_.Get()) return &h->clock;
+  return nullptr;
+}
+
 float ChickenWalk::Now() const {
-  if (CourseBuilder* b = builder_.Get()) return b->HoleTime();
+  if (HoleClock* c = Clock()) return c->Now();
   return engine::Time::time();
 }
 
 float ChickenWalk::Draw(float minInclusive, float maxInclusive) {
-  if (CourseBuilder* b = builder_.Get()) return b->holeRandom.Range(minInclusive, maxInclusive);
+  if (HoleClock* c = Clock()) return c->random.Range(minInclusive, maxInclusive);
   return engine::Random::Range(minInclusive, maxInclusive);
 }
 
 void ChickenWalk::Start() {
+  // A level's hole is under its builder, a course scene's under its HoleInfo.
   builder_ = GetComponentInParent<CourseBuilder>();
+  if (!builder_) holeInfo_ = GetComponentInParent<HoleInfo>();
   if (movePoints.empty())
     for (const glm::vec3& p : localMovePoints) movePoints.push_back(transform()->TransformPoint(p));
   currentState = 0;

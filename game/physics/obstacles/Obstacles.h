@@ -19,6 +19,8 @@
 namespace kelvo {
 
 class CourseBuilder;
+class HoleInfo;
+struct HoleClock;
 
 class AutoDoor : public engine::Component {
  public:
@@ -117,11 +119,13 @@ class ChickenWalk : public engine::Component {
   void IdleToWalking();
   void EatingOrIdle();
   void SetAnim(const char* name, bool v);
-  // The hole's clock and random source (from the course builder above the animal); the
-  // process-wide ones when it stands outside a course.
+  // The hole's clock and random source (from the course builder or the course scene's hole
+  // above the animal); the process-wide ones when it stands outside any hole.
+  HoleClock* Clock() const;
   float Now() const;
   float Draw(float minInclusive, float maxInclusive);
   engine::Ref<CourseBuilder> builder_;
+  engine::Ref<HoleInfo> holeInfo_;
 };
 
 // ---- decorative animators (every frame) ----

@@ -209,7 +209,9 @@ TEST_P(CourseProofReplay, HolesOutInCourseModeThroughTheSimulatorAndTheGame) {
                                   << ": the game and the simulator move the ball differently";
 }
 
-INSTANTIATE_TEST_SUITE_P(Courses, CourseProofReplay, ::testing::Values(101, 201, 305, 402, 408, 506, 509),
+// 403 and 406 have wandering chickens: their course-scene hole's own clock and chance must play
+// them as the simulator does.
+INSTANTIATE_TEST_SUITE_P(Courses, CourseProofReplay, ::testing::Values(101, 201, 305, 402, 403, 406, 408, 506, 509),
                          [](const auto& info) { return "course" + std::to_string(info.param); });
 
 // A ball that never reaches the box leaves it untouched: shots that barely roll from the tee.
