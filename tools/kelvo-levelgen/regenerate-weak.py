@@ -19,7 +19,9 @@ Levels never made again:
   them), the treasure and hole-in-one levels (their proofs must touch the box or hole in one),
   the levels the world pictures show (world-shots.py), the tournament's levels, and the levels
   tests play by number (354: a chicken and literal shots; 401: rotating segments and a stroke
-  taken late), with the levels --keep adds;
+  taken late), with the levels --keep adds; --also names levels of the first hundred, treasure
+  levels and the pictures' levels to make again all the same (then make their contact sheet and
+  world pictures again); the tournament's and the tests' levels stay as they are;
 - a level a weekly mission names, unless the new line takes no more strokes than the mission
   asks for and the new hole has no chicken (the mission must stay clearable by its proof);
   the mission catalogue itself is left as it is.
@@ -28,6 +30,7 @@ Course holes are named as kelvo-solve names them (C308: course 3, hole 8); their
 the "C308" entries of variants.json and their holes content/coursescenes/C3/hole8.json.
 
 Usage: regenerate-weak.py --ids 828,914,C308 [--until 0.5 --max-variant 6] [--build build] [--jobs 6]
+                          [--also 20,96]
                           [--margin 0.1] [--keep 354,401] [--log out.json] [--dry-run]
 """
 import argparse, json, os, re, shutil, subprocess, sys, tempfile, time
@@ -37,7 +40,9 @@ CONTENT = os.path.join(ROOT, "content")
 MISSIONS = os.path.join(ROOT, "server", "kelvo-server", "DefaultMissions.inc")
 # The world pictures' levels (world-shots.py), the tournament's levels and the levels tests
 # play by number beyond the first hundred.
-ALWAYS_KEPT = {109, 131, 151, 174, 193, 11, 12, 19, 42, 311, 354, 401}
+# The world pictures' levels, and the tournament's and tests' levels (never made again).
+TESTS_AND_TOURNAMENT = {11, 12, 19, 42, 311, 354, 401}
+ALWAYS_KEPT = {109, 131, 151, 174, 193} | TESTS_AND_TOURNAMENT
 
 
 def mission_targets():
@@ -151,6 +156,9 @@ def main():
     ap.add_argument("--alts", type=int, default=0, help="greedy lines the robust search tries beside the others")
     ap.add_argument("--rounds", type=int, default=4, help="the robust search's moves towards the middle")
     ap.add_argument("--keep", default="", help="more levels never to regenerate")
+    ap.add_argument("--also", default="", help="levels to make again although one of the first hundred, a treasure "
+                    "level or a picture's (its pictures and contact sheet are then to be made again; a treasure "
+                    "level's new proof goes through its box as ever)")
     ap.add_argument("--log", default="", help="write every variant tried and its window to this JSON file")
     ap.add_argument("--dry-run", action="store_true", help="report what would change, change nothing")
     a = ap.parse_args()
@@ -161,7 +169,8 @@ def main():
             print("regenerate-weak: %s is missing; build first" % tool, file=sys.stderr)
             return 2
     shipped_plans = plans(CONTENT)
-    keep = {x.upper() if x[0] in "Cc" else int(x) for x in a.keep.split(",") if x} | ALWAYS_KEPT
+    also = {int(x) for x in a.also.split(",") if x}
+    keep = ({x.upper() if x[0] in "Cc" else int(x) for x in a.keep.split(",") if x} | ALWAYS_KEPT) - (also - TESTS_AND_TOURNAMENT)
     targets = mission_targets()
     ids = []
     for x in a.ids.split(","):
@@ -178,9 +187,9 @@ def main():
                 print("regenerate-weak: %s skipped: a hole-in-one hole" % n)
             else:
                 ids.append(n)
-        elif n <= 100:
+        elif n <= 100 and n not in also:
             print("regenerate-weak: level %d skipped: one of the first hundred" % n)
-        elif pl.get("treasure") or pl.get("holeInOne"):
+        elif pl.get("holeInOne") or (pl.get("treasure") and n not in also):
             print("regenerate-weak: level %d skipped: a treasure or hole-in-one level" % n)
         elif n in keep:
             print("regenerate-weak: level %d skipped: kept (pictures, tournament, tests or --keep)" % n)
