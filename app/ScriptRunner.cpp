@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/net/HttpClient.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Input.h"
 #include "engine/render/Renderer.h"
@@ -419,6 +420,15 @@ const std::vector<ScriptRunner::Verb>& ScriptRunner::Verbs() {
          if (r.WaitedTooLong(elapsed))
            r.Fail(l, g ? "still \"" + (t ? t->text : std::string()) + "\"" + r.StillAfterLimit()
                        : l.args[0] + " is not there or not active" + r.StillAfterLimit());
+         return false;
+       }},
+      {"wait-requests", 0, false, false,
+       [](ScriptRunner& r, const Line& l, double elapsed) {
+         // Until every request sent has had its reply handled: what the screen sent the server
+         // (a new name, a score) is then stored there, whatever the script does next.
+         const std::size_t n = engine::HttpClient::Instance().Pending();
+         if (n == 0) return true;
+         if (r.WaitedTooLong(elapsed)) r.Fail(l, std::to_string(n) + " requests still unanswered" + r.StillAfterLimit());
          return false;
        }},
       {"print", 1, false, false,

@@ -24,6 +24,7 @@
 //   screenshot FILE.png              what the screen shows (needs a window)
 //   expect-text OBJECT_PATH TEXT     the object's text is TEXT (the rest of the line)
 //   wait-text OBJECT_PATH TEXT       until the object's text is TEXT (a reply, a countdown)
+//   wait-requests                    until every request sent has had its reply handled
 //   expect-phase NAME                the phase (or the hole's state) is NAME now
 //   print OBJECT_PATH                prints the object's state
 //
