@@ -92,8 +92,9 @@ bool ReadPng(const std::string& path, Bitmap& out) {
   return DecodePng(data.data(), data.size(), out);
 }
 
-bool DecodePng(const uint8_t* data, size_t size, Bitmap& out) {
-  png_image img;
+// Reads a PNG's header from memory into `img`; false (logged) when it is not a PNG or is too
+// large to decode. On success the caller finishes or frees `img`.
+static bool BeginPng(const uint8_t* data, size_t size, png_image& img) {
   std::memset(&img, 0, sizeof img);
   img.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&img, data, size)) {
@@ -105,24 +106,21 @@ bool DecodePng(const uint8_t* data, size_t size, Bitmap& out) {
     png_image_free(&img);
     return false;
   }
+  return true;
+}
+
+bool DecodePng(const uint8_t* data, size_t size, Bitmap& out) {
+  png_image img;
+  if (!BeginPng(data, size, img)) return false;
   return Finish(img, out);
 }
 
 bool PngSize(const uint8_t* data, size_t size, int& width, int& height) {
   png_image img;
-  std::memset(&img, 0, sizeof img);
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&img, data, size)) {
-    KLOG_ERROR("render", "not a PNG picture: {}", img.message);
-    return false;
-  }
-  png_image_free(&img);
-  if (img.width > 16384 || img.height > 16384) {
-    KLOG_ERROR("render", "PNG picture too large ({} x {})", img.width, img.height);
-    return false;
-  }
+  if (!BeginPng(data, size, img)) return false;
   width = int(img.width);
   height = int(img.height);
+  png_image_free(&img);
   return true;
 }
 
