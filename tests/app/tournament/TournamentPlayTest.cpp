@@ -218,7 +218,13 @@ TEST_F(TournamentPlay, PlayResetEndPreviousResultAndGift) {
   EXPECT_EQ(rec["tournamentPlayerData"]["flagSendOK"], true);
   EXPECT_EQ(rec["tmClearedHoles"], 1);
 
+  // The title takes the server's totals when their reply comes, which may be before or after
+  // the replayed clear is saved; without them the record shows the local count alone.
+  rewrite_ = [](const std::string& endpoint, json& reply) {
+    if (endpoint == "gettmcnt.php") reply = {{"errcd", 1}};
+  };
   ASSERT_TRUE(Play("p1", "reset_and_replay.txt"));
+  rewrite_ = {};
   rec = Dump("p1")["record"];
   EXPECT_EQ(rec["tournamentPlayerData"]["cntReset"], 1);
   EXPECT_EQ(rec["tournamentPlayerData"]["cntStartGame"], 2);
