@@ -6,9 +6,12 @@
 #include "TitleFixture.h"
 
 #include <fstream>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "engine/core/Scene.h"
+#include "engine/net/HttpClient.h"
 #include "engine/render/Screen.h"
 #include "engine/platform/OpenUrl.h"
 #include "game/dialogs/CourseButtonItemCell.h"
@@ -169,7 +172,6 @@ class ScreenLayout : public TitleFixture,
     r.currentTotalStrokes = 14;
     r.flagSendOK = true;
     OpenDialogBy([this] { title->OnClickTournament(); }, "Tournament");
-    Seconds(0.5f);  // the refused requests have failed
     OnDialog("Tournament", [](DialogBaseController* d) {
       const WebRequestData info = TournamentInfoReply();
       static_cast<TournamentDialogController*>(d)->CallbackGetTournamentInfo(&info);
@@ -180,12 +182,25 @@ class ScreenLayout : public TitleFixture,
         DialogBaseController::FindIn(engine::SceneManager::GetSceneByName("Tournament")));
   }
   // Runs on a dialog's controller once it is up (to open an inner panel).
+  // First the dialog's own requests (to no server here) are answered, so the reply the test
+  // hands in is the last one the dialog sees however slow the machine: a refusal coming after
+  // it would put the connecting cover back over the screen.
   template <class Fn>
   void OnDialog(const char* scene, Fn fn) {
+    SettleRequests();
     engine::Scene* s = engine::SceneManager::GetSceneByName(scene);
     ASSERT_TRUE(s);
     fn(DialogBaseController::FindIn(s));
     Seconds(1.0f);
+  }
+  // Frames until no request waits for its reply (at most 15 s of real time).
+  void SettleRequests() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (engine::HttpClient::Instance().Pending() > 0 && std::chrono::steady_clock::now() < until) {
+      Seconds(1.0f / 60.0f);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(engine::HttpClient::Instance().Pending(), 0u) << "a request was never answered";
   }
 };
 
