@@ -51,8 +51,6 @@ struct CourseToBuild {
   std::optional<std::string> ownLine;
 };
 
-// The seed of every hole's own random source: each play of a hole draws the same chances.
-
 class CourseBuilder : public engine::Component {
  public:
   int32_t holeNumber = 0;

@@ -10,6 +10,7 @@
 
 namespace kelvo {
 
+// The seed of every hole's own random source: each play of a hole draws the same chances.
 inline constexpr uint64_t kHoleRandomSeed = 20261223;
 
 struct HoleClock {
