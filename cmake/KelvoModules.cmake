@@ -24,8 +24,6 @@ set(KELVO_UNITY_SKIP
   engine/render/Jpeg.cpp
   engine/ui/Font.cpp
   engine/physics/Rigidbody.cpp
-  # Asks OpenSSL for its older interface level before any of its headers.
-  engine/crypto/Pbkdf2.cpp
   game/ads/HousePromoPanel.cpp
   game/data/DataManagerMissions.cpp
   game/data/DataManagerTickets.cpp

@@ -1,23 +1,18 @@
 #include "engine/crypto/Md5.h"
 
-#include <openssl/evp.h>
-
-#include <cstdio>
-#include <cstdlib>
+#include <nettle/md5.h>
 
 #include "engine/crypto/Hex.h"
 
 namespace engine {
 
 std::array<uint8_t, 16> Md5(std::string_view data) {
+  static_assert(MD5_DIGEST_SIZE == 16);
   std::array<uint8_t, 16> digest{};
-  unsigned int len = 0;
-  // EVP_Digest never fails for MD5 with the default provider unless memory runs out.
-  if (EVP_Digest(data.data(), data.size(), digest.data(), &len, EVP_md5(), nullptr) != 1 ||
-      len != digest.size()) {
-    std::fprintf(stderr, "engine::Md5: OpenSSL digest failed\n");
-    std::abort();
-  }
+  md5_ctx c;
+  md5_init(&c);
+  md5_update(&c, data.size(), reinterpret_cast<const uint8_t*>(data.data()));
+  md5_digest(&c, digest.size(), digest.data());
   return digest;
 }
 

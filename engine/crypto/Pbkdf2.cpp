@@ -2,21 +2,20 @@
 // the same key, which is two SHA-1 blocks: the inner hash goes on from the state after the
 // key's inner pad, the outer from the state after its outer pad. Both states are computed once;
 // each iteration copies them and runs the block function on a block whose padding and length
-// never change. Through OpenSSL's MAC interface the same work costs three times as much (its
-// per-call set-up and finishing outweigh the two blocks themselves).
+// never change. Through a general HMAC interface the same work costs about three times as much
+// (its per-call set-up and finishing outweigh the two blocks themselves).
 //
-// The block function is OpenSSL's (SHA1_Transform, with its SHA extension and vector code
-// paths); it is marked deprecated from OpenSSL 3.0 on, hence the older interface level asked
-// for below, in this file only.
-#define OPENSSL_API_COMPAT 0x10100000L
+// The block function is nettle's sha1_compress, which picks the processor's SHA extension
+// where it has one.
 #include "engine/crypto/Pbkdf2.h"
 
-#include <openssl/crypto.h>
-#include <openssl/sha.h>
+#include <nettle/sha1.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+
+#include "engine/crypto/Wipe.h"
 
 namespace engine {
 namespace {
@@ -32,12 +31,8 @@ void StoreBe(uint32_t w, uint8_t* p) {
 }
 
 // The chaining value of a SHA-1 state, big-endian, as a digest.
-void StoreState(const SHA_CTX& c, uint8_t out[kDigest]) {
-  StoreBe(c.h0, out);
-  StoreBe(c.h1, out + 4);
-  StoreBe(c.h2, out + 8);
-  StoreBe(c.h3, out + 12);
-  StoreBe(c.h4, out + 16);
+void StoreState(const uint32_t state[5], uint8_t out[kDigest]) {
+  for (int i = 0; i < 5; ++i) StoreBe(state[i], out + 4 * i);
 }
 
 // HMAC-SHA1 under one key, with the states after the key's pads kept.
@@ -46,19 +41,23 @@ class HmacSha1 {
   explicit HmacSha1(std::string_view password) {
     uint8_t key[kBlock] = {};
     // A key longer than a block is hashed first (RFC 2104).
-    if (password.size() > kBlock)
-      SHA1(reinterpret_cast<const unsigned char*>(password.data()), password.size(), key);
-    else if (!password.empty())
+    if (password.size() > kBlock) {
+      sha1_ctx c;
+      sha1_init(&c);
+      sha1_update(&c, password.size(), reinterpret_cast<const uint8_t*>(password.data()));
+      sha1_digest(&c, kDigest, key);
+      SecureWipe(&c, sizeof c);
+    } else if (!password.empty())
       std::memcpy(key, password.data(), password.size());
     uint8_t pad[kBlock];
     for (size_t i = 0; i < kBlock; ++i) pad[i] = key[i] ^ 0x36;
-    SHA1_Init(&inner_);
-    SHA1_Update(&inner_, pad, kBlock);
+    sha1_init(&inner_);
+    sha1_update(&inner_, kBlock, pad);
     for (size_t i = 0; i < kBlock; ++i) pad[i] = key[i] ^ 0x5c;
-    SHA1_Init(&outer_);
-    SHA1_Update(&outer_, pad, kBlock);
-    OPENSSL_cleanse(key, sizeof key);
-    OPENSSL_cleanse(pad, sizeof pad);
+    sha1_init(&outer_);
+    sha1_update(&outer_, kBlock, pad);
+    SecureWipe(key, sizeof key);
+    SecureWipe(pad, sizeof pad);
     // The one block of a 20-byte message that follows a whole block: the message, the end
     // marker, zeros and the length in bits of both blocks.
     std::memset(block_, 0, sizeof block_);
@@ -68,37 +67,39 @@ class HmacSha1 {
     block_[kBlock - 1] = static_cast<uint8_t>(bits);
   }
   ~HmacSha1() {
-    OPENSSL_cleanse(&inner_, sizeof inner_);
-    OPENSSL_cleanse(&outer_, sizeof outer_);
-    OPENSSL_cleanse(block_, sizeof block_);
+    SecureWipe(&inner_, sizeof inner_);
+    SecureWipe(&outer_, sizeof outer_);
+    SecureWipe(block_, sizeof block_);
   }
   HmacSha1(const HmacSha1&) = delete;
   HmacSha1& operator=(const HmacSha1&) = delete;
 
   // out = HMAC(key, msg), any message.
   void Mac(const uint8_t* msg, size_t len, uint8_t out[kDigest]) {
-    SHA_CTX c = inner_;
-    SHA1_Update(&c, msg, len);
-    SHA1_Final(out, &c);
+    sha1_ctx c = inner_;
+    sha1_update(&c, len, msg);
+    sha1_digest(&c, kDigest, out);
     c = outer_;
-    SHA1_Update(&c, out, kDigest);
-    SHA1_Final(out, &c);
-    OPENSSL_cleanse(&c, sizeof c);
+    sha1_update(&c, kDigest, out);
+    sha1_digest(&c, kDigest, out);
+    SecureWipe(&c, sizeof c);
   }
 
-  // u = HMAC(key, u) for a 20-byte u: one block for each hash.
+  // u = HMAC(key, u) for a 20-byte u: one block for each hash. (The states after the pads
+  // have taken exactly one block, so nothing waits in their buffers.)
   void MacDigest(uint8_t u[kDigest]) {
     std::memcpy(block_, u, kDigest);
-    SHA_CTX c = inner_;
-    SHA1_Transform(&c, block_);
-    StoreState(c, block_);
-    c = outer_;
-    SHA1_Transform(&c, block_);
-    StoreState(c, u);
+    uint32_t state[5];
+    std::memcpy(state, inner_.state, sizeof state);
+    nettle_sha1_compress(state, block_);
+    StoreState(state, block_);
+    std::memcpy(state, outer_.state, sizeof state);
+    nettle_sha1_compress(state, block_);
+    StoreState(state, u);
   }
 
  private:
-  SHA_CTX inner_, outer_;
+  sha1_ctx inner_, outer_;
   uint8_t block_[kBlock];
 };
 
@@ -124,8 +125,8 @@ std::vector<uint8_t> Pbkdf2HmacSha1(std::string_view password, std::span<const u
     const size_t n = std::min(kDigest, length - done);
     std::memcpy(out.data() + done, t, n);
     done += n;
-    OPENSSL_cleanse(u, sizeof u);
-    OPENSSL_cleanse(t, sizeof t);
+    SecureWipe(u, sizeof u);
+    SecureWipe(t, sizeof t);
   }
   return out;
 }

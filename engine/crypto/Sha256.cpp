@@ -1,22 +1,18 @@
 #include "engine/crypto/Sha256.h"
 
-#include <openssl/evp.h>
-
-#include <cstdio>
-#include <cstdlib>
+#include <nettle/sha2.h>
 
 #include "engine/crypto/Hex.h"
 
 namespace engine {
 
 std::array<uint8_t, 32> Sha256(std::string_view data) {
+  static_assert(SHA256_DIGEST_SIZE == 32);
   std::array<uint8_t, 32> digest{};
-  unsigned int len = 0;
-  if (EVP_Digest(data.data(), data.size(), digest.data(), &len, EVP_sha256(), nullptr) != 1 ||
-      len != digest.size()) {
-    std::fprintf(stderr, "engine::Sha256: OpenSSL digest failed\n");
-    std::abort();
-  }
+  sha256_ctx c;
+  sha256_init(&c);
+  sha256_update(&c, data.size(), reinterpret_cast<const uint8_t*>(data.data()));
+  sha256_digest(&c, digest.size(), digest.data());
   return digest;
 }
 

@@ -1,8 +1,6 @@
 #include "engine/store/PreferenceStore.h"
 
 #include <fcntl.h>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +9,9 @@
 #include <ctime>
 
 #include "engine/base/Log.h"
+#include "engine/crypto/AesGcm.h"
 #include "engine/crypto/Random.h"
+#include "engine/crypto/Wipe.h"
 
 namespace engine {
 namespace {
@@ -24,8 +24,8 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint8_t kMagic[4] = {'K', 'V', 'P', 'S'};
 constexpr uint8_t kVersion = 1;
 constexpr size_t kHeaderSize = sizeof kMagic + 1;
-constexpr size_t kNonceSize = 12;
-constexpr size_t kTagSize = 16;
+constexpr size_t kNonceSize = kAesGcmNonceSize;
+constexpr size_t kTagSize = kAesGcmTagSize;
 constexpr size_t kMaxFileSize = 64u << 20;  // far above any real settings file
 
 std::string ErrnoText() { return std::strerror(errno); }
@@ -179,13 +179,6 @@ Result<fs::path> MoveAside(const fs::path& file) {
   return Result<fs::path>::Fail("cannot move " + file.string() + " aside: no free name");
 }
 
-// ---- AES-256-GCM ----------------------------------------------------------------------------
-
-struct CipherCtx {
-  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-  ~CipherCtx() { EVP_CIPHER_CTX_free(ctx); }
-};
-
 }  // namespace
 
 // ---- construction -----------------------------------------------------------------------------
@@ -223,7 +216,7 @@ Result<std::unique_ptr<PreferenceStore>> PreferenceStore::Open(fs::path file, Ke
   if (!data) return R::FailFrom(data, "preference store: ");
   auto plain = s->Unseal(*data);
   auto values = plain ? Parse(*plain) : Result<std::map<std::string, Value, std::less<>>>::FailFrom(plain);
-  if (plain) OPENSSL_cleanse(plain->data(), plain->size());
+  if (plain) SecureWipe(plain->data(), plain->size());
   if (values) {
     s->values_ = std::move(*values);
     return R::Ok(std::move(s));
@@ -245,7 +238,7 @@ Result<void> PreferenceStore::CheckFile(const fs::path& file, const Key& key) {
   auto plain = probe.Unseal(*data);
   if (!plain) return Result<void>::FailFrom(plain);
   auto values = Parse(*plain);
-  OPENSSL_cleanse(plain->data(), plain->size());
+  SecureWipe(plain->data(), plain->size());
   if (!values) return Result<void>::FailFrom(values);
   return Result<void>::Ok();
 }
@@ -254,7 +247,7 @@ PreferenceStore::~PreferenceStore() {
   if (dirty_ && !inMemory_) {
     if (auto r = Save(); !r) KLOG_ERROR("store", "unsaved preferences lost: {}", r.error());
   }
-  OPENSSL_cleanse(key_.data(), key_.size());
+  SecureWipe(key_.data(), key_.size());
 }
 
 Result<PreferenceStore::Key> PreferenceStore::LoadOrCreateKeyFile(const fs::path& keyFile, bool syncWrites) {
@@ -268,7 +261,7 @@ Result<PreferenceStore::Key> PreferenceStore::LoadOrCreateKeyFile(const fs::path
     }
     Key key;
     std::copy(data->begin(), data->end(), key.begin());
-    OPENSSL_cleanse(data->data(), data->size());
+    SecureWipe(data->data(), data->size());
     return R::Ok(key);
   };
 
@@ -418,7 +411,7 @@ Result<void> PreferenceStore::Save() {
   }
   Bytes plain = Serialize();
   auto sealed = Seal(plain);
-  OPENSSL_cleanse(plain.data(), plain.size());
+  SecureWipe(plain.data(), plain.size());
   if (!sealed) return Result<void>::FailFrom(sealed);
 
   const fs::path temp = TempPath();
@@ -523,17 +516,9 @@ Result<Bytes> PreferenceStore::Seal(std::span<const uint8_t> plain) const {
   RandomFill(nonce, kNonceSize);
   uint8_t* ct = nonce + kNonceSize;
 
-  CipherCtx c;
-  int len = 0, fin = 0;
-  if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-      EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1 ||
-      EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, key_.data(), nonce) != 1 ||
-      EVP_EncryptUpdate(c.ctx, nullptr, &len, out.data(), kHeaderSize) != 1 ||
-      EVP_EncryptUpdate(c.ctx, ct, &len, plain.data(), static_cast<int>(plain.size())) != 1 ||
-      EVP_EncryptFinal_ex(c.ctx, ct + len, &fin) != 1 ||
-      EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, ct + plain.size()) != 1) {
-    return R::Fail("AES-GCM encryption failed");
-  }
+  AesGcmSeal(key_, std::span<const uint8_t, kNonceSize>(nonce, kNonceSize),
+             std::span<const uint8_t>(out.data(), kHeaderSize), plain, ct,
+             std::span<uint8_t, kTagSize>(ct + plain.size(), kTagSize));
   return R::Ok(std::move(out));
 }
 
@@ -549,21 +534,10 @@ Result<Bytes> PreferenceStore::Unseal(std::span<const uint8_t> file) const {
   const uint8_t* nonce = file.data() + kHeaderSize;
   const uint8_t* ct = nonce + kNonceSize;
   const size_t ctLen = file.size() - kHeaderSize - kNonceSize - kTagSize;
-  Bytes tag(ct + ctLen, ct + ctLen + kTagSize);
   Bytes plain(ctLen);
-
-  CipherCtx c;
-  int len = 0, fin = 0;
-  if (!c.ctx || EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-      EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1 ||
-      EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, key_.data(), nonce) != 1 ||
-      EVP_DecryptUpdate(c.ctx, nullptr, &len, file.data(), kHeaderSize) != 1 ||
-      (ctLen > 0 && EVP_DecryptUpdate(c.ctx, plain.data(), &len, ct, static_cast<int>(ctLen)) != 1) ||
-      EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) != 1) {
-    return R::Fail("AES-GCM decryption failed");
-  }
-  if (EVP_DecryptFinal_ex(c.ctx, plain.data() + len, &fin) != 1) {
-    OPENSSL_cleanse(plain.data(), plain.size());
+  if (!AesGcmOpen(key_, std::span<const uint8_t, kNonceSize>(nonce, kNonceSize),
+                  std::span<const uint8_t>(file.data(), kHeaderSize), std::span<const uint8_t>(ct, ctLen),
+                  std::span<const uint8_t, kTagSize>(ct + ctLen, kTagSize), plain.data())) {
     return R::Fail("authentication failed (wrong key or damaged file)");
   }
   return R::Ok(std::move(plain));

@@ -1,8 +1,5 @@
 #include "server/kelvo-server/GameServer.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -14,6 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/crypto/Md5.h"
+#include "engine/crypto/Random.h"
 #include "server/kelvo-server/Api.h"
 
 namespace fs = std::filesystem;
@@ -151,16 +150,7 @@ std::string SignValues(const std::string& head, const FormFields& fields, const 
   std::string text = head;
   for (const auto& f : fields) text += f.second;
   text += tail;
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_Digest(text.data(), text.size(), digest, &len, EVP_md5(), nullptr);
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < len; ++i) {
-    out.push_back(hex[digest[i] >> 4]);
-    out.push_back(hex[digest[i] & 15]);
-  }
-  return out;
+  return engine::Md5Hex(text);
 }
 
 FormFields SignFields(FormFields fields, const kelvo::DeploySettings& settings, std::string nonce) {
@@ -170,20 +160,7 @@ FormFields SignFields(FormFields fields, const kelvo::DeploySettings& settings, 
   return fields;
 }
 
-std::string NewNonce() {
-  unsigned char b[16];
-  RAND_bytes(b, sizeof b);
-  b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
-  b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (int i = 0; i < 16; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-    out.push_back(hex[b[i] >> 4]);
-    out.push_back(hex[b[i] & 15]);
-  }
-  return out;
-}
+std::string NewNonce() { return engine::Guid::New().ToString(); }
 
 GameServer::GameServer(ServerOptions options) : opt_(std::move(options)) {
   if (opt_.dbPath.empty()) opt_.dbPath = (fs::path(opt_.dataDir) / "kelvo.db").string();

@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
     if (!PlayHole(req, 0, &error)) return Fail(error);
   }
   // The holes, their engines and the data folder's files are closed by now; the process-wide
-  // caches (prefabs, built-in sprites, OpenSSL's tables) are left to the system, which frees
+  // caches (prefabs, built-in sprites) are left to the system, which frees
   // them at once, where destroying them one by one costs more than a short hole's play.
   // Builds with a leak checker end the ordinary way, so it still sees everything.
 #if defined(__SANITIZE_ADDRESS__)
