@@ -32,8 +32,8 @@ class PackageServer {
     shipped_ = ReadAll(std::string(KELVO_SOURCE_DIR) + "/content/db/ldata");
     server_.Get("/pkg/ldata", [this](const httplib::Request&, httplib::Response& res) {
       ++requests;
-      if (failuresLeft_ > 0) {
-        --failuresLeft_;
+      // One step, so two copies asking at once cannot both take the last failure.
+      if (failuresLeft_.fetch_sub(1) > 0) {
         res.status = 500;
         return;
       }
