@@ -1,4 +1,4 @@
-// The OpenGL 3.3 core renderer (libepoxy) in an SDL2 window.
+// The OpenGL 3.3 core renderer in an SDL2 window (its GL functions: GlFunctions.h).
 //
 // A frame, one function a pass: the shadow map from the directional light (when shadows are
 // on), then for each camera by depth: clear, opaque meshes front to back, the sky gradient
@@ -24,6 +24,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/AppLifecycle.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GlFunctions.h"
 #include "engine/render/Input.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -34,7 +35,6 @@
 #include "engine/render/Shaders.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -47,6 +47,10 @@
 #include <unordered_map>
 
 namespace engine {
+
+// Every gl* call in this file goes through the pointers loaded once the context is current.
+using namespace gl;
+
 namespace {
 
 bool gContextAlive = false;
@@ -484,6 +488,10 @@ Renderer::Renderer(const WindowOptions& options) : gl_(std::make_unique<GL>()) {
   }
   SDL_GL_MakeCurrent(gl_->window, gl_->context);
   SDL_GL_SetSwapInterval(0);  // the main loop paces frames itself
+  if (std::string missing; !LoadFunctions(SDL_GL_GetProcAddress, &missing)) {
+    error_ = "the OpenGL driver lacks " + missing;
+    return;
+  }
   gContextAlive = true;
   ++gContextGen;
   std::string err;
@@ -504,7 +512,7 @@ Renderer::Renderer(const WindowOptions& options) : gl_(std::make_unique<GL>()) {
       return;
     }
   }
-  glReleaseShaderCompiler();
+  if (glReleaseShaderCompiler) glReleaseShaderCompiler();
   g.depthMVP = g.depth.U("uMVP");
   g.solidMVP = g.solid.U("uMVP");
   g.solidNormalView = g.solid.U("uNormalView");
