@@ -130,8 +130,11 @@ TEST_F(CourseBuilderTest, BadLinesBuildNothingAndBadRecordsStopTheBuild) {
       {"header only", engine::Base64Encode(std::vector<uint8_t>(64, 1))},
       {"wrong password", EncodeCourseLine(SampleRecords(), "Another-Password!!")},
       {"damaged cipher text", [&] {
+         // The last byte of the block before the last one: it changes the padding's length
+         // byte to one above 32, so the padding check fails whatever the random salt was. (A
+         // change inside the last block leaves valid padding about one time in 256.)
          auto blob = *engine::Base64Decode(good);
-         blob.back() ^= 0x55;
+         blob[blob.size() - 33] ^= 0x55;
          return engine::Base64Encode(blob);
        }()},
   };
