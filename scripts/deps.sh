@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   libbullet-dev libsdl2-dev libsdl2-mixer-dev libgl-dev libgl1-mesa-dri
-  libsqlite3-dev nettle-dev libssl-dev libcurl4-openssl-dev
+  libsqlite3-dev nettle-dev libssl-dev openssl
   nlohmann-json3-dev libfreetype-dev libglm-dev libspdlog-dev libfmt-dev libcli11-dev
   libcpp-httplib-dev libpqxx-dev postgresql nginx libboost-dev libpng-dev libjpeg62-turbo-dev libstb-dev libvorbis-dev libmp3lame-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libmcrypt-dev

@@ -1,11 +1,15 @@
 #pragma once
-// Asynchronous HTTP client. Transfers run on one background worker (libcurl multi); each
-// finished transfer is queued and its callback runs on the thread that calls Poll() — the
-// engine's main thread, once per frame. Nothing else is shared with the worker.
+// Asynchronous HTTP/1.1 client. Transfers run on one background worker (non-blocking sockets
+// and poll(); name look-ups on short-lived helper threads, so one slow look-up holds up no
+// other transfer); each finished transfer is queued and its callback runs on the thread that
+// calls Poll() — the engine's main thread, once per frame. Nothing else is shared with the
+// worker. Connections to a server are kept open for its next requests (HTTP keep-alive).
 //
 // Per request: a total time-out, a cap on the reply size, certificates and host names
-// verified for https, only http and https allowed (also across redirects).
-// KELVO_CURL_VERBOSE=1 in the environment prints curl's own trace of every transfer.
+// verified for https (OpenSSL's libssl, opened on the first https connection), only http and
+// https allowed (also across redirects).
+// KELVO_HTTP_VERBOSE=1 in the environment prints one line per request and per reply on
+// stderr (method, URL without its query, status, sizes, times; never bodies).
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -82,18 +86,23 @@ class HttpClient {
   std::size_t maxReplyBytes() const { return maxReplyBytes_; }
   std::size_t maxDownloadBytes() const { return maxDownloadBytes_; }
 
+  // https servers must chain to the certificates of this PEM file instead of the system's
+  // trust store (empty: the system's store). Applies to requests made afterwards.
+  void SetTrustedCertificates(std::string pemFile);
+
   // Requests started and not yet handed out by Poll() (cancelled ones excluded).
   std::size_t Pending() const;
 
   // application/x-www-form-urlencoded body of the fields (space as '+', UTF-8 bytes as %XX).
   static std::string EncodeForm(const HttpFields& fields);
 
-  struct Job;  // one transfer (defined in the .cpp)
+  struct Job;    // one transfer (defined in the .cpp)
+  struct Waker;  // wakes the worker from its poll()
 
  private:
   RequestId Submit(std::unique_ptr<Job> job, HttpCallback done);
   void EnsureWorker();
-  void WorkerMain();
+  void WorkerMain(std::shared_ptr<Waker> waker);
   void Complete(std::unique_ptr<Job> job, HttpResponse response);
 
   struct Done {
@@ -110,7 +119,8 @@ class HttpClient {
   std::unordered_map<RequestId, HttpCallback> pending_;  // guarded by mutex_
   std::thread worker_;
   std::atomic<bool> stop_{false};
-  void* multi_ = nullptr;  // CURLM*, touched by the worker only (and Shutdown after join)
+  std::shared_ptr<Waker> waker_;      // guarded by mutex_ (made with the first worker)
+  std::string trustedCertificates_;  // guarded by mutex_
   std::atomic<RequestId> nextId_{1};
   std::atomic<std::size_t> maxReplyBytes_{4u << 20};
   std::atomic<std::size_t> maxDownloadBytes_{64u << 20};
