@@ -18,7 +18,8 @@ endfunction()
 # the dozens they load at start, which cost such a short-lived process more than its work.
 set(KELVO_UNITY_SKIP
   engine/audio/AudioSystem.cpp
-  engine/audio/SdlMixerBackend.cpp
+  engine/audio/SdlAudioBackend.cpp
+  engine/audio/SoundDecoder.cpp
   engine/render/Bitmap.cpp
   engine/render/GLRenderer.cpp
   engine/render/Jpeg.cpp

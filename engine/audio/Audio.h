@@ -1,8 +1,9 @@
 #pragma once
 // Sound playback: clips (decoded sound files), voices that play them, and the audio subsystem
-// that owns the backend. Two backends: SDL2_mixer (Ogg Vorbis, MP3, WAV through the sound
-// card) and a null backend for headless runs and tests, which keeps the same bookkeeping —
-// what plays, at what volume, paused or not — without making a sound.
+// that owns the backend. Two backends: the sound card through SDL2's audio device, with our own
+// mixer and decoders (Ogg Vorbis, MP3, WAV; SdlAudioBackend.h), and a null backend for headless
+// runs and tests, which keeps the same bookkeeping — what plays, at what volume, paused or not —
+// without making a sound.
 //
 // Game code reaches audio through AudioSource components (AudioSource.h) and AudioClip::Load.
 #include "engine/core/Engine.h"
@@ -50,12 +51,12 @@ class AudioClip {
   // null (and a warning logged) otherwise.
   static std::shared_ptr<AudioClip> Describe(const std::string& path);
   friend class AudioBackend;
-  friend class SdlMixerBackend;
+  friend class SdlAudioBackend;
   friend class NullAudioBackend;
   std::string name_;
   std::string path_;
   float length_ = 0.0f;
-  void* native_ = nullptr;  // backend data (Mix_Chunk*)
+  void* native_ = nullptr;  // backend data (decoded samples, or what streaming needs)
   std::function<void(void*)> freeNative_;
   std::shared_future<void*> pending_;  // a decode under way on the backend's worker
   bool nullLoaded_ = false;
@@ -97,7 +98,7 @@ struct AudioPlayEvent {
 
 class AudioSystem : public Subsystem {
  public:
-  // Opens the sound card through SDL2_mixer; falls back to the null backend (and logs why)
+  // Opens the sound card through SDL2; falls back to the null backend (and logs why)
   // when that fails or `headless` is set.
   explicit AudioSystem(bool headless);
   ~AudioSystem() override;
