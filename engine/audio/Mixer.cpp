@@ -124,9 +124,18 @@ void Mixer::MixVoice(Voice& v, int32_t* acc, size_t frames) {
       v.pos = 0;
     }
     const size_t run = std::min(frames - done, c.frames - v.pos);
-    const int16_t* s = c.samples.data() + v.pos * 2;
     int32_t* a = acc + done * 2;
-    for (size_t i = 0; i < run * 2; ++i) a[i] += static_cast<int32_t>(std::lrint(s[i] * gain));
+    if (c.channels == 1) {
+      const int16_t* s = c.samples.data() + v.pos;
+      for (size_t i = 0; i < run; ++i) {
+        const auto m = static_cast<int32_t>(std::lrint(s[i] * gain));
+        a[i * 2] += m;
+        a[i * 2 + 1] += m;
+      }
+    } else {
+      const int16_t* s = c.samples.data() + v.pos * 2;
+      for (size_t i = 0; i < run * 2; ++i) a[i] += static_cast<int32_t>(std::lrint(s[i] * gain));
+    }
     v.pos += run;
     done += run;
   }

@@ -15,10 +15,15 @@
 
 namespace engine {
 
-// Decoded sound: interleaved 16-bit stereo frames at the device rate.
+// Decoded sound: 16-bit frames at the device rate, interleaved stereo or, for a clip whose two
+// channels are the same throughout (most effects), one sample a frame played on both.
 struct PcmClip {
   std::vector<int16_t> samples;
   size_t frames = 0;
+  int channels = 2;  // 1 or 2
+  int16_t sample(size_t frame, int channel) const {
+    return channels == 1 ? samples[frame] : samples[frame * 2 + static_cast<size_t>(channel)];
+  }
 };
 
 // One writer (the decoding worker) and one reader (the mixer) share it without a lock.

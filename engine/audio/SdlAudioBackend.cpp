@@ -4,6 +4,7 @@
 #include "engine/base/Log.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -169,6 +170,13 @@ void SdlAudioBackend::Worker() {
       }
       job.done.set_value(data.release());
       lock.lock();
+      if (jobs_.empty()) {
+        // The decoders' working memory, freed between the clips kept, goes back to the system
+        // rather than staying in this thread's heap.
+        lock.unlock();
+        malloc_trim(0);
+        lock.lock();
+      }
     } else if (quit_) {
       return;
     }

@@ -226,8 +226,17 @@ void DecodeRest(SoundDecoder& d, int deviceRate, PcmClip& out) {
   constexpr size_t kPiece = 4096;
   std::vector<int16_t> piece(kPiece * 2);
   while (size_t n = d.Read(piece.data(), kPiece)) rs.Process(piece.data(), n, pcm);
-  pcm.shrink_to_fit();
   out.frames = pcm.size() / 2;
+  out.channels = 2;
+  bool same = true;
+  for (size_t i = 0; same && i < out.frames; ++i) same = pcm[i * 2] == pcm[i * 2 + 1];
+  if (same) {
+    // Both channels alike: half the memory.
+    for (size_t i = 0; i < out.frames; ++i) pcm[i] = pcm[i * 2];
+    pcm.resize(out.frames);
+    out.channels = 1;
+  }
+  pcm.shrink_to_fit();
   out.samples = std::move(pcm);
 }
 

@@ -53,7 +53,7 @@ class LinearResampler {
   int16_t prev_[2] = {0, 0};
 };
 
-// Decodes what is left of `decoder` at `deviceRate`.
+// Decodes what is left of `decoder` at `deviceRate` (kept as one channel when both are alike).
 void DecodeRest(SoundDecoder& decoder, int deviceRate, PcmClip& out);
 // Decodes a whole file at `deviceRate`; false (and `error` set) when it cannot be read.
 bool DecodeWhole(const std::string& path, int deviceRate, PcmClip& out, std::string& error);

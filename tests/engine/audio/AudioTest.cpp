@@ -220,8 +220,8 @@ TEST(SdlAudio, TheDeviceGetsTheDecodedClipsMixedAtTheirVolumes) {
   auto find = [&](const std::vector<int>& got, const engine::PcmClip& clip, float gain, size_t len) -> std::optional<size_t> {
     for (size_t at = 0; at + len <= frames; ++at) {
       size_t k = 0;
-      while (k < len && got[(at + k) * 2] == scaled(clip.samples[k * 2], gain) &&
-             got[(at + k) * 2 + 1] == scaled(clip.samples[k * 2 + 1], gain))
+      while (k < len && got[(at + k) * 2] == scaled(clip.sample(k, 0), gain) &&
+             got[(at + k) * 2 + 1] == scaled(clip.sample(k, 1), gain))
         ++k;
       if (k == len) return at;
     }
@@ -238,8 +238,8 @@ TEST(SdlAudio, TheDeviceGetsTheDecodedClipsMixedAtTheirVolumes) {
   std::vector<int> rest = got;
   for (size_t k = 0; *musicAt + k < musicEnd && k < music.frames; ++k) {
     const size_t i = (*musicAt + k) * 2;
-    rest[i] -= scaled(music.samples[k * 2], 0.5f);
-    rest[i + 1] -= scaled(music.samples[k * 2 + 1], 0.5f);
+    rest[i] -= scaled(music.sample(k, 0), 0.5f);
+    rest[i + 1] -= scaled(music.sample(k, 1), 0.5f);
   }
   auto effectAt = find(rest, effect, 0.25f, effect.frames);  // the whole effect, exactly
   ASSERT_TRUE(effectAt) << "the effect is not in the output at its volume";

@@ -65,6 +65,18 @@ TEST(Mixer, SumsVoicesAtTheirVolumesAndClipsToSixteenBits) {
       EXPECT_EQ(out[i * 2 + 1], c.right) << c.a << " x " << c.va << " + " << c.b << " x " << c.vb;
     }
   }
+  // A one-channel clip sounds on both.
+  Mixer m;
+  PcmClip mono;
+  mono.samples = {300, -400};
+  mono.frames = 2;
+  mono.channels = 1;
+  PcmClip stereo = Clip({10, 10});
+  m.Play(&mono, 0.5f, false);
+  m.Play(&stereo, 1.0f, false);
+  std::vector<int16_t> out(4, 0);
+  m.Mix(out.data(), 2);
+  EXPECT_EQ(out, (std::vector<int16_t>{160, 140, -190, -210}));
 }
 
 TEST(Mixer, LoopWrapsAcrossCallsAndBlocksAndOneShotEnds) {
@@ -252,7 +264,7 @@ TEST(SoundDecoder, ReadsEachShippedFormatAtItsRateAndLength) {
   EXPECT_FALSE(error.empty());
 }
 
-TEST(SoundDecoder, MonoAndOtherRatesComeOutStereoAtTheDeviceRate) {
+TEST(SoundDecoder, MonoAndOtherRatesComeOutAtTheDeviceRate) {
   std::vector<int> ramp;
   for (int i = 0; i < 1000; ++i) ramp.push_back(i * 30 - 15000);
   std::vector<int> bytes;  // 8-bit WAV samples are unsigned
@@ -275,18 +287,17 @@ TEST(SoundDecoder, MonoAndOtherRatesComeOutStereoAtTheDeviceRate) {
     ASSERT_TRUE(engine::DecodeWhole(path, 44100, pcm, error)) << c.name << error;
     const double step = static_cast<double>(c.rate) / 44100.0;
     EXPECT_NEAR(static_cast<double>(pcm.frames), static_cast<double>(frames) / step, 1.0 / step + 1) << c.name;
-    ASSERT_EQ(pcm.samples.size(), pcm.frames * 2);
+    // One channel kept when both are the same.
+    ASSERT_EQ(pcm.channels, c.channels) << c.name;
+    ASSERT_EQ(pcm.samples.size(), pcm.frames * static_cast<size_t>(c.channels));
     // Every output frame falls on or between two source frames of each channel.
     for (size_t k = 0; k < pcm.frames; ++k) {
       const auto i = static_cast<size_t>(static_cast<double>(k) * step);
       const size_t j = std::min(i + 1, frames - 1);
       for (int ch = 0; ch < 2; ++ch) {
         const int lo = std::min(sample(i, ch), sample(j, ch)), hi = std::max(sample(i, ch), sample(j, ch));
-        ASSERT_GE(pcm.samples[k * 2 + static_cast<size_t>(ch)], lo - 1) << c.name << " frame " << k;
-        ASSERT_LE(pcm.samples[k * 2 + static_cast<size_t>(ch)], hi + 1) << c.name << " frame " << k;
-      }
-      if (c.channels == 1) {
-        ASSERT_EQ(pcm.samples[k * 2], pcm.samples[k * 2 + 1]);
+        ASSERT_GE(pcm.sample(k, ch), lo - 1) << c.name << " frame " << k;
+        ASSERT_LE(pcm.sample(k, ch), hi + 1) << c.name << " frame " << k;
       }
     }
     std::filesystem::remove(path);
