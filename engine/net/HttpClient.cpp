@@ -167,6 +167,16 @@ Io ConnWrite(Conn& c, const char* data, std::size_t size, std::size_t* written, 
   return Io::Error;
 }
 
+// Acknowledges what arrives at once rather than after the delayed-ACK wait (40 ms), for the
+// reads to come (Linux drops back to delayed ACKs on its own). A server that writes a reply in
+// two pieces without TCP_NODELAY (head and body, or TLS session tickets and the reply) holds
+// the second back until the first is acknowledged, and on a kept-alive connection that wait
+// would come with every request.
+void AckAtOnce(const Conn& c) {
+  const int one = 1;
+  ::setsockopt(c.fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+}
+
 enum class Step { Start, Resolving, Connecting, Handshaking, Sending, Receiving };
 
 }  // namespace
@@ -699,7 +709,9 @@ bool Transfers::Advance(Job& job, HttpResponse& out) {
           job.conn->tls = http::TlsSession::Create(*tls_, job.conn->fd, job.target.host, job.target.ipLiteral, &error);
           if (!job.conn->tls) return Fail(job, out, error);
         }
-        switch (job.conn->tls->Handshake(&error)) {
+        const http::TlsIo shake = job.conn->tls->Handshake(&error);
+        AckAtOnce(*job.conn);
+        switch (shake) {
           case http::TlsIo::Ok:
             BeginRequest(job);
             break;
@@ -740,6 +752,7 @@ bool Transfers::Advance(Job& job, HttpResponse& out) {
         std::size_t got = 0;
         std::string error;
         const Io io = ConnRead(*job.conn, buffer, sizeof buffer, &got, &error);
+        AckAtOnce(*job.conn);
         http::ReplyReader& reader = *job.reader;
         bool leftover = false;
         if (io == Io::Ok) {
