@@ -46,7 +46,19 @@ cleanup() {
 trap cleanup EXIT
 as_pg() { if [[ $(id -u) -eq 0 ]]; then runuser -u postgres -- "$@"; else "$@"; fi; }
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-healthy() { for _ in $(seq 250); do curl -sf "http://127.0.0.1:$1/healthz" >/dev/null && return 0; sleep 0.02; done; return 1; }
+healthy() {
+  python3 - "$1" <<'PY'
+import sys, time, urllib.request
+for _ in range(250):
+    try:
+        with urllib.request.urlopen(f"http://127.0.0.1:{sys.argv[1]}/healthz", timeout=1) as r:
+            if r.status == 200: sys.exit(0)
+    except OSError:
+        pass
+    time.sleep(0.02)
+sys.exit(1)
+PY
+}
 ulimit -n 65536 2>/dev/null || true
 n=$(nproc)
 load_cpus=${KELVO_LOAD_CPUS:-$((n - n / 4))-$((n - 1))}
