@@ -8,9 +8,9 @@
 //
 // Software GL pays for every pixel and every draw, so the frame does no work it can keep:
 // - The shadow map is kept while nothing that casts moves. Casters that stood still for two
-//   frames live in a cached static map; while something moves, the static map is copied and only
-//   the moving casters are drawn over the copy. The light's box snaps to a grid so a turning
-//   camera does not redraw it.
+//   frames are drawn into it once; while something moves, only the texels under the moving
+//   casters are kept aside (on the CPU) before they are drawn over, and put back the next frame.
+//   The light's box snaps to a grid so a turning camera does not redraw it.
 // - A visible window is drawn into straight, without an off-screen copy; a frame that must be
 //   read back (screenshots, the share picture, hidden windows, multisampling) goes through an
 //   off-screen framebuffer.
@@ -236,20 +236,18 @@ struct Renderer::GL {
   // Shadow cache.
   std::unordered_map<const MeshRenderer*, RendererState> rendererStates;
   unsigned frameNumber = 0;
-  GLuint staticShadowFbo = 0, staticShadowTex = 0;
   uint64_t staticShadowKey = 0;
-  bool staticShadowValid = false;
-  GLuint shadowTexInUse = 0;
-  // Where the working map may differ from the static one (texels, x0 y0 x1 y1, empty when x0 >=
-  // x1): what the moving casters drew over it last time. Only that part is copied back.
-  int workingDirty[4] = {0, 0, 0, 0};
-  bool workingStale = true;  // the whole working map must be copied from the static one
+  bool staticShadowValid = false;  // the map holds the still casters of staticShadowKey
+  // The still casters' depths under the box the moving casters were drawn in last frame
+  // (texels x0 y0 x1 y1, empty when x0 >= x1), put back before they are drawn again.
+  int savedRect[4] = {0, 0, 0, 0};
+  std::vector<uint16_t> savedDepth;
   GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
   // Off-screen targets.
   int fbW = 0, fbH = 0, fbSamples = -1;
   GLuint msFbo = 0, msColor = 0, msDepth = 0;
   GLuint resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
-  // Shadow map.
+  // Shadow map: one map, the still casters with the moving ones drawn over them.
   GLuint shadowFbo = 0, shadowTex = 0;
   int shadowSize = 0;
   std::shared_ptr<Texture> white = Texture::White();
@@ -328,18 +326,12 @@ struct Renderer::GL {
     glReadBuffer(GL_NONE);
   }
 
-  // The static map always; the working map (static copy + moving casters) only once something
-  // moves, so a still hole holds one map.
-  void EnsureShadowMap(int size, bool working) {
-    if (size != shadowSize) {
-      workingStale = true;
-      if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo), shadowFbo = 0;
-      if (shadowTex) glDeleteTextures(1, &shadowTex), shadowTex = 0;
-      MakeDepthTarget(size, staticShadowFbo, staticShadowTex);
-      shadowSize = size;
-      staticShadowValid = false;
-    }
-    if (working && !shadowFbo) MakeDepthTarget(size, shadowFbo, shadowTex), workingStale = true;
+  void EnsureShadowMap(int size) {
+    if (size == shadowSize) return;
+    MakeDepthTarget(size, shadowFbo, shadowTex);
+    shadowSize = size;
+    staticShadowValid = false;
+    savedRect[0] = savedRect[2] = 0;
   }
 
   // The lit variant `bits`, built on first use; null when it cannot be built.
@@ -513,6 +505,9 @@ Renderer::Renderer(const WindowOptions& options) : gl_(std::make_unique<GL>()) {
     }
   }
   if (glReleaseShaderCompiler) glReleaseShaderCompiler();
+  // Rows of pixels are packed tight both ways (pictures, screen reads, the shadow map's depths).
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   g.depthMVP = g.depth.U("uMVP");
   g.solidMVP = g.solid.U("uMVP");
   g.solidNormalView = g.solid.U("uNormalView");
@@ -974,32 +969,28 @@ static bool ShadowPass(Renderer::GL& g, const Camera* cam, FrameLight& fl, Rende
   HashIn(key, fl.lightVP);
 
   const int size = QualitySettings::shadowResolution();
-  g.EnsureShadowMap(size, !g.dynamicCasters.empty());
+  g.EnsureShadowMap(size);
+  const int n = g.shadowSize;
+  int* saved = g.savedRect;
   glUseProgram(g.depth.id);
   if (!g.staticShadowValid || key != g.staticShadowKey) {
-    BeginShadowDraw(g.staticShadowFbo, g.shadowSize, true);
+    BeginShadowDraw(g.shadowFbo, n, true);
     DrawCasters(g, g.casters, fl.lightVP, stats);
     EndShadowDraw();
     g.staticShadowKey = key;
     g.staticShadowValid = true;
-    g.workingStale = true;
+    saved[0] = saved[2] = 0;
+  } else if (saved[0] < saved[2] && saved[1] < saved[3]) {
+    // What the moving casters drew last frame goes: the still depths kept from under them are
+    // put back (a copy on the CPU; no drawing).
+    glBindTexture(GL_TEXTURE_2D, g.shadowTex);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, saved[0], saved[1], saved[2] - saved[0], saved[3] - saved[1],
+                    GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, g.savedDepth.data());
+    saved[0] = saved[2] = 0;
   }
-  g.shadowTexInUse = g.staticShadowTex;
   if (!g.dynamicCasters.empty()) {
-    // The working map is the static one with the moving casters drawn over it. Rather than
-    // copying the whole map each frame (megabytes, on the thread that calls GL), only the part
-    // the moving casters covered last frame is copied back, and this frame's casters are drawn
-    // inside a scissor box around where their bounds fall on the map.
-    const int n = g.shadowSize;
-    int* d = g.workingDirty;
-    if (g.workingStale) d[0] = 0, d[1] = 0, d[2] = n, d[3] = n;
-    if (d[0] < d[2] && d[1] < d[3]) {
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, g.staticShadowFbo);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.shadowFbo);
-      glDisable(GL_SCISSOR_TEST);
-      glBlitFramebuffer(d[0], d[1], d[2], d[3], d[0], d[1], d[2], d[3], GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-    }
-    g.workingStale = false;
+    // The moving casters are drawn inside a scissor box around where their bounds fall on the
+    // map, and the still depths in that box are kept first, to be put back next frame.
     Bounds cover;
     bool anyCover = false;
     for (MeshRenderer* r : g.dynamicCasters) {
@@ -1009,18 +1000,21 @@ static bool ShadowPass(Renderer::GL& g, const Camera* cam, FrameLight& fl, Rende
     }
     // Two texels more on each side: filtering, the polygon offset and rounding stay inside.
     auto texel = [n](float c, int pad) { return std::clamp(int(std::floor((c * 0.5f + 0.5f) * float(n))) + pad, 0, n); };
-    d[0] = texel(cover.min.x, -2), d[1] = texel(cover.min.y, -2);
-    d[2] = texel(cover.max.x, 3), d[3] = texel(cover.max.y, 3);
-    BeginShadowDraw(g.shadowFbo, n, false);
+    const int d[4] = {texel(cover.min.x, -2), texel(cover.min.y, -2), texel(cover.max.x, 3), texel(cover.max.y, 3)};
     if (d[0] < d[2] && d[1] < d[3]) {
+      g.savedDepth.resize(size_t(d[2] - d[0]) * size_t(d[3] - d[1]));
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, g.shadowFbo);
+      glReadPixels(d[0], d[1], d[2] - d[0], d[3] - d[1], GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, g.savedDepth.data());
+      std::copy(d, d + 4, saved);
+      BeginShadowDraw(g.shadowFbo, n, false);
       glEnable(GL_SCISSOR_TEST);
       glScissor(d[0], d[1], d[2] - d[0], d[3] - d[1]);
       DrawCasters(g, g.dynamicCasters, fl.lightVP, stats);
       glDisable(GL_SCISSOR_TEST);
+      EndShadowDraw();
     }
-    EndShadowDraw();
-    g.shadowTexInUse = g.shadowTex;
   }
+  if (saved[0] >= saved[2]) g.savedDepth = {};  // nothing kept: its memory goes too
   return true;
 }
 
@@ -1126,7 +1120,7 @@ static void CameraPass(Renderer::GL& g, Camera* cam, const FrameLight& fl, Rende
     glUniform1i(u.shadow, 1);
   };
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, fl.shadowMap ? g.shadowTexInUse : 0);
+  glBindTexture(GL_TEXTURE_2D, fl.shadowMap ? g.shadowTex : 0);
   glActiveTexture(GL_TEXTURE0);
 
   GLuint current = 0;
