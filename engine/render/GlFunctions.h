@@ -6,6 +6,8 @@
 // constants; it declares no functions, so every gl* name below is one of these pointers.
 #include <GL/glcorearb.h>
 
+#include <cstddef>
+#include <iterator>
 #include <string>
 
 // X(name, pointer type) for every function the renderer needs.
@@ -92,20 +94,36 @@ KELVO_GL_FUNCTIONS(KELVO_GL_DECLARE)
 KELVO_GL_OPTIONAL_FUNCTIONS(KELVO_GL_DECLARE)
 #undef KELVO_GL_DECLARE
 
+// The names in the order of the lists, needed ones first.
+inline constexpr const char* kFunctionNames[] = {
+#define KELVO_GL_NAME(name, type) #name,
+    KELVO_GL_FUNCTIONS(KELVO_GL_NAME) KELVO_GL_OPTIONAL_FUNCTIONS(KELVO_GL_NAME)
+#undef KELVO_GL_NAME
+};
+inline constexpr size_t kNeededFunctions = 0
+#define KELVO_GL_COUNT(name, type) +1
+    KELVO_GL_FUNCTIONS(KELVO_GL_COUNT);
+#undef KELVO_GL_COUNT
+
 // Fills every pointer through `lookup` (SDL_GL_GetProcAddress) for the current context. When
 // the driver lacks needed functions, returns false with their names in `missing` (comma
 // separated); the optional ones are left null when absent.
 template <typename Lookup>
 bool LoadFunctions(Lookup&& lookup, std::string* missing) {
+  void* found[std::size(kFunctionNames)];
   std::string absent;
-#define KELVO_GL_LOAD(name, type)                      \
-  name = reinterpret_cast<type>(lookup(#name));        \
-  if (name == nullptr) absent += (absent.empty() ? "" : ", ") + std::string(#name);
-  KELVO_GL_FUNCTIONS(KELVO_GL_LOAD)
-#undef KELVO_GL_LOAD
-#define KELVO_GL_LOAD_OPTIONAL(name, type) name = reinterpret_cast<type>(lookup(#name));
-  KELVO_GL_OPTIONAL_FUNCTIONS(KELVO_GL_LOAD_OPTIONAL)
-#undef KELVO_GL_LOAD_OPTIONAL
+  for (size_t i = 0; i < std::size(kFunctionNames); ++i) {
+    found[i] = lookup(kFunctionNames[i]);
+    if (found[i] == nullptr && i < kNeededFunctions) {
+      if (!absent.empty()) absent += ", ";
+      absent += kFunctionNames[i];
+    }
+  }
+  size_t next = 0;
+#define KELVO_GL_SET(name, type) name = reinterpret_cast<type>(found[next++]);
+  KELVO_GL_FUNCTIONS(KELVO_GL_SET)
+  KELVO_GL_OPTIONAL_FUNCTIONS(KELVO_GL_SET)
+#undef KELVO_GL_SET
   if (missing) *missing = absent;
   return absent.empty();
 }
