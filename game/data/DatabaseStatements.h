@@ -55,5 +55,6 @@ inline constexpr const char* kSelectLatestShots =
 inline constexpr const char* kDeleteAllGameLogs = "DELETE FROM T_GmL;";
 inline constexpr const char* kDeleteAllShotLogs = "DELETE FROM T_StL;";
 inline constexpr const char* kVacuum = "VACUUM;";
+inline constexpr const char* kFreePageCount = "PRAGMA freelist_count;";
 
 }  // namespace kelvo::sql

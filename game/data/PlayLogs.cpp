@@ -59,8 +59,16 @@ void PlayLogs::AddShot(int32_t game, int32_t redos, int32_t stroke, float x, flo
 void PlayLogs::DeleteSupersededShots(int32_t game) {
   try {
     SqliteDatabase db(sql::kLogDb, folders_);
-    db.ExecuteNonQuery(sql::kDeleteSupersededShots, {{":p_gcnt", game}});
-    db.ExecuteNonQuery(sql::kVacuum);
+    const int deleted = db.ExecuteNonQuery(sql::kDeleteSupersededShots, {{":p_gcnt", game}});
+    // The file is compacted when the delete left room in it, or it still holds free pages (a
+    // run stopped between a delete and its compaction). A hole played without a redo deletes
+    // nothing, and rewriting the whole file would then leave it as it was.
+    bool compact = deleted > 0;
+    if (!compact) {
+      auto free = db.ExecuteQuery(sql::kFreePageCount);
+      compact = !free || free->Rows.empty() || free->Rows.front().GetInt("freelist_count").value_or(1) > 0;
+    }
+    if (compact) db.ExecuteNonQuery(sql::kVacuum);
   } catch (const SqliteException& e) {
     KLOG_ERROR("data", "redone shots of game {} not deleted: {}", game, e.what());
   }

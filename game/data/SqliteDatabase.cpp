@@ -243,10 +243,10 @@ constexpr const char* kCannotExecute = "ERROR: Can't execute the query, verify D
 
 }  // namespace
 
-void SqliteDatabase::ExecuteNonQuery(std::string_view statement, const DbParams& params) {
+int SqliteDatabase::ExecuteNonQuery(std::string_view statement, const DbParams& params) {
   if (!CanExQuery) {
     KLOG_ERROR("data", "{}", kCannotExecute);
-    return;
+    return 0;
   }
   Open();
   CloseOnExit closer{*this};
@@ -255,6 +255,7 @@ void SqliteDatabase::ExecuteNonQuery(std::string_view statement, const DbParams&
   Bind(stmt, params);
   if (stmt.Step() != store::SqliteStep::kDone) throw SqliteException("Could not execute SQL statement.");
   FinalizeOrThrow(stmt);
+  return connection_->Changes();
 }
 
 std::optional<DataTable> SqliteDatabase::ExecuteQuery(std::string_view statement,

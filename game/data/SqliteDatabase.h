@@ -121,8 +121,9 @@ class SqliteDatabase {
   void Open();
   void Close();
 
-  // Runs a statement that returns no rows, then closes.
-  void ExecuteNonQuery(std::string_view statement, const DbParams& params = {});
+  // Runs a statement that returns no rows, then closes. For an INSERT, UPDATE or DELETE, the
+  // rows it inserted, changed or deleted (0 when CanExQuery is false).
+  int ExecuteNonQuery(std::string_view statement, const DbParams& params = {});
   // Runs a query and returns all its rows, then closes. No table when CanExQuery is false.
   std::optional<DataTable> ExecuteQuery(std::string_view statement, const DbParams& params = {});
 

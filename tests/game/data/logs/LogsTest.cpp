@@ -2,6 +2,8 @@
 // tournament log with its JSON form.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <tuple>
 #include <vector>
@@ -79,6 +81,32 @@ TEST_F(Logs, GameRowAndPruningKeepTheLatestShotOfEachStroke) {
 
   dm_->DeleteAllGameAndShotLog();
   EXPECT_TRUE(Shots().empty());
+}
+
+// Pruning gives the room of the redone shots back to the disk; a prune that finds nothing to
+// delete leaves the file as it was.
+TEST_F(Logs, PruningCompactsTheFileOnlyWhenItDeletedShots) {
+  auto bytes = [&] {
+    std::ifstream in(dir_ / "ldata", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  auto pages = [&](const char* pragma) {
+    SqliteDatabase db("ldata", dir_.str(), dir_.str());
+    return *db.ExecuteQuery(std::string("PRAGMA ") + pragma)->Rows.at(0).GetInt(pragma);
+  };
+  dm_->InsertGameLog();
+  for (int redo = 0; redo < 40; ++redo)  // many pages of redone first strokes
+    for (int stroke = 1; stroke <= 9; ++stroke) dm_->InsertShotLog(redo, stroke, 1, 2, 3, 0.5f, 10.0f);
+  const int grown = pages("page_count");
+  dm_->DeleteShotLog();
+  EXPECT_EQ(Shots().size(), 9u);
+  EXPECT_EQ(pages("freelist_count"), 0);
+  EXPECT_LT(pages("page_count"), grown);
+
+  const std::string before = bytes();
+  dm_->DeleteShotLog();  // nothing superseded now
+  EXPECT_EQ(bytes(), before);
+  EXPECT_EQ(Shots().size(), 9u);
 }
 
 TEST_F(Logs, StoredValuesRoundHalfToEven) {
