@@ -5,7 +5,9 @@
 #include "engine/platform/Folders.h"
 #include "game/physics/CourseManifest.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -14,6 +16,24 @@ namespace kelvo {
 namespace {
 
 constexpr int kLinesPerFile = 100;
+constexpr size_t kCourseFiles = 10;
+
+// The whole file, read at its size in one go; nothing when it cannot be opened.
+std::optional<std::string> ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return std::nullopt;
+  const std::streamoff size = in.tellg();
+  std::string text;
+  if (size > 0) {
+    text.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    in.read(text.data(), size);
+    text.resize(static_cast<size_t>(in.gcount()));
+  }
+  // A file that grew while read, or reports no size: the rest is read on.
+  if (in) text.append(std::istreambuf_iterator<char>(in), {});
+  return text;
+}
 
 // The first line end ('\r' or '\n') at or after `pos`, or npos. A file without a '\r' (the
 // shipped ones) is searched for '\n' alone, a whole block at a time; find_first_of would
@@ -93,32 +113,29 @@ std::string ReadCourseDataString(int holeNumber, std::string_view dataFolder) {
     if (text.empty()) return {};
     manifest = FetchUrlIfThere(manifestPath);
   } else {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    std::ifstream m(manifestPath, std::ios::binary);
-    if (m) {
-      std::ostringstream mt;
-      mt << m.rdbuf();
-      manifest = mt.str();
-    }
+    std::optional<std::string> all = ReadWhole(path);
+    if (!all) return {};
+    text = std::move(*all);
+    manifest = ReadWhole(manifestPath);
   }
   // A file that does not match its manifest is refused whole: a lost line would shift every
-  // later level onto the wrong hole. The file last found good is remembered with its
-  // manifest, so a process that builds many holes (or one hole twice) hashes it once.
+  // later level onto the wrong hole. The files last found good are remembered with their
+  // manifest (one for each of the course files at most), so a process that builds many holes
+  // (or one hole twice) hashes each once.
   struct Checked {
     std::string fileName, text;
     std::optional<std::string> manifest;
   };
-  static thread_local std::optional<Checked> lastGood;
-  if (!lastGood || lastGood->fileName != fileName || lastGood->text != text || lastGood->manifest != manifest) {
+  static thread_local std::vector<Checked> good;
+  auto known = std::find_if(good.begin(), good.end(), [&](const Checked& c) { return c.fileName == fileName; });
+  if (known == good.end() || known->text != text || known->manifest != manifest) {
+    if (known != good.end()) good.erase(known);
     if (auto check = CheckCourseFile(manifest, fileName, text); !check) {
       KLOG_ERROR("course", "course file {} refused: {}", path, check.error());
       return {};
     }
-    lastGood = Checked{fileName, text, manifest};
+    if (good.size() >= kCourseFiles) good.erase(good.begin());
+    good.push_back(Checked{fileName, text, manifest});
   }
   return LineOf(text, index).value_or("");
 }

@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/Folders.h"
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -28,11 +29,12 @@ void AddFrameRateSwitch(nlohmann::json& node) {
   comps.push_back({{"type", "OnOffByFrameRate"}, {"fields", nlohmann::json::object()}});
 }
 
-// The parsed roots of the world file built last, with the file, the mode and the text they
-// came from: a world is read from its file every time, and parsed again only when it is
-// another world or its text changed. Twenty holes in a row share a world, and a process that
+// The parsed roots of the world files built last, each with the file, the mode and the text
+// they came from: a world is read from its file every time, and parsed again only when it is
+// not among them or its text changed. Twenty holes in a row share a world, and a process that
 // plays many holes (the solver, the content checks) builds it again for each; parsing it costs
-// more than instantiating it. One world only, so the game holds no more than that one.
+// more than instantiating it. The game keeps one world only, so it holds no more than that
+// one; a process that plays holes of many worlds may keep them all (SetKeptWorldScenes).
 struct ParsedWorld {
   std::string file;
   bool eco = false;
@@ -40,7 +42,8 @@ struct ParsedWorld {
   std::vector<std::shared_ptr<const engine::Prefab>> roots;  // the roots built in this mode
 };
 std::mutex gParsedMutex;
-std::shared_ptr<const ParsedWorld> gParsed;
+std::vector<std::shared_ptr<const ParsedWorld>> gParsed;  // the last built first
+size_t gKept = 1;
 
 void AddMusicSource() {
   engine::GameObject* music = engine::GameObject::Create(kWorldMusicObjectName);
@@ -67,15 +70,26 @@ bool BuildWorldScene(int index, bool eco, std::string* error) {
   std::shared_ptr<const ParsedWorld> parsed;
   {
     std::lock_guard lock(gParsedMutex);
-    if (gParsed && gParsed->file == file.string() && gParsed->eco == eco && gParsed->text == text) parsed = gParsed;
+    for (auto it = gParsed.begin(); it != gParsed.end(); ++it) {
+      const ParsedWorld& w = **it;
+      if (w.file != file.string() || w.eco != eco) continue;
+      if (w.text == text) {
+        parsed = *it;
+        std::rotate(gParsed.begin(), it, it + 1);
+      } else {
+        gParsed.erase(it);  // the file changed: parsed again below
+      }
+      break;
+    }
   }
   if (!parsed) {
     nlohmann::json doc = nlohmann::json::parse(text, nullptr, false, true);
     if (!doc.is_object() || !doc.contains("roots") || !doc["roots"].is_array())
       return fail("not a world file (no \"roots\" list): " + file.string());
     auto world = std::make_shared<ParsedWorld>();
-    for (size_t i = 0; i < doc["roots"].size(); ++i) {
-      nlohmann::json node = doc["roots"][i];
+    nlohmann::json& roots = doc["roots"];
+    for (size_t i = 0; i < roots.size(); ++i) {
+      nlohmann::json node = std::move(roots[i]);
       if (!node.is_object()) return fail("root " + std::to_string(i) + " is not an object");
       const bool costly = node.value("costly", false);
       node.erase("costly");
@@ -91,7 +105,8 @@ bool BuildWorldScene(int index, bool eco, std::string* error) {
     world->text = std::move(text);
     parsed = world;
     std::lock_guard lock(gParsedMutex);
-    gParsed = parsed;
+    gParsed.insert(gParsed.begin(), parsed);
+    if (gParsed.size() > gKept) gParsed.resize(gKept);
   }
 
   int made = 0;
@@ -100,6 +115,12 @@ bool BuildWorldScene(int index, bool eco, std::string* error) {
   AddMusicSource();
   KLOG_DEBUG("world", "World{}{}: {} roots", eco ? "E" : "", index, made);
   return true;
+}
+
+void SetKeptWorldScenes(size_t count) {
+  std::lock_guard lock(gParsedMutex);
+  gKept = std::max<size_t>(count, 1);
+  if (gParsed.size() > gKept) gParsed.resize(gKept);
 }
 
 void RegisterWorldScenes() {

@@ -28,6 +28,10 @@ void RegisterWorldScenes();
 // holds only the music source.
 bool BuildWorldScene(int index, bool eco, std::string* error = nullptr);
 
+// How many parsed world files are kept for the next builds (at least one, the default): a
+// process that plays holes of many worlds in turn keeps them all instead of parsing each again.
+void SetKeptWorldScenes(size_t count);
+
 // Path of world `index`'s file below the content folder ("worlds/World3.json").
 std::string WorldFileRelativePath(int index);
 

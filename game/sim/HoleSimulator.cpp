@@ -188,8 +188,10 @@ bool HoleSimulator::Setup(std::string* error) {
   BallPathRecorder::On(*engine_);
   RegisterAllComponents();
   RegisterGameScene();
-  // The hole's scenery too, loaded beside the hole as in the game.
+  // The hole's scenery too, loaded beside the hole as in the game. Holes played one after
+  // another in this process may lie in any world: each world's file is parsed once.
   RegisterWorldScenes();
+  SetKeptWorldScenes(2 * kWorldCount);
   if (courseMode) RegisterCourseScenes();
 
   // The data singleton lives on its own kept object, as in the base scene.

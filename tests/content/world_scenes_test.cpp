@@ -120,4 +120,39 @@ TEST_F(WorldScenesTest, AnEditedWorldFileBuildsItsNewRoots) {
   std::filesystem::remove_all(dir);
 }
 
+// A process that keeps several worlds parsed (the simulator) and builds them in turn still
+// builds what each file says now: an edit of one world is seen, the other is not disturbed.
+TEST_F(WorldScenesTest, KeptWorldsBuiltInTurnFollowTheirFiles) {
+  const auto dir = std::filesystem::temp_directory_path() / ("kelvo-worlds-kept-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "worlds");
+  engine::Folders::Get().content = dir;
+  kelvo::SetKeptWorldScenes(4);
+  struct Build {
+    int world;
+    const char* text;  // written before the build, when given
+    int roots;         // the file's roots and the music source
+  };
+  const std::vector<Build> builds = {
+      {5, R"({"roots": [{"name": "Ground"}]})", 2},
+      {6, R"({"roots": [{"name": "Ground"}, {"name": "Hill"}]})", 3},
+      {5, nullptr, 2},
+      {6, nullptr, 3},
+      {5, R"({"roots": [{"name": "Ground"}, {"name": "Tree"}, {"name": "Rock"}]})", 4},
+      {6, nullptr, 3},
+      {5, nullptr, 4},
+  };
+  for (size_t i = 0; i < builds.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::string name = "World" + std::to_string(builds[i].world);
+    if (builds[i].text) std::ofstream(dir / "worlds" / (name + ".json"), std::ios::trunc) << builds[i].text;
+    engine::Scene* s = engine::SceneManager::LoadSceneNow(name);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(Count(s).roots, builds[i].roots);
+    engine::SceneManager::UnloadSceneAsync(name);
+    engine_.Step(1 / 60.f);
+  }
+  kelvo::SetKeptWorldScenes(1);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
