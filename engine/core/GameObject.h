@@ -112,6 +112,16 @@ class GameObject : public Object {
 
   void OnParentChanged();
 
+  // Whether `c` is of class T itself. The engine and its components are linked into each
+  // program, never loaded as shared libraries of their own, so every class has one type_info
+  // object and comparing their addresses is the type comparison; type_info's own equality
+  // compares the mangled names as strings when the objects differ, and most components asked
+  // about are of another class.
+  template <class T>
+  static bool IsExactly(const Component& c) {
+    return &typeid(c) == &typeid(T);
+  }
+
  protected:
   void OnDestroyRequested() override;
 
@@ -127,7 +137,7 @@ class GameObject : public Object {
   template <class T>
   static T* As(Component* c) {
     if constexpr (std::is_final_v<T>) {
-      return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+      return IsExactly<T>(*c) ? static_cast<T*>(c) : nullptr;
     } else {
       return dynamic_cast<T*>(c);
     }

@@ -115,7 +115,7 @@ bool CanvasGroup::EffectiveInteractable(const GameObject* g) {
     bool stop = false;
     for (const auto& owned : t->gameObject()->components()) {
       const Component& c = *owned;
-      if (c.IsDestroyed() || typeid(c) != typeid(CanvasGroup)) continue;
+      if (c.IsDestroyed() || !GameObject::IsExactly<CanvasGroup>(c)) continue;
       const auto* cg = static_cast<const CanvasGroup*>(&c);
       if (!cg->enabled()) continue;
       if (!cg->interactable) return false;
