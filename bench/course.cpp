@@ -28,7 +28,7 @@ struct Setup {
   std::vector<uint8_t> plain;
   size_t records = 0;
   Setup() {
-    engine::log::Get("core").set_level(spdlog::level::err);
+    engine::log::Get("core").set_level(engine::log::Level::err);
     kelvo::RegisterAllComponents();
     const auto content = engine::Folders::Get().content;
     std::string err;

@@ -16,8 +16,8 @@ struct World {
   engine::GameObject* root = nullptr;
   kelvo::CourseBuilder* builder = nullptr;
   World() {
-    engine::log::Get("course").set_level(spdlog::level::off);
-    engine::log::Get("core").set_level(spdlog::level::off);
+    engine::log::Get("course").set_level(engine::log::Level::off);
+    engine::log::Get("core").set_level(engine::log::Level::off);
     for (const char* name : {"Tee", "Wall", "Roto1", "AutoDoor", "CourseCameraPivot", "A"}) {
       const std::string text = std::string(R"({"name": ")") + name +
                                R"(", "tag": "CourseObject", "children": [{"name": "Camera"}]})";

@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   libbullet-dev libsdl2-dev libgl-dev libgl1-mesa-dri
   libsqlite3-dev nettle-dev libssl-dev openssl
-  nlohmann-json3-dev libfreetype-dev libglm-dev libspdlog-dev libfmt-dev libcli11-dev
+  nlohmann-json3-dev libfreetype-dev libglm-dev libfmt-dev libcli11-dev
   libcpp-httplib-dev libpqxx-dev postgresql nginx libboost-dev libpng-dev libjpeg62-turbo-dev libstb-dev libvorbis-dev libmpg123-dev libmp3lame-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libmcrypt-dev
   fonts-noto-core fonts-noto-cjk

@@ -406,7 +406,7 @@ int main(int argc, char** argv) {
 
   if (auto code = app.parse(argc, argv)) return *code;
   engine::log::SetVerbose(verbose);
-  if (!verbose) engine::log::Get("core").set_level(spdlog::level::off);  // the tool reports itself
+  if (!verbose) engine::log::Get("core").set_level(engine::log::Level::off);  // the tool reports itself
 
   if (!common.contentDir.empty()) {
     engine::Folders::Get().content = common.contentDir;

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   app.add_option("--variants", variantsFile, "JSON map level -> variant (default <content>/proofs/variants.json)");
   app.add_option("--json-dir", jsonDir, "also write each level in its JSON form (level_NNNN.json) here");
   if (auto code = app.parse(argc, argv)) return *code;
-  engine::log::Get("core").set_level(spdlog::level::off);
+  engine::log::Get("core").set_level(engine::log::Level::off);
 
   if (!contentDir.empty()) engine::Folders::Get().content = contentDir;
   const fs::path content = engine::Folders::Get().content;

@@ -960,7 +960,7 @@ int main(int argc, char** argv) {
   if (auto code = app.parse(argc, argv)) return *code;
   engine::log::SetVerbose(false);
   for (const char* c : {"core", "physics", "game", "data", "audio", "render", "world", "sim"})
-    engine::log::Get(c).set_level(spdlog::level::off);
+    engine::log::Get(c).set_level(engine::log::Level::off);
   // Every simulated hole opens a fresh player record; keep those in memory-backed storage
   // when there is some (the records are thrown away after each run).
   if (fs::exists("/dev/shm") && !std::getenv("KELVO_SOLVE_KEEP_TMPDIR")) setenv("TMPDIR", "/dev/shm", 1);

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   app.add_option("--balls", range, "balls A-B (default 1-40)");
   app.add_option("--sheet", sheet, "also write every thumbnail on one sheet");
   if (auto code = app.parse(argc, argv)) return *code;
-  for (const char* c : {"core", "physics", "game", "render"}) engine::log::Get(c).set_level(spdlog::level::warn);
+  for (const char* c : {"core", "physics", "game", "render"}) engine::log::Get(c).set_level(engine::log::Level::warn);
 
   int first = 1, last = kelvo::kNumOfBalls;
   if (std::sscanf(range.c_str(), "%d-%d", &first, &last) < 1 || first < 1 || last > kelvo::kNumOfBalls || first > last) {

@@ -82,8 +82,12 @@ TEST(AesGcm, AgreesWithOpenSsl) {
       EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
       ASSERT_TRUE(ctx);
       ASSERT_EQ(EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key.data(), nonce.data()), 1);
-      if (aadLen) ASSERT_EQ(EVP_EncryptUpdate(ctx, nullptr, &n, aad.data(), static_cast<int>(aadLen)), 1);
-      if (len) ASSERT_EQ(EVP_EncryptUpdate(ctx, expected.data(), &n, plain.data(), static_cast<int>(len)), 1);
+      if (aadLen) {
+        ASSERT_EQ(EVP_EncryptUpdate(ctx, nullptr, &n, aad.data(), static_cast<int>(aadLen)), 1);
+      }
+      if (len) {
+        ASSERT_EQ(EVP_EncryptUpdate(ctx, expected.data(), &n, plain.data(), static_cast<int>(len)), 1);
+      }
       ASSERT_EQ(EVP_EncryptFinal_ex(ctx, expected.data() + len, &n), 1);
       ASSERT_EQ(EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, 16, tag), 1);
       EVP_CIPHER_CTX_free(ctx);
