@@ -242,6 +242,9 @@ struct Renderer::GL {
   // (texels x0 y0 x1 y1, empty when x0 >= x1), put back before they are drawn again.
   int savedRect[4] = {0, 0, 0, 0};
   std::vector<uint16_t> savedDepth;
+  std::vector<uint16_t> casterDepth;   // the same box with the moving casters drawn on the CPU
+  std::vector<glm::i64vec2> casterXY;  // a caster's vertices on the map (1/256 texel)
+  std::vector<float> casterZ;          // and their depths
   GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
   // Off-screen targets.
   int fbW = 0, fbH = 0, fbSamples = -1;
@@ -786,6 +789,88 @@ static void DrawCasters(Renderer::GL& g, const std::vector<MeshRenderer*>& list,
   }
 }
 
+// The shadow pass's polygon offset (factor, units), kept the same on the CPU path below.
+constexpr float kShadowOffsetFactor = 1.5f, kShadowOffsetUnits = 2.0f;
+// Up to this many triangles in all, over a box of up to this many texels, the moving casters
+// are drawn on the CPU; beyond, by GL.
+constexpr size_t kCpuCasterTriangles = 4096, kCpuCasterTexels = 256 * 256;
+
+// Draws casters' depths into a box of the 16-bit shadow map held on the CPU (`depth`, rows of
+// x1 - x0 texels from y0 up) the way the GL pass draws them: back faces only, texel centres
+// inside (edges on the top or left count), the same polygon offset, kept where nearer. On
+// software GL a pass of its own for a few small moving casters costs more than the drawing:
+// every raster thread is woken and waited for before the camera pass may sample the map.
+// False (nothing usable drawn) when a caster reaches past the light's near or far plane, which
+// GL would clip.
+static bool DrawCastersOnCpu(Renderer::GL& g, const std::vector<MeshRenderer*>& list, const glm::mat4& lightVP,
+                             int n, const int box[4], uint16_t* depth) {
+  const int64_t w = box[2] - box[0];
+  const double unitsOffset = double(kShadowOffsetUnits) / 65535.0;  // the smallest step of 16 bits
+  for (MeshRenderer* r : list) {
+    const Mesh& mesh = *r->mesh;
+    const glm::mat4 m = lightVP * ModelMatrix(r->transform());
+    g.casterXY.resize(mesh.vertices.size());
+    g.casterZ.resize(mesh.vertices.size());
+    for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+      const glm::vec4 c = m * glm::vec4(mesh.vertices[i].position, 1.0f);  // orthographic: w is 1
+      if (!(c.z >= -1.0f && c.z <= 1.0f)) return false;
+      // Window position in 1/256 texel, as the rasteriser snaps it.
+      g.casterXY[i] = {std::llround((double(c.x) * 0.5 + 0.5) * n * 256.0), std::llround((double(c.y) * 0.5 + 0.5) * n * 256.0)};
+      g.casterZ[i] = c.z * 0.5f + 0.5f;
+    }
+    const std::vector<uint32_t>& idx = mesh.indices;
+    for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+      const glm::i64vec2 p[3] = {g.casterXY[idx[t]], g.casterXY[idx[t + 1]], g.casterXY[idx[t + 2]]};
+      const double z[3] = {g.casterZ[idx[t]], g.casterZ[idx[t + 1]], g.casterZ[idx[t + 2]]};
+      const int64_t area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
+      // Counter-clockwise on the map (y up) is a back face, the one the GL pass keeps.
+      if (area <= 0) continue;
+      const int64_t minX = std::min({p[0].x, p[1].x, p[2].x}), maxX = std::max({p[0].x, p[1].x, p[2].x});
+      const int64_t minY = std::min({p[0].y, p[1].y, p[2].y}), maxY = std::max({p[0].y, p[1].y, p[2].y});
+      // Texels whose centre (x + 0.5) may fall inside, within the box.
+      const int tx0 = int(std::max<int64_t>(box[0], (minX - 128 + 255) >> 8));
+      const int tx1 = int(std::min<int64_t>(box[2] - 1, (maxX - 128) >> 8));
+      const int ty0 = int(std::max<int64_t>(box[1], (minY - 128 + 255) >> 8));
+      const int ty1 = int(std::min<int64_t>(box[3] - 1, (maxY - 128) >> 8));
+      if (tx0 > tx1 || ty0 > ty1) continue;
+      // Depth over the triangle, per texel, and the offset: factor times its steepest slope.
+      const double a = double(area) / 65536.0;
+      const double x10 = double(p[1].x - p[0].x) / 256, y10 = double(p[1].y - p[0].y) / 256;
+      const double x20 = double(p[2].x - p[0].x) / 256, y20 = double(p[2].y - p[0].y) / 256;
+      const double dzdx = ((z[1] - z[0]) * y20 - (z[2] - z[0]) * y10) / a;
+      const double dzdy = ((z[2] - z[0]) * x10 - (z[1] - z[0]) * x20) / a;
+      const double offset = kShadowOffsetFactor * std::max(std::abs(dzdx), std::abs(dzdy)) + unitsOffset;
+      const double ox = double(p[0].x) / 256, oy = double(p[0].y) / 256;
+      // Edge k runs from vertex k to k + 1; inside is to its left. An edge going down (a left
+      // edge) or going left along the top owns the texel centres on it.
+      int64_t ex[3], ey[3];
+      bool owns[3];
+      for (int k = 0; k < 3; ++k) {
+        const glm::i64vec2 &from = p[k], &to = p[(k + 1) % 3];
+        ex[k] = to.x - from.x, ey[k] = to.y - from.y;
+        owns[k] = ey[k] < 0 || (ey[k] == 0 && ex[k] < 0);
+      }
+      for (int ty = ty0; ty <= ty1; ++ty) {
+        const int64_t cy = int64_t(ty) * 256 + 128;
+        uint16_t* row = depth + (ty - box[1]) * w - box[0];
+        for (int tx = tx0; tx <= tx1; ++tx) {
+          const int64_t cx = int64_t(tx) * 256 + 128;
+          bool inside = true;
+          for (int k = 0; k < 3 && inside; ++k) {
+            const int64_t e = ex[k] * (cy - p[k].y) - ey[k] * (cx - p[k].x);
+            inside = e > 0 || (e == 0 && owns[k]);
+          }
+          if (!inside) continue;
+          const double zz = z[0] + dzdx * (tx + 0.5 - ox) + dzdy * (ty + 0.5 - oy) + offset;
+          const auto q = uint16_t(std::lround(std::clamp(zz, 0.0, 1.0) * 65535.0));
+          if (q < row[tx]) row[tx] = q;
+        }
+      }
+    }
+  }
+  return true;
+}
+
 static void BeginShadowDraw(GLuint fbo, int size, bool clear) {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, size, size);
@@ -801,7 +886,7 @@ static void BeginShadowDraw(GLuint fbo, int size, bool clear) {
   glCullFace(GL_FRONT);
   if (clear) glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1.5f, 2.0f);
+  glPolygonOffset(kShadowOffsetFactor, kShadowOffsetUnits);
 }
 
 static void EndShadowDraw() {
@@ -1006,15 +1091,30 @@ static bool ShadowPass(Renderer::GL& g, const Camera* cam, FrameLight& fl, Rende
       glBindFramebuffer(GL_READ_FRAMEBUFFER, g.shadowFbo);
       glReadPixels(d[0], d[1], d[2] - d[0], d[3] - d[1], GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, g.savedDepth.data());
       std::copy(d, d + 4, saved);
-      BeginShadowDraw(g.shadowFbo, n, false);
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(d[0], d[1], d[2] - d[0], d[3] - d[1]);
-      DrawCasters(g, g.dynamicCasters, fl.lightVP, stats);
-      glDisable(GL_SCISSOR_TEST);
-      EndShadowDraw();
+      size_t triangles = 0;
+      for (MeshRenderer* r : g.dynamicCasters) triangles += r->mesh->indices.size() / 3;
+      bool drawn = false;
+      if (triangles <= kCpuCasterTriangles && g.savedDepth.size() <= kCpuCasterTexels) {
+        g.casterDepth = g.savedDepth;
+        if (DrawCastersOnCpu(g, g.dynamicCasters, fl.lightVP, n, d, g.casterDepth.data())) {
+          glBindTexture(GL_TEXTURE_2D, g.shadowTex);
+          glTexSubImage2D(GL_TEXTURE_2D, 0, d[0], d[1], d[2] - d[0], d[3] - d[1], GL_DEPTH_COMPONENT,
+                          GL_UNSIGNED_SHORT, g.casterDepth.data());
+          drawn = true;
+          stats.castersOnCpu = int(g.dynamicCasters.size());
+        }
+      }
+      if (!drawn) {
+        BeginShadowDraw(g.shadowFbo, n, false);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(d[0], d[1], d[2] - d[0], d[3] - d[1]);
+        DrawCasters(g, g.dynamicCasters, fl.lightVP, stats);
+        glDisable(GL_SCISSOR_TEST);
+        EndShadowDraw();
+      }
     }
   }
-  if (saved[0] >= saved[2]) g.savedDepth = {};  // nothing kept: its memory goes too
+  if (saved[0] >= saved[2]) g.savedDepth = {}, g.casterDepth = {};  // nothing kept: its memory goes too
   return true;
 }
 

@@ -26,6 +26,7 @@ struct RenderStats {
   int triangles = 0;
   int camerasDrawn = 0;
   bool shadowPass = false;
+  int castersOnCpu = 0;  // moving casters whose shadow depths were drawn on the CPU
 };
 
 class RendererBase : public Subsystem {

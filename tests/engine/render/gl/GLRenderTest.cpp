@@ -121,6 +121,47 @@ TEST_F(GLRender, AMovingCastersOldShadowIsGoneOnceItMoves) {
   EXPECT_EQ(changed(still, Frame()).size(), 0u);
 }
 
+// A few small moving casters have their shadow depths drawn on the CPU; the shadow must be the
+// one GL draws once the caster stands still (back faces, depth offset, a mirrored or turned piece).
+TEST_F(GLRender, AMovingCastersShadowIsTheOneItCastsStandingStill) {
+  Add("plane", {0, 0, 0}, {0.3f, 0.7f, 0.3f, 1});
+  Add("cube", {0, 0.5f, 2.5f}, {0.9f, 0.9f, 0.2f, 1});
+  auto* mover = Add("cube", {0, 0.5f, 300}, {0.2f, 0.3f, 0.9f, 1});  // out of the light's reach
+  for (int i = 0; i < 5; ++i) Frame();
+  const Bitmap without = Frame();
+  struct Case {
+    const char* what;
+    std::shared_ptr<Mesh> mesh;
+    glm::vec3 at, scale, euler;
+  } cases[] = {
+      {"cube", Mesh::Primitive("cube"), {-1.5f, 0.6f, -0.5f}, {1, 1, 1}, {0, 0, 0}},
+      {"mirrored cube", Mesh::Primitive("cube"), {1.5f, 0.6f, -1.0f}, {-1, 1, 1}, {0, 0, 0}},
+      {"turned, tilted cube", Mesh::Primitive("cube"), {-2.0f, 1.0f, 1.0f}, {1.5f, 0.5f, 1}, {20, 35, 10}},
+      {"sphere", Mesh::Primitive("sphere"), {1.0f, 0.8f, 0.5f}, {1, 1, 1}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    mover->mesh = c.mesh;
+    mover->transform()->SetLocalScale(c.scale);
+    mover->transform()->SetEulerAngles(c.euler);
+    mover->transform()->SetPosition(c.at + glm::vec3(0.05f, 0, 0));
+    Frame();
+    mover->transform()->SetPosition(c.at);  // moved this frame: drawn as a moving caster
+    const Bitmap moving = Frame();
+    EXPECT_EQ(r->stats().castersOnCpu, 1) << c.what;
+    for (int i = 0; i < 4; ++i) Frame();
+    const Bitmap still = Frame();
+    EXPECT_EQ(r->stats().castersOnCpu, 0) << c.what;
+    size_t shown = 0, apart = 0;
+    for (size_t i = 0; i < still.pixels.size(); i += 4) {
+      shown += std::memcmp(&still.pixels[i], &without.pixels[i], 3) != 0;
+      apart += std::memcmp(&still.pixels[i], &moving.pixels[i], 3) != 0;
+    }
+    EXPECT_GT(shown, 500u) << c.what << ": the piece and its shadow show";
+    // (rounding may put a texel of the shadow's edge one step apart)
+    EXPECT_LE(apart, shown / 200) << c.what << ": pixels apart between moving and still, of " << shown;
+  }
+}
+
 TEST_F(GLRender, SeeThroughDrawsTheHiddenBallsSilhouette) {
   auto* ball = Add("sphere", {0, 0.5f, 0}, {1, 0.1f, 0.1f, 1});
   Add("cube", {0, 0.5f, -2}, {0.2f, 0.2f, 0.9f, 1}, {3, 3, 0.3f});  // a wall in front
