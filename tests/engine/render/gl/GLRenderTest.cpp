@@ -82,8 +82,8 @@ TEST_F(GLRender, DrawsLitShadowedPrimitivesOverTheSky) {
   EXPECT_GT(sky.b, sky.r) << "the sky is bluish";
 }
 
-// A moving caster is drawn over a copy of the still casters' cached map, and only the part it
-// covered is copied back next frame: wherever it moves, the shadow it cast before must go.
+// A moving caster is drawn over the still casters' map, and the still depths it covered are put
+// back next frame: wherever it moves, the shadow it cast before must go.
 TEST_F(GLRender, AMovingCastersOldShadowIsGoneOnceItMoves) {
   Add("plane", {0, 0, 0}, {0.3f, 0.7f, 0.3f, 1});
   Add("cube", {0, 0.5f, 2.5f}, {0.9f, 0.9f, 0.2f, 1});
@@ -122,7 +122,8 @@ TEST_F(GLRender, AMovingCastersOldShadowIsGoneOnceItMoves) {
 }
 
 // A few small moving casters have their shadow depths drawn on the CPU; the shadow must be the
-// one GL draws once the caster stands still (back faces, depth offset, a mirrored or turned piece).
+// one GL draws once the caster stands still (back faces, depth offset, a mirrored or turned
+// piece). A large one is drawn by GL over the same map.
 TEST_F(GLRender, AMovingCastersShadowIsTheOneItCastsStandingStill) {
   Add("plane", {0, 0, 0}, {0.3f, 0.7f, 0.3f, 1});
   Add("cube", {0, 0.5f, 2.5f}, {0.9f, 0.9f, 0.2f, 1});
@@ -133,11 +134,13 @@ TEST_F(GLRender, AMovingCastersShadowIsTheOneItCastsStandingStill) {
     const char* what;
     std::shared_ptr<Mesh> mesh;
     glm::vec3 at, scale, euler;
+    int onCpu;
   } cases[] = {
-      {"cube", Mesh::Primitive("cube"), {-1.5f, 0.6f, -0.5f}, {1, 1, 1}, {0, 0, 0}},
-      {"mirrored cube", Mesh::Primitive("cube"), {1.5f, 0.6f, -1.0f}, {-1, 1, 1}, {0, 0, 0}},
-      {"turned, tilted cube", Mesh::Primitive("cube"), {-2.0f, 1.0f, 1.0f}, {1.5f, 0.5f, 1}, {20, 35, 10}},
-      {"sphere", Mesh::Primitive("sphere"), {1.0f, 0.8f, 0.5f}, {1, 1, 1}, {0, 0, 0}},
+      {"cube", Mesh::Primitive("cube"), {-1.5f, 0.6f, -0.5f}, {1, 1, 1}, {0, 0, 0}, 1},
+      {"mirrored cube", Mesh::Primitive("cube"), {1.5f, 0.6f, -1.0f}, {-1, 1, 1}, {0, 0, 0}, 1},
+      {"turned, tilted cube", Mesh::Primitive("cube"), {-2.0f, 1.0f, 1.0f}, {1.5f, 0.5f, 1}, {20, 35, 10}, 1},
+      {"sphere", Mesh::Primitive("sphere"), {1.0f, 0.8f, 0.5f}, {1, 1, 1}, {0, 0, 0}, 1},
+      {"large slab", Mesh::Primitive("cube"), {0.5f, 1.2f, -0.5f}, {4, 0.3f, 4}, {0, 0, 0}, 0},
   };
   for (const Case& c : cases) {
     mover->mesh = c.mesh;
@@ -147,7 +150,7 @@ TEST_F(GLRender, AMovingCastersShadowIsTheOneItCastsStandingStill) {
     Frame();
     mover->transform()->SetPosition(c.at);  // moved this frame: drawn as a moving caster
     const Bitmap moving = Frame();
-    EXPECT_EQ(r->stats().castersOnCpu, 1) << c.what;
+    EXPECT_EQ(r->stats().castersOnCpu, c.onCpu) << c.what;
     for (int i = 0; i < 4; ++i) Frame();
     const Bitmap still = Frame();
     EXPECT_EQ(r->stats().castersOnCpu, 0) << c.what;
