@@ -118,6 +118,7 @@ SqliteConnection::SqliteConnection(const std::string& path, const Options& optio
     if (options.wal) Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
     if (options.foreignKeys) Exec("PRAGMA foreign_keys=ON");
     if (!options.synced) Exec("PRAGMA synchronous=OFF");
+    if (options.exclusive) Exec("PRAGMA locking_mode=EXCLUSIVE");
   } catch (...) {
     sqlite3_close(db_);
     db_ = nullptr;

@@ -78,6 +78,11 @@ class SqliteConnection {
     // Off: synchronous=OFF, SQLite leaves the flushing to the system (a crash of the
     // machine, not of the program, may lose the last transactions).
     bool synced = true;
+    // The connection keeps its lock from its first statement until it closes
+    // (locking_mode=EXCLUSIVE): another connection to the file waits until then, and each
+    // transaction skips taking and dropping the lock, looking for a journal left by another and
+    // making and deleting its own journal. A commit is as whole as without.
+    bool exclusive = false;
   };
   // Opens the file. Throws SqliteError with the path and SQLite's reason.
   SqliteConnection(const std::string& path, const Options& options);

@@ -90,7 +90,7 @@ struct SqliteConnections::Kept {
   std::unique_ptr<store::SqliteConnection> connection;
 };
 
-SqliteConnections::SqliteConnections() = default;
+SqliteConnections::SqliteConnections(bool exclusive) : exclusive_(exclusive) {}
 SqliteConnections::~SqliteConnections() = default;
 
 store::SqliteConnection& SqliteConnections::Use(const std::string& path, bool synced) {
@@ -103,6 +103,7 @@ store::SqliteConnection& SqliteConnections::Use(const std::string& path, bool sy
   store::SqliteConnection::Options options;
   options.busyTimeoutMs = 2000;
   options.synced = synced;
+  options.exclusive = exclusive_;
   auto k = std::make_unique<Kept>();
   k->path = path;
   k->synced = synced;

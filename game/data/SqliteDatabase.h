@@ -78,7 +78,11 @@ using DbParams = std::map<std::string, DbParam>;
 // connection. Main thread only, like the data singleton.
 class SqliteConnections {
  public:
-  SqliteConnections();
+  // `exclusive`: each connection holds its file from its first statement until it is closed
+  // (CloseAll), so nothing else reads or writes the file meanwhile and each statement spares
+  // the locking and journal work (store::SqliteConnection::Options::exclusive): for a program
+  // that owns the data folder while it runs, like the hole simulator during a hole.
+  explicit SqliteConnections(bool exclusive = false);
   ~SqliteConnections();
   SqliteConnections(const SqliteConnections&) = delete;
   SqliteConnections& operator=(const SqliteConnections&) = delete;
@@ -95,6 +99,7 @@ class SqliteConnections {
  private:
   struct Kept;
   std::vector<std::unique_ptr<Kept>> kept_;
+  bool exclusive_ = false;
 };
 
 class SqliteDatabase {

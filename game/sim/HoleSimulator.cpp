@@ -200,8 +200,10 @@ bool HoleSimulator::Setup(std::string* error) {
   dataFolders.persistent = dataDir;
   dataFolders.shipped = (folders.content / "db").string();
   dataFolders.syncWrites = options_.syncData;
-  // One connection per database for the whole run instead of one per statement.
-  connections_ = std::make_shared<SqliteConnections>();
+  // One connection per database for the whole hole instead of one per statement, holding its
+  // file until the hole is closed: another program that opens the data folder's databases
+  // meanwhile waits for the end of the hole.
+  connections_ = std::make_shared<SqliteConnections>(/*exclusive=*/true);
   dataFolders.connections = connections_;
   DataFolders::Set(dataFolders);
   dataObject_ = engine::GameObject::Create("DataManager");

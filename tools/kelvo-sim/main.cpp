@@ -23,6 +23,8 @@
 // also gives the line number and setup_seconds, the wall time of the hole outside its play (set-up
 // and tear-down). A line that cannot be played gives {"event":"error","line":N,"message":...}
 // and a line on stderr, and the next line is played; the exit status is then 2.
+// While a hole plays, the data folder's databases are held by kelvo-sim: another program that
+// opens them waits until the hole is closed.
 // Errors give one line on stderr and exit status 2.
 #include "engine/base/Log.h"
 #include "engine/cli/Options.h"

@@ -111,6 +111,36 @@ TEST(SqliteConnectionsKept, OnePerFileUntilTheFileChangesUnderIt) {
   EXPECT_EQ(folders.connections->open(), 0u);
 }
 
+// Exclusive kept connections (the hole simulator's): what their statements write is in the
+// file when they close, with no journal left beside it; while they are open another connection
+// cannot write the file, and once they are closed it can.
+TEST(SqliteConnectionsKept, ExclusiveOnesHoldTheFileUntilClosed) {
+  TestFolder dir;
+  DataFolders folders;
+  folders.persistent = dir.str();
+  folders.shipped = ShippedTemplates();
+  folders.connections = std::make_shared<SqliteConnections>(/*exclusive=*/true);
+  {
+    SqliteDatabase db("ldata", folders);
+    db.ExecuteNonQuery(sql::kCreateGameLogTable);
+  }
+  for (int g = 1; g <= 3; ++g) {
+    SqliteDatabase db("ldata", folders);
+    EXPECT_EQ(db.ExecuteNonQuery("INSERT INTO T_GmL (gcnt) VALUES (:g)", {{":g", int32_t(g)}}), 1);
+  }
+  {
+    store::SqliteConnection outside(dir / "ldata");
+    EXPECT_THROW(outside.Exec("INSERT INTO T_GmL (gcnt) VALUES (9)"), store::SqliteError);
+  }
+  folders.connections->CloseAll();
+  EXPECT_FALSE(fs::exists(dir / "ldata-journal"));
+  store::SqliteConnection outside(dir / "ldata");
+  outside.Exec("INSERT INTO T_GmL (gcnt) VALUES (4)");
+  auto count = outside.Prepare("SELECT COUNT(*) FROM T_GmL");
+  ASSERT_TRUE(count.Next());
+  EXPECT_EQ(count.Int(0), 4);
+}
+
 TEST(SqliteDatabaseErrors, MessagesOfTheWrapper) {
   TestFolder dir;
   SqliteDatabase db("pdata", dir.str(), ShippedTemplates());
