@@ -20,8 +20,10 @@ SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
 
+bool SqliteError::busy() const { return code == SQLITE_BUSY || code == SQLITE_LOCKED; }
+
 void SqliteStatement::Check(int rc) const {
-  if (rc != SQLITE_OK) throw SqliteError(sqlite3_errmsg(db_));
+  if (rc != SQLITE_OK) throw SqliteError(sqlite3_errmsg(db_), rc & 0xff);
 }
 
 void SqliteStatement::BindNull(int index) { Check(sqlite3_bind_null(stmt_, index)); }
@@ -52,7 +54,7 @@ bool SqliteStatement::Next() {
     case SqliteStep::kDone:
       return false;
     default:
-      throw SqliteError(sqlite3_errmsg(db_));
+      throw SqliteError(sqlite3_errmsg(db_), sqlite3_errcode(db_) & 0xff);
   }
 }
 
@@ -130,8 +132,9 @@ SqliteConnection::~SqliteConnection() { sqlite3_close(db_); }
 
 SqliteStatement SqliteConnection::Prepare(std::string_view sql) {
   sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
-    throw SqliteError(sqlite3_errmsg(db_));
+  if (const int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+      rc != SQLITE_OK) {
+    throw SqliteError(sqlite3_errmsg(db_), rc & 0xff);
   }
   if (!stmt) throw SqliteError("Empty SQL statement.");
   return SqliteStatement(db_, stmt);
@@ -139,10 +142,10 @@ SqliteStatement SqliteConnection::Prepare(std::string_view sql) {
 
 void SqliteConnection::Exec(std::string_view sql) {
   char* err = nullptr;
-  if (sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+  if (const int rc = sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, &err); rc != SQLITE_OK) {
     std::string msg = err ? err : sqlite3_errmsg(db_);
     sqlite3_free(err);
-    throw SqliteError(msg);
+    throw SqliteError(msg, rc & 0xff);
   }
 }
 

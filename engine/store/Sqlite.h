@@ -17,6 +17,11 @@ namespace kelvo::store {
 
 struct SqliteError : std::runtime_error {
   using std::runtime_error::runtime_error;
+  SqliteError(const std::string& message, int code) : std::runtime_error(message), code(code) {}
+  // SQLite's primary result code (SQLITE_BUSY, SQLITE_CORRUPT, ...); 0 when not known.
+  int code = 0;
+  // Another connection held the file longer than the busy time-out: the file may be whole.
+  bool busy() const;
 };
 
 enum class SqliteType { kInteger, kFloat, kText, kBlob, kNull };

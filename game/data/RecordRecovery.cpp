@@ -18,6 +18,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/store/PreferenceStore.h"
 #include "game/data/DataFolders.h"
+#include "engine/store/Sqlite.h"
 #include "game/data/SqliteDatabase.h"
 
 namespace kelvo {
@@ -139,6 +140,7 @@ const char* FileStateName(FileState s) {
     case FileState::Ok: return "ok";
     case FileState::Missing: return "missing";
     case FileState::Damaged: return "damaged";
+    case FileState::InUse: return "in use";
   }
   return "?";
 }
@@ -254,20 +256,22 @@ FileCheck RecordRecovery::CheckDatabase(std::string name, std::string path) {
     return c;
   }
   try {
-    const std::string dir = fs::path(path).parent_path().string();
-    SqliteDatabase db(fs::path(path).filename().string(), dir, dir);
-    auto table = db.ExecuteQuery("PRAGMA quick_check;");
+    store::SqliteConnection::Options options;
+    options.create = false;
+    options.busyTimeoutMs = 2000;  // as long as the game's own connections wait for another program
+    store::SqliteConnection db(path, options);
+    store::SqliteStatement check = db.Prepare("PRAGMA quick_check;");
     std::string first;
-    if (table && !table->Rows.empty() && !table->Columns.empty())
-      first = table->Rows.front().GetString(table->Columns.front()).value_or("");
+    if (check.Next() && check.ColumnCount() > 0) first = check.Text(0);
     if (first == "ok") {
       c.state = FileState::Ok;
     } else {
       c.state = FileState::Damaged;
       c.detail = first.empty() ? "quick_check gave no answer" : first;
     }
-  } catch (const SqliteException& e) {
-    c.state = FileState::Damaged;
+  } catch (const store::SqliteError& e) {
+    // "database is locked" says nothing about the file's pages: another program holds it.
+    c.state = e.busy() ? FileState::InUse : FileState::Damaged;
     c.detail = e.what();
   }
   return c;
@@ -280,6 +284,7 @@ FileState RecordRecovery::PrepareDatabase(std::string_view name, RecoveryReport&
   for (const char* side : {"-journal", "-wal", "-shm"})
     if (Exists(path + side)) RepairFileAccess(path + side);
   FileCheck c = CheckDatabase(std::string(name), path);
+  if (c.state == FileState::InUse) KLOG_WARN("data", "database {} is held by another program; not checked: {}", path, c.detail);
   if (c.state != FileState::Damaged) return c.state;
   KLOG_ERROR("data", "database {} is damaged: {}", path, c.detail);
   const std::string moved = MoveAside(path, report);

@@ -45,7 +45,9 @@ struct RecoveryReport {
   std::string Summary() const;
 };
 
-enum class FileState { Ok, Missing, Damaged };
+// InUse: another program held the database longer than the wait for it, so it was not checked
+// (a held file is not a damaged one, and is never moved aside for it).
+enum class FileState { Ok, Missing, Damaged, InUse };
 const char* FileStateName(FileState s);
 
 struct FileCheck {
@@ -76,7 +78,8 @@ class RecordRecovery {
   void KeepPreferences(engine::PreferenceStore& store) const;
 
   // A database file ("pdata", "ldata"): its mode is repaired, SQLite's quick_check run; a
-  // damaged file is moved aside with its journal. The state it was found in.
+  // damaged file is moved aside with its journal. The state it was found in (InUse: left as it
+  // is; the game's own connections wait for it in turn).
   FileState PrepareDatabase(std::string_view name, RecoveryReport& report, std::string* movedTo = nullptr);
 
   // The kept record: the stored text, checked against its MD5.

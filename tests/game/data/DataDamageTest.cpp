@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "TestFolder.h"
 #include "engine/platform/Clock.h"
@@ -17,6 +18,7 @@
 #include "game/data/DataManager.h"
 #include "game/data/RecordRecovery.h"
 #include "game/data/SqliteDatabase.h"
+#include "engine/store/Sqlite.h"
 
 namespace kelvo {
 namespace {
@@ -217,6 +219,38 @@ TEST_F(DataDamageTest, RecordRowIsReadBackFromADamagedDatabase) {
   dm.playerData.ticketsfree = 43;
   EXPECT_TRUE(dm.SavePlayerData());
   EXPECT_EQ(Start(dir).playerData.ticketsfree, 43);
+}
+
+// A database another program holds (the support tool, a simulator run on the same folder) is
+// not damaged: held past the wait it is left where it is, and held for a moment it is waited
+// for and found whole. Either way the progress stays.
+TEST_F(DataDamageTest, HeldDatabaseIsNeverMovedAside) {
+  test::TestFolder dir("damage");
+  Play(dir);
+  {
+    store::SqliteConnection holder(dir / "pdata");
+    holder.Exec("BEGIN EXCLUSIVE");
+    RecordRecovery recovery(dir.str());
+    RecoveryReport report;
+    EXPECT_EQ(recovery.PrepareDatabase("pdata", report), FileState::InUse);
+    EXPECT_TRUE(report.keptAside.empty());
+    EXPECT_TRUE(fs::exists(dir / "pdata"));
+    holder.Exec("ROLLBACK");
+  }
+  {
+    store::SqliteConnection holder(dir / "pdata");
+    holder.Exec("BEGIN EXCLUSIVE");
+    std::thread release([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      holder.Exec("ROLLBACK");
+    });
+    const FileCheck c = RecordRecovery::CheckDatabase("pdata", dir / "pdata");
+    release.join();
+    EXPECT_EQ(c.state, FileState::Ok) << c.detail;
+  }
+  DataManager& dm = Start(dir);
+  EXPECT_EQ(dm.playerData.ticketsfree, 42);
+  EXPECT_TRUE(dm.recoveryReport.empty()) << dm.recoveryReport.Summary();
 }
 
 }  // namespace
