@@ -1,6 +1,5 @@
 #include "engine/net/HttpClient.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -79,6 +78,26 @@ struct Address {
   socklen_t length = 0;
   int family = AF_UNSPEC;
 };
+
+// The IPv4 and IPv6 stream addresses getaddrinfo gives for host and port; its result code.
+int Resolve(const std::string& host, const std::string& port, int flags, std::vector<Address>& found) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = flags;
+  addrinfo* list = nullptr;
+  const int rc = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &list);
+  for (addrinfo* a = list; a; a = a->ai_next) {
+    if ((a->ai_family != AF_INET && a->ai_family != AF_INET6) || a->ai_addrlen > sizeof(sockaddr_storage)) continue;
+    Address addr;
+    std::memcpy(&addr.addr, a->ai_addr, a->ai_addrlen);
+    addr.length = a->ai_addrlen;
+    addr.family = a->ai_family;
+    found.push_back(addr);
+  }
+  if (list) ::freeaddrinfo(list);
+  return rc;
+}
 
 // One name look-up, run by a helper thread that may outlive the request (getaddrinfo cannot
 // be interrupted): the thread and the worker share this, and the worker drops its result when
@@ -427,21 +446,8 @@ class Transfers {
     try {
       ++lookupThreads;
       std::thread([lookup, waker = waker_, host = job.target.host, port = std::to_string(job.target.port)] {
-        addrinfo hints{};
-        hints.ai_family = AF_UNSPEC;
-        hints.ai_socktype = SOCK_STREAM;
-        addrinfo* list = nullptr;
-        const int rc = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &list);
         std::vector<Address> found;
-        for (addrinfo* a = list; a; a = a->ai_next) {
-          if ((a->ai_family != AF_INET && a->ai_family != AF_INET6) || a->ai_addrlen > sizeof(sockaddr_storage)) continue;
-          Address addr;
-          std::memcpy(&addr.addr, a->ai_addr, a->ai_addrlen);
-          addr.length = a->ai_addrlen;
-          addr.family = a->ai_family;
-          found.push_back(addr);
-        }
-        if (list) ::freeaddrinfo(list);
+        const int rc = Resolve(host, port, 0, found);
         {
           std::lock_guard lock(lookup->mutex);
           lookup->done = true;
@@ -470,24 +476,10 @@ class Transfers {
   // lately.
   bool KnownAddresses(Job& job) {
     if (job.target.ipLiteral) {
-      Address a;
-      if (job.target.host.find(':') != std::string::npos) {
-        auto* in6 = reinterpret_cast<sockaddr_in6*>(&a.addr);
-        in6->sin6_family = AF_INET6;
-        in6->sin6_port = htons(static_cast<std::uint16_t>(job.target.port));
-        ::inet_pton(AF_INET6, job.target.host.c_str(), &in6->sin6_addr);
-        a.length = sizeof(sockaddr_in6);
-        a.family = AF_INET6;
-      } else {
-        auto* in4 = reinterpret_cast<sockaddr_in*>(&a.addr);
-        in4->sin_family = AF_INET;
-        in4->sin_port = htons(static_cast<std::uint16_t>(job.target.port));
-        ::inet_pton(AF_INET, job.target.host.c_str(), &in4->sin_addr);
-        a.length = sizeof(sockaddr_in);
-        a.family = AF_INET;
-      }
-      job.addresses = {a};
-      return true;
+      // A numeric host and port never wait for a resolver.
+      job.addresses.clear();
+      Resolve(job.target.host, std::to_string(job.target.port), AI_NUMERICHOST | AI_NUMERICSERV, job.addresses);
+      return !job.addresses.empty();
     }
     const std::string key = job.target.host + " " + std::to_string(job.target.port);
     auto it = resolved_.find(key);
