@@ -24,7 +24,33 @@ void SoundDecoder::ToStereo(const int16_t* raw, size_t frames, int16_t* out) con
 
 namespace {
 
-class VorbisDecoder : public SoundDecoder {
+// A decoder whose library hands out interleaved 16-bit samples in pieces of its own size.
+class ChunkedDecoder : public SoundDecoder {
+ public:
+  size_t Read(int16_t* out, size_t maxFrames) final {
+    const auto ch = static_cast<size_t>(channels_);
+    raw_.resize(maxFrames * ch);
+    size_t got = 0;
+    while (got < maxFrames) {
+      size_t bytes = 0;
+      const bool more = Chunk(reinterpret_cast<char*>(raw_.data() + got * ch), (maxFrames - got) * ch * 2, bytes);
+      got += bytes / (ch * 2);
+      if (!more) break;
+    }
+    ToStereo(raw_.data(), got, out);
+    return got;
+  }
+
+ protected:
+  // Decodes at most `size` bytes into `into`, telling how many in `bytes`; false when nothing
+  // more comes now (the end of the file, or an error).
+  virtual bool Chunk(char* into, size_t size, size_t& bytes) = 0;
+
+ private:
+  std::vector<int16_t> raw_;
+};
+
+class VorbisDecoder : public ChunkedDecoder {
  public:
   ~VorbisDecoder() override {
     if (open_) ov_clear(&vf_);
@@ -45,30 +71,24 @@ class VorbisDecoder : public SoundDecoder {
     frames_ = std::max<int64_t>(0, ov_pcm_total(&vf_, -1));
     return true;
   }
-  size_t Read(int16_t* out, size_t maxFrames) override {
-    const auto ch = static_cast<size_t>(channels_);
-    raw_.resize(maxFrames * ch);
-    size_t got = 0;
-    while (got < maxFrames) {
-      int section = 0;
-      const long bytes = ov_read(&vf_, reinterpret_cast<char*>(raw_.data() + got * ch),
-                                 static_cast<int>((maxFrames - got) * ch * 2), 0, 2, 1, &section);
-      if (bytes == OV_HOLE) continue;  // a gap in the data: go on after it
-      if (bytes <= 0) break;
-      got += static_cast<size_t>(bytes) / (ch * 2);
-    }
-    ToStereo(raw_.data(), got, out);
-    return got;
-  }
   bool Rewind() override { return ov_pcm_seek(&vf_, 0) == 0; }
+
+ protected:
+  bool Chunk(char* into, size_t size, size_t& bytes) override {
+    int section = 0;
+    const long n = ov_read(&vf_, into, static_cast<int>(size), 0, 2, 1, &section);
+    if (n == OV_HOLE) return true;  // a gap in the data: go on after it
+    if (n <= 0) return false;
+    bytes = static_cast<size_t>(n);
+    return true;
+  }
 
  private:
   OggVorbis_File vf_{};
   bool open_ = false;
-  std::vector<int16_t> raw_;
 };
 
-class Mp3Decoder : public SoundDecoder {
+class Mp3Decoder : public ChunkedDecoder {
  public:
   ~Mp3Decoder() override {
     if (h_) mpg123_delete(h_);
@@ -97,42 +117,32 @@ class Mp3Decoder : public SoundDecoder {
     if (mpg123_scan(h_) == MPG123_OK) frames_ = std::max<int64_t>(0, mpg123_length(h_));
     return true;
   }
-  size_t Read(int16_t* out, size_t maxFrames) override {
-    const auto ch = static_cast<size_t>(channels_);
-    raw_.resize(maxFrames * ch);
-    size_t got = 0;
-    while (got < maxFrames) {
-      size_t bytes = 0;
-      const int rc = mpg123_read(h_, reinterpret_cast<unsigned char*>(raw_.data() + got * ch),
-                                 (maxFrames - got) * ch * 2, &bytes);
-      got += bytes / (ch * 2);
-      if (rc == MPG123_NEW_FORMAT || (rc == MPG123_OK && bytes > 0)) continue;
-      break;  // done, an error, or nothing more for now
-    }
-    ToStereo(raw_.data(), got, out);
-    return got;
-  }
   bool Rewind() override { return mpg123_seek(h_, 0, SEEK_SET) >= 0; }
+
+ protected:
+  bool Chunk(char* into, size_t size, size_t& bytes) override {
+    const int rc = mpg123_read(h_, reinterpret_cast<unsigned char*>(into), size, &bytes);
+    return rc == MPG123_NEW_FORMAT || (rc == MPG123_OK && bytes > 0);
+  }
 
  private:
   mpg123_handle* h_ = nullptr;
-  std::vector<int16_t> raw_;
 };
 
 // WAV through SDL, which reads its many encodings; converted once to 16-bit at the file's rate.
 class WavDecoder : public SoundDecoder {
  public:
   bool Open(const std::string& path, std::string& error) {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &buf, &len)) {
+    if (!SDL_LoadWAV(path.c_str(), &wav, &buf, &len)) {
       error = std::string("not a WAV file SDL reads: ") + SDL_GetError();
       return false;
     }
-    const Uint8 channels = std::min<Uint8>(spec.channels, 2);
+    const Uint8 channels = std::min<Uint8>(wav.channels, 2);
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, channels, spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS, channels, wav.freq) < 0) {
       error = std::string("cannot convert the WAV samples: ") + SDL_GetError();
       SDL_FreeWAV(buf);
       return false;
@@ -147,7 +157,7 @@ class WavDecoder : public SoundDecoder {
       return false;
     }
     const size_t bytes = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : len;
-    rate_ = spec.freq;
+    rate_ = wav.freq;
     channels_ = channels;
     frames_ = static_cast<int64_t>(bytes / (2 * static_cast<size_t>(channels)));
     pcm_.resize(static_cast<size_t>(frames_) * channels);
